@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds everything when something changed and runs every test (window tests run offscreen).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/build.sh"
+cd "$root/build"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 "$@"

@@ -1,0 +1,120 @@
+#include "FrmLogon.h"
+
+#include "Store.h"
+#include "ui/AppIcon.h"
+#include "ui/Msg.h"
+#include "ui/Twips.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+QPixmap sidePicture(QSize size) {
+    QPixmap pm(size);
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, QColor(40, 80, 150));
+    g.setColorAt(1, QColor(120, 170, 220));
+    p.fillRect(pm.rect(), g);
+    const QPixmap icon = appPixmap(size.width() / 2);
+    p.drawPixmap((size.width() - icon.width()) / 2, (size.height() - icon.height()) / 2, icon);
+    return pm;
+}
+} // namespace
+
+FrmLogon::FrmLogon(Store& store, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      m_store(store) {
+    setObjectName(QStringLiteral("FrmLogon"));
+    setWindowTitle(QStringLiteral("登陆软件"));
+    setWindowIcon(appIcon());
+    setFixedSize(tw(5250), tw(2850));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* image = new QLabel(this);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setGeometry(twRect(0, -540, 2235, 3615));
+    image->setPixmap(sidePicture(image->size()));
+
+    auto* welcome = new QLabel(QStringLiteral("欢迎您使用 ..."), this);
+    welcome->setObjectName(QStringLiteral("Label2"));
+    welcome->setGeometry(twRect(2400, 360, 2175, 375));
+    welcome->setStyleSheet(QStringLiteral("color: rgb(64,64,64);"));
+
+    m_txtPwd = new QLineEdit(this);
+    m_txtPwd->setObjectName(QStringLiteral("TxtPwd"));
+    m_txtPwd->setGeometry(twRect(2400, 1140, 2655, 375));
+    m_txtPwd->setEchoMode(QLineEdit::Password);
+    m_txtPwd->setAccessibleName(QStringLiteral("登陆密码"));
+    QFont pwdFont(QStringLiteral("宋体"), 12, QFont::Bold);
+    m_txtPwd->setFont(pwdFont);
+    m_txtPwd->installEventFilter(this);
+
+    m_cmdOk = new QPushButton(QStringLiteral("登陆(&O)"), this);
+    m_cmdOk->setObjectName(QStringLiteral("CmdOk"));
+    m_cmdOk->setGeometry(twRect(2400, 1740, 1275, 375));
+    m_cmdOk->setAutoDefault(false);
+
+    m_cmdExit = new QPushButton(QStringLiteral("取消(&C)"), this);
+    m_cmdExit->setObjectName(QStringLiteral("CmdExit"));
+    m_cmdExit->setGeometry(twRect(3900, 1740, 1155, 375));
+    m_cmdExit->setAutoDefault(false);
+
+    auto* hint = new QLabel(QStringLiteral("初始登陆密码为空！"), this);
+    hint->setObjectName(QStringLiteral("Label1"));
+    hint->setGeometry(twRect(2340, 2580, 1935, 315));
+    hint->setStyleSheet(QStringLiteral("color: rgb(128,128,128);"));
+    hint->setFont(QFont(QStringLiteral("宋体"), 9, QFont::Bold));
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect r(QPoint(), size());
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+
+    setTabOrder(m_txtPwd, m_cmdOk);
+    setTabOrder(m_cmdOk, m_cmdExit);
+    m_txtPwd->setFocus();
+
+    connect(m_cmdOk, &QPushButton::clicked, this, &FrmLogon::logon);
+    connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+bool FrmLogon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_txtPwd && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter moves on as a Tab would, then logs on.
+            QCoreApplication::postEvent(m_txtPwd,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+            logon();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmLogon::logon() {
+    const Result<bool> verdict = m_store.checkLogon(m_txtPwd->text());
+    if (verdict && *verdict) {
+        emit accepted();
+        close();
+        return;
+    }
+    if (!verdict)
+        Msg::warn(this, verdict.error());
+    else
+        Msg::show(this, QStringLiteral("密码不正确！"), Msg::kAppTitle, Msg::Icon::Warning);
+    // Let the Tab queued by Enter land first, so the box keeps the focus for retyping.
+    QCoreApplication::sendPostedEvents(m_txtPwd, QEvent::KeyPress);
+    m_txtPwd->setFocus();
+    m_txtPwd->setSelection(0, int(m_txtPwd->text().size()));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace DataFile {
+
+inline const QString kFileName = QStringLiteral("data.hdb");
+
+// The database password: QUILLORY_DB_KEY when set and not empty, otherwise the default.
+// An empty key would leave the file unencrypted, so it never counts as set.
+QByteArray key();
+
+// data.hdb in the given program folder.
+QString pathIn(const QString& folder);
+
+// Writes a new data file with the schema and the rows a first start needs. Never touches
+// an existing file: the file appears whole under its name or not at all.
+Status create(const QString& path, const QByteArray& key);
+
+} // namespace DataFile

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+// Amounts are held in whole cents (fen) so that totals are exact.
+namespace Money {
+
+enum class Sign { PlusOnly, MinusAllowed };
+
+// An amount typed by the user: digits with at most one point and at least one digit,
+// at most 12 digits before the point (and a leading minus where allowed). Rounded to
+// cents half away from zero. Nothing else is an amount.
+std::optional<qint64> parseTyped(const QString& text, Sign sign = Sign::PlusOnly);
+
+// A stored amount, read leniently: anything that is not a plain decimal counts as 0.
+qint64 parseStored(QByteArrayView utf8);
+
+// The stored form: exactly two decimals, "12.50", "-0.30".
+QString formatAmount(qint64 cents);
+
+// A total as shown to the user: no grouping, no trailing zeros: "0", "24", "1.5", "0.3".
+QString formatTotal(qint64 cents);
+
+// Adds without wrapping around; false when the sum would not fit.
+bool addChecked(qint64& total, qint64 cents);
+
+} // namespace Money

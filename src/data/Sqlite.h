@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A thin RAII layer over SQLCipher's sqlite3 API. Failures throw SqlError; the store
+// catches them at the edge of every operation and turns them into an Error.
+class SqlError : public std::runtime_error {
+public:
+    SqlError(int code, const QString& detail);
+    int code() const { return m_code; }
+    QString detail() const { return QString::fromUtf8(what()); }
+
+private:
+    int m_code;
+};
+
+class Db {
+public:
+    // Opens an existing file for reading and writing; never creates one.
+    static std::unique_ptr<Db> openExisting(const QString& path, const QByteArray& key);
+    // Creates a new file; fails when the path exists.
+    static std::unique_ptr<Db> create(const QString& path, const QByteArray& key);
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    void exec(const char* sql);
+    bool readOnly() const;
+    qint64 changes() const;
+    sqlite3* handle() const { return m_db; }
+
+private:
+    explicit Db(sqlite3* db) : m_db(db) {}
+    static std::unique_ptr<Db> open(const QString& path, const QByteArray& key, int flags);
+    sqlite3* m_db;
+};
+
+class Stmt {
+public:
+    Stmt(Db& db, const char* sql);
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    Stmt& bind(int index, const QString& value);
+    Stmt& bind(int index, qint64 value);
+    Stmt& bindNull(int index);
+
+    // True while a row is there to read, false at the end.
+    bool step();
+    void reset();
+
+    bool isNull(int col) const;
+    QString text(int col) const;
+    // The column's UTF-8 bytes, valid until the next step.
+    QByteArrayView utf8(int col) const;
+    qint64 int64(int col) const;
+
+private:
+    Db& m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// BEGIN IMMEDIATE ... COMMIT; rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Db& db);
+    ~Transaction();
+    void commit();
+
+private:
+    Db& m_db;
+    bool m_open = true;
+};

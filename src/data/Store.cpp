@@ -1,0 +1,160 @@
+#include "Store.h"
+
+#include "Money.h"
+#include "Password.h"
+#include "Sqlite.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QFileInfo>
+
+namespace {
+
+QString reason(const SqlError& e) {
+    QString why;
+    switch (e.code() & 0xff) {
+    case SQLITE_NOTADB:
+        why = QStringLiteral("数据库密码不符，或者它不是本软件的数据文件");
+        break;
+    case SQLITE_CORRUPT:
+        why = QStringLiteral("数据文件已损坏");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        why = QStringLiteral("数据文件正被其他程序使用");
+        break;
+    case SQLITE_READONLY:
+        why = QStringLiteral("数据文件是只读的");
+        break;
+    case SQLITE_FULL:
+        why = QStringLiteral("磁盘空间已满");
+        break;
+    case SQLITE_CANTOPEN:
+        why = QStringLiteral("无法打开数据文件");
+        break;
+    case SQLITE_IOERR:
+        why = QStringLiteral("读写数据文件出错");
+        break;
+    default:
+        return e.detail();
+    }
+    return QStringLiteral("%1（%2）").arg(why, e.detail());
+}
+
+// Errors after which the connection itself is no longer to be trusted.
+bool dropsConnection(const SqlError& e) {
+    switch (e.code() & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Store::Store(QString path, QByteArray key) : m_path(std::move(path)), m_key(std::move(key)) {}
+
+Store::~Store() = default;
+
+void Store::close() {
+    m_db.reset();
+}
+
+Status Store::ConnectData() {
+    if (m_db)
+        return Done{};
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return Error{QStringLiteral("找不到数据文件：%1").arg(m_path)};
+    if (!info.isFile())
+        return Error{QStringLiteral("数据文件不是一个普通文件：%1").arg(m_path)};
+    try {
+        auto db = Db::openExisting(m_path, m_key);
+        // The first read proves the key: a wrong one makes every page unreadable.
+        Stmt tables(*db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                         "('tb_jy', 'tb_buy', 'tb_sell', 'tb_pwd', 'tb_sysinf')");
+        tables.step();
+        if (tables.int64(0) != 5)
+            return Error{QStringLiteral("不是本软件的数据文件：%1").arg(m_path)};
+        if (db->readOnly())
+            return Error{QStringLiteral("数据文件是只读的，无法保存修改：%1").arg(m_path)};
+        db->exec("PRAGMA synchronous = FULL");
+        m_db = std::move(db);
+    } catch (const SqlError& e) {
+        return Error{QStringLiteral("无法打开数据文件 %1：%2").arg(m_path, reason(e))};
+    }
+    return Done{};
+}
+
+template <class F>
+Store::RunResult<F> Store::run(const QString& what, F&& f) {
+    if (Status s = ConnectData(); !s)
+        return Error{s.error()};
+    try {
+        return f(*m_db);
+    } catch (const SqlError& e) {
+        const QString message = QStringLiteral("%1失败：%2").arg(what, reason(e));
+        if (dropsConnection(e))
+            close();
+        return Error{message};
+    }
+}
+
+Result<bool> Store::checkLogon(const QString& typed) {
+    return run(QStringLiteral("检查登陆密码"), [&](Db& db) {
+        Stmt q(db, "SELECT rowid, pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
+        Password::Stored stored;
+        qint64 rowid = 0;
+        if (q.step()) {
+            stored.present = true;
+            rowid = q.int64(0);
+            if (!q.isNull(1))
+                stored.value = q.text(1);
+        }
+        const Password::Verdict v = Password::judge(stored, typed);
+        if (v.accepted && v.rehash) {
+            const QString h = Password::hash(typed);
+            // Without memory for the hash the plain text stays; the next logon tries again.
+            if (!h.isEmpty()) {
+                Stmt u(db, "UPDATE tb_pwd SET pwd = ?1 WHERE rowid = ?2");
+                u.bind(1, h).bind(2, rowid).step();
+            }
+        }
+        return v.accepted;
+    });
+}
+
+Result<Journal> Store::loadJournal() {
+    return run(QStringLiteral("读取账目"), [&](Db& db) -> Result<Journal> {
+        Journal journal;
+        qint64 total = 0;
+        Stmt q(db, "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ORDER BY rowid");
+        while (q.step()) {
+            const QByteArrayView fields[Journal::FieldCount] = {q.utf8(1), q.utf8(2), q.utf8(3),
+                                                                q.utf8(4), q.utf8(5)};
+            if (!journal.append(q.int64(0), fields))
+                return Error{QStringLiteral("读取账目失败：账目太多，内存放不下")};
+            if (!Money::addChecked(total, Money::parseStored(fields[Journal::Amount])))
+                return Error{QStringLiteral("读取账目失败：合计金额超出范围")};
+        }
+        journal.setTotalCents(total);
+        journal.squeeze();
+        return journal;
+    });
+}
+
+Result<qint64> Store::journalTotalCents() {
+    return run(QStringLiteral("计算合计金额"), [&](Db& db) -> Result<qint64> {
+        qint64 total = 0;
+        Stmt q(db, "SELECT Pcon FROM tb_jy");
+        while (q.step()) {
+            if (!Money::addChecked(total, Money::parseStored(q.utf8(0))))
+                return Error{QStringLiteral("计算合计金额失败：合计金额超出范围")};
+        }
+        return total;
+    });
+}

@@ -1,0 +1,373 @@
+#include "FrmMain.h"
+
+#include "Clock.h"
+#include "JournalModel.h"
+#include "Money.h"
+#include "Store.h"
+#include "ui/AppIcon.h"
+#include "ui/Msg.h"
+#include "ui/Twips.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeView>
+
+namespace {
+
+QWidget* buttonBox(QWidget* parent, int index, QRect box, QPushButton* button, QRect at) {
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("Picture1_%1").arg(index));
+    holder->setGeometry(box);
+    button->setParent(holder);
+    button->setGeometry(at);
+    button->setAutoDefault(false);
+    return holder;
+}
+
+QFrame* line(QWidget* parent, int index, int x, int bottom, const QColor& color, int offset) {
+    auto* l = new QFrame(parent);
+    l->setObjectName(QStringLiteral("Line1_%1").arg(index));
+    l->setGeometry(tw(x) + offset, tw(100), 1, tw(bottom) - tw(100));
+    l->setAutoFillBackground(true);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::Window, color);
+    l->setPalette(pal);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+bool climbsTo(const QObject* ancestor, const QObject* child) {
+    for (const QObject* o = child ? child->parent() : nullptr; o; o = o->parent())
+        if (o == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+FrmMain::FrmMain(Store& store, QWidget* parent) : QWidget(parent), m_store(store) {
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("Quillory"));
+    setWindowIcon(appIcon());
+    resize(tw(13800), tw(9600));
+    setMinimumSize(1, 1);
+
+    buildCommandBar();
+    buildList();
+    buildStatusBar();
+
+    m_tmrSys = new QTimer(this);
+    m_tmrSys->setObjectName(QStringLiteral("TmrSys"));
+    m_tmrSys->setInterval(1000);
+    connect(m_tmrSys, &QTimer::timeout, this, &FrmMain::tick);
+    m_tmrSys->start();
+
+    // Key preview: the window sees every key before the focused control does. The same
+    // filter follows the mouse over the command bar and the list.
+    qApp->installEventFilter(this);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect r(QPoint(), size());
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+
+    LoadJournal();
+    layoutWindow();
+}
+
+FrmMain::~FrmMain() {
+    qApp->removeEventFilter(this);
+}
+
+void FrmMain::buildCommandBar() {
+    m_frame1 = new QFrame(this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frame1->setFrameShape(QFrame::StyledPanel);
+    m_frame1->setFrameShadow(QFrame::Sunken);
+    m_frame1->setGeometry(twRect(180, 0, 13095, 975));
+    m_frame1->setMouseTracking(true);
+
+    auto* buy = new QPushButton(QStringLiteral("买入物品(&A)"));
+    buy->setObjectName(QStringLiteral("CmdBuy"));
+    auto* sell = new QPushButton(QStringLiteral("卖出物品(E)"));
+    sell->setObjectName(QStringLiteral("CmdSell"));
+    auto* find = new QPushButton(QStringLiteral("收支查询(F)"));
+    find->setObjectName(QStringLiteral("CmdFind"));
+    auto* set = new QPushButton(QStringLiteral("软件设置(S)"));
+    set->setObjectName(QStringLiteral("CmdSet"));
+    buttonBox(m_frame1, 3, twRect(60, 180, 1815, 735), buy, twRect(120, 60, 1575, 500));
+    buttonBox(m_frame1, 2, twRect(2040, 180, 1815, 735), sell, twRect(120, 60, 1575, 500));
+    buttonBox(m_frame1, 1, twRect(4200, 180, 1755, 735), find, twRect(60, 60, 1575, 500));
+    buttonBox(m_frame1, 0, twRect(6180, 180, 1995, 735), set, twRect(120, 60, 1575, 500));
+    connect(buy, &QPushButton::clicked, this, &FrmMain::cmdBuy);
+    connect(sell, &QPushButton::clicked, this, &FrmMain::cmdSell);
+    connect(find, &QPushButton::clicked, this, &FrmMain::cmdFind);
+    connect(set, &QPushButton::clicked, this, &FrmMain::cmdSet);
+
+    const QColor grey(128, 128, 128);
+    const int xs[3] = {1980, 3960, 6100};
+    const int whiteBottom[3] = {950, 930, 930};
+    for (int i = 0; i < 3; ++i) {
+        line(m_frame1, 2 * i, xs[i], whiteBottom[i], Qt::white, 0);
+        line(m_frame1, 2 * i + 1, xs[i], 950, grey, 1);
+    }
+
+    m_shp = new QFrame(m_frame1);
+    m_shp->setObjectName(QStringLiteral("Shp"));
+    m_shp->setGeometry(twRect(11100, 225, 690, 690));
+    m_shp->setStyleSheet(QStringLiteral("#Shp { border: 1px dotted rgb(128,128,128); background: transparent; }"));
+    m_shp->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_shp->hide();
+
+    m_imgAbout = new QLabel(m_frame1);
+    m_imgAbout->setObjectName(QStringLiteral("ImgAbout"));
+    m_imgAbout->setGeometry(twRect(11925, 300, 480, 480));
+    m_imgAbout->setPixmap(appPixmap(m_imgAbout->width()));
+    m_imgAbout->setToolTip(QStringLiteral("关于本程序"));
+    m_imgAbout->setAccessibleName(QStringLiteral("关于本程序"));
+    m_imgAbout->setCursor(Qt::PointingHandCursor);
+    m_imgAbout->setMouseTracking(true);
+}
+
+void FrmMain::buildList() {
+    m_model = new JournalModel(this);
+    m_lv = new QTreeView(this);
+    m_lv->setObjectName(QStringLiteral("Lv"));
+    m_lv->setAccessibleName(QStringLiteral("账目列表"));
+    m_lv->setGeometry(twRect(240, 1140, 13155, 5955));
+    m_lv->setRootIsDecorated(false);
+    m_lv->setItemsExpandable(false);
+    m_lv->setUniformRowHeights(true);
+    m_lv->setAllColumnsShowFocus(true);
+    m_lv->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lv->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lv->setModel(m_model);
+    m_lv->header()->setStretchLastSection(false);
+    m_lv->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int widths[] = {1000, 2600, 1000, 2000, 1440, 5000};
+    for (int c = 0; c < 6; ++c)
+        m_lv->setColumnWidth(c, tw(widths[c]));
+
+    m_menu = new QMenu(QStringLiteral("Main"), this);
+    m_menu->setObjectName(QStringLiteral("Mnumain"));
+    QAction* xg = m_menu->addAction(QStringLiteral("修改数据(&A)"), this, &FrmMain::cmdEdit);
+    xg->setObjectName(QStringLiteral("MnuXg"));
+    QAction* sep = m_menu->addSeparator();
+    sep->setObjectName(QStringLiteral("MnuLine1"));
+    QAction* del = m_menu->addAction(QStringLiteral("删除数据(&D)"), this, &FrmMain::cmdDelete);
+    del->setObjectName(QStringLiteral("MnuDel"));
+}
+
+void FrmMain::buildStatusBar() {
+    m_staBar = new QStatusBar(this);
+    m_staBar->setObjectName(QStringLiteral("StaBar"));
+    m_staBar->setSizeGripEnabled(true);
+    m_staBar->setGeometry(twRect(0, 9225, 13800, 375));
+    for (int i = 0; i < 2; ++i) {
+        m_panel[i] = new QLabel(m_staBar);
+        m_panel[i]->setObjectName(QStringLiteral("StaBar_%1").arg(i + 1));
+        m_panel[i]->setFrameShape(QFrame::StyledPanel);
+        m_panel[i]->setFrameShadow(QFrame::Sunken);
+    }
+    m_panel[1]->setText(QStringLiteral("合计金额："));
+    m_panel[1]->setToolTip(QStringLiteral("合计金额："));
+
+    m_clockPanel = new QWidget(m_staBar);
+    auto* clockLayout = new QHBoxLayout(m_clockPanel);
+    clockLayout->setContentsMargins(2, 0, 2, 0);
+    clockLayout->setSpacing(4);
+    auto* clockIcon = new QLabel(m_clockPanel);
+    clockIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
+    m_panel[2] = new QLabel(m_clockPanel);
+    m_panel[2]->setObjectName(QStringLiteral("StaBar_3"));
+    clockLayout->addWidget(clockIcon);
+    clockLayout->addWidget(m_panel[2], 1);
+
+    m_staBar->addWidget(m_panel[0]);
+    m_staBar->addWidget(m_panel[1]);
+    m_staBar->addWidget(m_clockPanel);
+}
+
+void FrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    layoutWindow();
+}
+
+void FrmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutWindow();
+}
+
+// The layout rule: the command bar and the list follow the window's width, the list
+// takes the height that is left. A size that would come out negative is not applied;
+// the other steps still are.
+void FrmMain::layoutWindow() {
+    if (isMinimized())
+        return;
+    const int W = width();
+    const int H = height();
+    const int margin = tw(40);
+
+    const int staH = tw(375);
+    m_staBar->setGeometry(0, H - staH, W, staH);
+
+    const int frameW = W - 2 * margin;
+    if (frameW > 0)
+        m_frame1->setGeometry(margin, tw(20), frameW, m_frame1->height());
+
+    const int imgX = m_frame1->width() - m_imgAbout->width() - tw(600);
+    if (imgX >= 0)
+        m_imgAbout->move(imgX, m_imgAbout->y());
+
+    const int lvTop = m_frame1->y() + m_frame1->height() + tw(80);
+    const int lvH = H - lvTop - staH - tw(40);
+    m_lv->move(margin, lvTop);
+    if (frameW > 0)
+        m_lv->resize(frameW, m_lv->height());
+    if (lvH > 0)
+        m_lv->resize(m_lv->width(), lvH);
+
+    m_panel[0]->setFixedWidth(tw(800));
+    const int totalW = W - tw(3300);
+    if (totalW > 0)
+        m_panel[1]->setFixedWidth(totalW);
+    m_clockPanel->setFixedWidth(tw(2200));
+    update();
+}
+
+bool FrmMain::LoadJournal() {
+    Result<Journal> journal = m_store.loadJournal();
+    if (!journal) {
+        Msg::warn(this, journal.error());
+        return false;
+    }
+    const qint64 total = journal->totalCents();
+    m_model->setJournal(std::move(journal).value());
+    showTotal(total);
+    return true;
+}
+
+bool FrmMain::ShowJournalTotal() {
+    const Result<qint64> total = m_store.journalTotalCents();
+    if (!total) {
+        Msg::warn(this, total.error());
+        return false;
+    }
+    showTotal(total.value());
+    return true;
+}
+
+void FrmMain::showTotal(qint64 cents) {
+    m_totalCents = cents;
+    m_panel[1]->setText(QStringLiteral("合计金额：%1 元").arg(Money::formatTotal(cents)));
+}
+
+void FrmMain::tick() {
+    m_panel[2]->setText(Clock::format(Clock::now()));
+}
+
+void FrmMain::cmdBuy() {
+    emit commandStarted(QStringLiteral("CmdBuy"));
+}
+
+void FrmMain::cmdSell() {
+    emit commandStarted(QStringLiteral("CmdSell"));
+}
+
+void FrmMain::cmdFind() {
+    emit commandStarted(QStringLiteral("CmdFind"));
+}
+
+void FrmMain::cmdSet() {
+    emit commandStarted(QStringLiteral("CmdSet"));
+}
+
+void FrmMain::cmdEdit() {
+    emit commandStarted(QStringLiteral("MnuXg"));
+}
+
+void FrmMain::cmdDelete() {
+    emit commandStarted(QStringLiteral("MnuDel"));
+}
+
+void FrmMain::cmdAbout() {
+    emit commandStarted(QStringLiteral("ImgAbout"));
+}
+
+bool FrmMain::previewKey(QObject* receiver, QEvent* event) {
+    // The same event object climbs from the focused control to its parents; act on it
+    // where it first arrives only.
+    const bool climbing = event == m_lastKey && climbsTo(receiver, m_lastKeyReceiver.data());
+    m_lastKey = event;
+    m_lastKeyReceiver = receiver;
+    if (climbing)
+        return false;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_A:
+        cmdBuy();
+        break;
+    case Qt::Key_E:
+        cmdSell();
+        break;
+    case Qt::Key_F:
+        cmdFind();
+        break;
+    case Qt::Key_S:
+        cmdSet();
+        break;
+    default:
+        break;
+    }
+    return false; // the key still goes on to the focused control
+}
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
+            previewKey(watched, event);
+        break;
+    case QEvent::MouseMove:
+        if (watched == m_imgAbout) {
+            const QRect img = m_imgAbout->geometry();
+            m_shp->setGeometry(img.left() + tw(10), img.top() + tw(10), img.width() + tw(20),
+                               img.height() + tw(20));
+            m_shp->show();
+        } else if (watched == m_frame1) {
+            // Only the bar itself hides the frame; moves over the icon or a button climb
+            // up to it as well and do not count.
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (!m_frame1->childAt(at))
+                m_shp->hide();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == m_imgAbout && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            m_imgAbout->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            cmdAbout();
+        break;
+    case QEvent::MouseButtonPress:
+        if (watched == m_lv->viewport() &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+            m_menu->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == m_lv->viewport() &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            cmdEdit();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

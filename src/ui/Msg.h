@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+// Every message box of the program goes through here, so tests can answer them in
+// advance and read what was said instead of waiting on a modal box.
+namespace Msg {
+
+enum class Icon { None, Information, Warning, Question };
+
+inline const QString kTitleInfo = QStringLiteral("提示信息");
+inline const QString kAppTitle = QStringLiteral("Quillory");
+
+// A message with an OK button.
+void show(QWidget* parent, const QString& text, const QString& title, Icon icon);
+// Shorthand for a failure the user has to know about.
+void warn(QWidget* parent, const QString& text);
+// A question with Yes (the default) and No; true for Yes.
+bool ask(QWidget* parent, const QString& text, const QString& title);
+
+// For tests: no box is shown; each message is recorded and each question takes the
+// next queued answer (No when none is queued).
+struct Shown {
+    QString text;
+    QString title;
+    Icon icon;
+};
+void startRecording();
+QList<Shown>& recorded();
+void answerNext(bool yes);
+
+} // namespace Msg

@@ -1,0 +1,147 @@
+#include "DataFile.h"
+#include "Fixture.h"
+#include "app/FrmLogon.h"
+#include "app/SingleInstance.h"
+#include "ui/Msg.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestLogon : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Msg::startRecording(); }
+
+    void controlsCarryTheirNamesAndCaptions() {
+        ProgramDir p;
+        FrmLogon w(p.store());
+        QCOMPARE(w.windowTitle(), QStringLiteral("登陆软件"));
+        QCOMPARE(w.findChild<QPushButton*>("CmdOk")->text(), QStringLiteral("登陆(&O)"));
+        QCOMPARE(w.findChild<QPushButton*>("CmdExit")->text(), QStringLiteral("取消(&C)"));
+        QCOMPARE(w.findChild<QLineEdit*>("TxtPwd")->echoMode(), QLineEdit::Password);
+        QVERIFY(w.findChild<QLabel*>("Label1")->text() == QStringLiteral("初始登陆密码为空！"));
+        QVERIFY(w.findChild<QLabel*>("Label2"));
+        QVERIFY(w.findChild<QLabel*>("Image1"));
+    }
+
+    void enterAndOkBothLogOnWithTheEmptyPassword_data() {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("Enter in the box") << true;
+        QTest::newRow("click on OK") << false;
+    }
+    void enterAndOkBothLogOnWithTheEmptyPassword() {
+        QFETCH(bool, byEnter);
+        ProgramDir p;
+        auto* w = new FrmLogon(p.store());
+        QPointer<FrmLogon> alive(w);
+        w->show();
+        QSignalSpy accepted(w, &FrmLogon::accepted);
+        if (byEnter)
+            QTest::keyClick(w->findChild<QLineEdit*>("TxtPwd"), Qt::Key_Return);
+        else
+            QTest::mouseClick(w->findChild<QPushButton*>("CmdOk"), Qt::LeftButton);
+        QCOMPARE(accepted.count(), 1);
+        QVERIFY(Msg::recorded().isEmpty());
+        QTRY_VERIFY(alive.isNull()); // closed and gone
+    }
+
+    void wrongPasswordIsRefusedAndSelectedForRetyping() {
+        ProgramDir p;
+        p.exec("UPDATE tb_pwd SET pwd = 'abc'");
+        FrmLogon w(p.store());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QSignalSpy accepted(&w, &FrmLogon::accepted);
+        auto* txt = w.findChild<QLineEdit*>("TxtPwd");
+        for (int attempt = 0; attempt < 5; ++attempt) { // no limit on attempts
+            txt->selectAll();
+            QTest::keyClicks(txt, QStringLiteral("ABC"));
+            QTest::keyClick(txt, Qt::Key_Return);
+            QCOMPARE(Msg::recorded().size(), attempt + 1);
+            QCOMPARE(Msg::recorded().last().text, QStringLiteral("密码不正确！"));
+            QCOMPARE(Msg::recorded().last().title, QStringLiteral("Quillory"));
+            QCOMPARE(Msg::recorded().last().icon, Msg::Icon::Warning);
+            QVERIFY(txt->hasFocus());
+            QCOMPARE(txt->selectedText(), QStringLiteral("ABC"));
+            QCOMPARE(txt->selectionStart(), 0);
+        }
+        QTest::keyClicks(txt, QStringLiteral("abc")); // replaces the selected text
+        QCOMPARE(txt->text(), QStringLiteral("abc"));
+        QTest::keyClick(txt, Qt::Key_Return);
+        QCOMPARE(accepted.count(), 1);
+    }
+
+    void missingDataFileIsNamedAndNothingIsCreated() {
+        QTemporaryDir dir;
+        const QString path = DataFile::pathIn(dir.path());
+        Store store(path, ProgramDir::key());
+        FrmLogon w(store);
+        w.show();
+        QSignalSpy accepted(&w, &FrmLogon::accepted);
+        QTest::mouseClick(w.findChild<QPushButton*>("CmdOk"), Qt::LeftButton);
+        QCOMPARE(accepted.count(), 0);
+        QCOMPARE(Msg::recorded().size(), 1);
+        QVERIFY(Msg::recorded().first().text.contains(path));
+        QVERIFY(w.isVisible());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void cancelClosesTheWindow() {
+        ProgramDir p;
+        auto* w = new FrmLogon(p.store());
+        QPointer<FrmLogon> alive(w);
+        w->show();
+        QSignalSpy accepted(w, &FrmLogon::accepted);
+        QTest::mouseClick(w->findChild<QPushButton*>("CmdExit"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(accepted.count(), 0);
+    }
+
+    void oneInstancePerProgramFolder() {
+        QTemporaryDir programDir, lockDir, otherProgram;
+        SingleInstance first(programDir.path(), lockDir.path());
+        QVERIFY(first.tryLock());
+        SingleInstance second(programDir.path(), lockDir.path());
+        QVERIFY(!second.tryLock());
+        SingleInstance elsewhere(otherProgram.path(), lockDir.path());
+        QVERIFY(elsewhere.tryLock());
+    }
+
+    void lockOfAKilledRunDoesNotBlock() {
+        QTemporaryDir programDir, lockDir;
+        const QString lockPath = SingleInstance(programDir.path(), lockDir.path()).lockPath();
+        // A lock file as a run leaves it when it is killed: its process is gone.
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted());
+        const qint64 deadPid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        QFile f(lockPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(deadPid) + "\nquillory\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        f.close();
+        SingleInstance next(programDir.path(), lockDir.path());
+        QVERIFY(next.tryLock());
+    }
+
+    void longRunningInstanceStillBlocks() {
+        QTemporaryDir programDir, lockDir;
+        SingleInstance first(programDir.path(), lockDir.path());
+        QVERIFY(first.tryLock());
+        // Age alone never makes a lock stale.
+        QFile lock(first.lockPath());
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+        lock.close();
+        SingleInstance second(programDir.path(), lockDir.path());
+        QVERIFY(!second.tryLock());
+    }
+};
+
+QTEST_MAIN(TestLogon)
+#include "tst_logon.moc"

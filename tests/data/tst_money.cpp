@@ -1,0 +1,92 @@
+#include "Clock.h"
+#include "Money.h"
+
+#include <QtTest>
+
+class TestMoney : public QObject {
+    Q_OBJECT
+private slots:
+    void typedAmounts_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("minusAllowed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+
+        QTest::newRow("integer") << "12" << false << "12.00";
+        QTest::newRow("one decimal") << "12.5" << false << "12.50";
+        QTest::newRow("half up") << "12.345" << false << "12.35";
+        QTest::newRow("below half") << "12.344999" << false << "12.34";
+        QTest::newRow("half cent") << "0.005" << false << "0.01";
+        QTest::newRow("just below half cent") << "0.00499" << false << "0.00";
+        QTest::newRow("carry into whole") << "9.995" << false << "10.00";
+        QTest::newRow("leading point") << ".5" << false << "0.50";
+        QTest::newRow("trailing point") << "7." << false << "7.00";
+        QTest::newRow("twelve digits") << "999999999999.99" << false << "999999999999.99";
+        QTest::newRow("twelve digits round up") << "999999999999.995" << false << "1000000000000.00";
+        QTest::newRow("minus where allowed") << "-7.5" << true << "-7.50";
+        QTest::newRow("minus rounds away from zero") << "-0.005" << true << "-0.01";
+        QTest::newRow("minus refused in new entries") << "-7.5" << false << "";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("point only") << "." << false << "";
+        QTest::newRow("minus only") << "-" << true << "";
+        QTest::newRow("two points") << "1.2.3" << false << "";
+        QTest::newRow("thirteen digits") << "1234567890123" << false << "";
+        QTest::newRow("letters") << "12a" << false << "";
+        QTest::newRow("blank inside") << "1 2" << false << "";
+        QTest::newRow("exponent") << "1e3" << false << "";
+        QTest::newRow("full-width digits") << "１２" << false << "";
+    }
+    void typedAmounts() {
+        QFETCH(QString, typed);
+        QFETCH(bool, minusAllowed);
+        QFETCH(QString, stored);
+        const auto cents = Money::parseTyped(
+            typed, minusAllowed ? Money::Sign::MinusAllowed : Money::Sign::PlusOnly);
+        QCOMPARE(cents.has_value(), !stored.isEmpty());
+        if (cents)
+            QCOMPARE(Money::formatAmount(*cents), stored);
+    }
+
+    void storedAmountsThatAreNoNumberCountAsZero() {
+        QCOMPARE(Money::parseStored("12.50"), 1250);
+        QCOMPARE(Money::parseStored(" 3.1 "), 310);
+        QCOMPARE(Money::parseStored("-2.00"), -200);
+        for (const char* junk : {"", "abc", "1.2.3", "1e5", "--1", "12元"})
+            QCOMPARE(Money::parseStored(junk), 0);
+    }
+
+    void totalsArePlainDecimals_data() {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "0";
+        QTest::newRow("whole") << qint64(2400) << "24";
+        QTest::newRow("one decimal") << qint64(150) << "1.5";
+        QTest::newRow("tenths") << qint64(30) << "0.3";
+        QTest::newRow("cents") << qint64(5) << "0.05";
+        QTest::newRow("large, no grouping") << qint64(123456789) << "1234567.89";
+        QTest::newRow("beyond single precision") << qint64(1234567890123) << "12345678901.23";
+        QTest::newRow("negative") << qint64(-150) << "-1.5";
+    }
+    void totalsArePlainDecimals() {
+        QFETCH(qint64, cents);
+        QFETCH(QString, text);
+        QCOMPARE(Money::formatTotal(cents), text);
+    }
+
+    void checkedAddRefusesOverflow() {
+        qint64 total = std::numeric_limits<qint64>::max() - 1;
+        QVERIFY(Money::addChecked(total, 1));
+        QVERIFY(!Money::addChecked(total, 1));
+    }
+
+    void timeTextConvertsBack() {
+        const QDateTime t(QDate(2026, 1, 2), QTime(3, 4, 5));
+        QCOMPARE(Clock::format(t), QStringLiteral("2026-01-02 03:04:05"));
+        QCOMPARE(Clock::parse(Clock::format(t)), t);
+        Clock::setSource([] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 999)); });
+        QCOMPARE(Clock::now().time().msec(), 0); // whole seconds
+        Clock::setSource({});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMoney)
+#include "tst_money.moc"

@@ -1,0 +1,251 @@
+#include "DataFile.h"
+#include "Fixture.h"
+#include "Password.h"
+#include "Sqlite.h"
+#include "Store.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+} // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void newDataFileHoldsTheRequiredRows() {
+        ProgramDir p;
+        QVERIFY(opensWithKey(p.dataPath(), ProgramDir::key()));
+        QVERIFY(!opensWithKey(p.dataPath(), "qvm2046"));
+        QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"*initmark*"});
+        QCOMPARE(p.column("SELECT syskey || '=' || sysvalue FROM tb_sysinf ORDER BY rowid"),
+                 (QStringList{"booladd=0", "boolbuy=0", "datapath="}));
+        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"1"});
+        QVERIFY(!bytesOf(p.dataPath()).contains("tb_jy")); // encrypted, not plain SQLite
+    }
+
+    void makerNeverOverwrites() {
+        ProgramDir p;
+        p.addRaw("2026-01-01 00:00:00", kBuy, "1.00");
+        const QByteArray before = bytesOf(p.dataPath());
+        const Status again = DataFile::create(p.dataPath(), ProgramDir::key());
+        QVERIFY(!again);
+        QVERIFY(again.error().contains(p.dataPath()));
+        QCOMPARE(bytesOf(p.dataPath()), before);
+    }
+
+    void keySetting() {
+        qunsetenv("QUILLORY_DB_KEY");
+        QCOMPARE(DataFile::key(), QByteArray("qvm2046"));
+        qputenv("QUILLORY_DB_KEY", "");
+        QCOMPARE(DataFile::key(), QByteArray("qvm2046")); // empty would mean no encryption
+        qputenv("QUILLORY_DB_KEY", "another");
+        QCOMPARE(DataFile::key(), QByteArray("another"));
+        qunsetenv("QUILLORY_DB_KEY");
+    }
+
+    void missingFileIsReportedAndNotCreated() {
+        QTemporaryDir dir;
+        const QString path = DataFile::pathIn(dir.path());
+        Store store(path, ProgramDir::key());
+        const Result<bool> r = store.checkLogon(QString());
+        QVERIFY(!r);
+        QVERIFY2(r.error().contains(path), qPrintable(r.error()));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void badFilesAreReportedAndLeftUnchanged_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("other key") << QByteArray() << QByteArray("wrong");
+        QTest::newRow("text file") << QByteArray("just some notes\n") << ProgramDir::key();
+        QTest::newRow("zero bytes") << QByteArray("") << ProgramDir::key();
+        QTest::newRow("random bytes") << QByteArray(8192, '\x5a') << ProgramDir::key();
+    }
+    void badFilesAreReportedAndLeftUnchanged() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QByteArray, key);
+        ProgramDir p;
+        if (!contents.isNull()) {
+            QFile f(p.dataPath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(contents);
+        }
+        const QByteArray before = bytesOf(p.dataPath());
+        Store store(p.dataPath(), key);
+        const Result<Journal> j = store.loadJournal();
+        QVERIFY(!j);
+        QVERIFY2(j.error().contains(p.dataPath()), qPrintable(j.error()));
+        QVERIFY(!store.isOpen());
+        QCOMPARE(bytesOf(p.dataPath()), before);
+    }
+
+    void sqlcipherFileWithoutOurTablesIsRefused() {
+        QTemporaryDir dir;
+        const QString path = DataFile::pathIn(dir.path());
+        {
+            auto db = Db::create(path, ProgramDir::key());
+            db->exec("CREATE TABLE other (x)");
+        }
+        Store store(path, ProgramDir::key());
+        const Status s = store.ConnectData();
+        QVERIFY(!s);
+        QVERIFY(s.error().contains(QStringLiteral("不是本软件的数据文件")));
+    }
+
+    void lockedFileIsReported() {
+        ProgramDir p;
+        auto other = p.rawDb();
+        other->exec("BEGIN EXCLUSIVE; INSERT INTO tb_buy VALUES ('x');");
+        const Result<Journal> j = p.store().loadJournal();
+        QVERIFY(!j);
+        QVERIFY2(j.error().contains(QStringLiteral("正被其他程序使用")), qPrintable(j.error()));
+        other->exec("ROLLBACK");
+        QVERIFY(p.store().loadJournal()); // works again once the other program lets go
+    }
+
+    void textsRoundTripUnchanged() {
+        ProgramDir p;
+        const QStringList texts = {QStringLiteral("it's \"quoted\"; DROP TABLE tb_jy; --"),
+                                   QStringLiteral("苹果 香蕉"), QStringLiteral("🍎🧾"),
+                                   QString(10000, QChar(u'长'))};
+        for (const QString& t : texts)
+            p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kSell, t, QStringLiteral("1.00"), t);
+        const Result<Journal> j = p.store().loadJournal();
+        QVERIFY(j);
+        QCOMPARE(j->size(), texts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            QCOMPARE(j->text(i, Journal::Item), texts[i]);
+            QCOMPARE(j->text(i, Journal::Remark), texts[i]);
+        }
+    }
+
+    void journalKeepsEntryOrderIdsAndNullsAsEmpty() {
+        ProgramDir p;
+        const qint64 a = p.addRaw(QStringLiteral("2026-05-02 10:00:00"), kBuy, QStringLiteral("1.00"));
+        const qint64 b = p.addRaw(QStringLiteral("2026-05-01 09:00:00"), std::nullopt, std::nullopt,
+                                  std::nullopt, std::nullopt);
+        const Result<Journal> j = p.store().loadJournal();
+        QVERIFY(j);
+        QCOMPARE(j->size(), 2);
+        QCOMPARE(j->id(0), a);
+        QCOMPARE(j->id(1), b);
+        QCOMPARE(j->text(1, Journal::Time), QStringLiteral("2026-05-01 09:00:00"));
+        for (int f : {Journal::Kind, Journal::Item, Journal::Amount, Journal::Remark})
+            QCOMPARE(j->text(1, f), QString());
+        QCOMPARE(j->totalCents(), 100);
+    }
+
+    void totalsAreExact_data() {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("empty journal") << QStringList{} << qint64(0);
+        QTest::newRow("three halves") << QStringList{"0.50", "0.50", "0.50"} << qint64(150);
+        QTest::newRow("1.50 + 1.00") << QStringList{"1.50", "1.00"} << qint64(250);
+        QTest::newRow("12.50 + 12.50") << QStringList{"12.50", "12.50"} << qint64(2500);
+        QTest::newRow("tenths") << QStringList{"0.10", "0.20"} << qint64(30);
+        QTest::newRow("no numbers count 0") << QStringList{"abc", "", "1.2.3", "2.00"} << qint64(200);
+        QTest::newRow("beyond 32 bits")
+            << QStringList{"999999999999.99", "999999999999.99"} << qint64(199999999999998);
+    }
+    void totalsAreExact() {
+        QFETCH(QStringList, amounts);
+        QFETCH(qint64, cents);
+        ProgramDir p;
+        for (const QString& a : amounts)
+            p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, a);
+        p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, QStringLiteral("x"), std::nullopt,
+                 QString()); // a Null amount counts as 0 as well
+        const Result<qint64> total = p.store().journalTotalCents();
+        QVERIFY(total);
+        QCOMPARE(total.value(), cents);
+        const Result<Journal> j = p.store().loadJournal();
+        QVERIFY(j);
+        QCOMPARE(j->totalCents(), cents);
+    }
+
+    void logonRules_data() {
+        QTest::addColumn<QString>("setup"); // SQL that shapes tb_pwd
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        const QString mark = QStringLiteral("UPDATE tb_pwd SET pwd = '*initmark*'");
+        const QString letters = QStringLiteral("UPDATE tb_pwd SET pwd = 'Secret'");
+        QTest::newRow("mark, empty") << mark << "" << true;
+        QTest::newRow("mark, text") << mark << "x" << false;
+        QTest::newRow("mark, the mark itself") << mark << "*initmark*" << true;
+        QTest::newRow("letters, same") << letters << "Secret" << true;
+        QTest::newRow("letters, other case") << letters << "secret" << false;
+        QTest::newRow("letters, trailing blank") << letters << "Secret " << false;
+        QTest::newRow("letters, empty") << letters << "" << false;
+        QTest::newRow("empty text, empty") << "UPDATE tb_pwd SET pwd = ''" << "" << true;
+        QTest::newRow("empty text, text") << "UPDATE tb_pwd SET pwd = ''" << "a" << false;
+        QTest::newRow("null, empty") << "UPDATE tb_pwd SET pwd = NULL" << "" << false;
+        QTest::newRow("null, text") << "UPDATE tb_pwd SET pwd = NULL" << "NULL" << false;
+        QTest::newRow("no row, empty") << "DELETE FROM tb_pwd" << "" << true;
+        QTest::newRow("no row, text") << "DELETE FROM tb_pwd" << "anything" << true;
+        QTest::newRow("second row never read")
+            << "UPDATE tb_pwd SET pwd = 'one'; INSERT INTO tb_pwd VALUES ('two')" << "two" << false;
+    }
+    void logonRules() {
+        QFETCH(QString, setup);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        ProgramDir p;
+        p.exec(setup.toUtf8().constData());
+        const Result<bool> r = p.store().checkLogon(typed);
+        QVERIFY(r);
+        QCOMPARE(r.value(), accepted);
+    }
+
+    void plainPasswordIsReplacedByItsHashOnce() {
+        ProgramDir p;
+        p.exec("UPDATE tb_pwd SET pwd = '旧密码'");
+        QCOMPARE(p.store().checkLogon(QStringLiteral("错")).value(), false);
+        QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"旧密码"}); // refused: untouched
+        QCOMPARE(p.store().checkLogon(QStringLiteral("旧密码")).value(), true);
+        const QString stored = p.column("SELECT pwd FROM tb_pwd").value(0);
+        QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
+        QVERIFY(!stored.contains(QStringLiteral("旧密码")));
+        QCOMPARE(p.store().checkLogon(QStringLiteral("旧密码")).value(), true);
+        QCOMPARE(p.store().checkLogon(QStringLiteral("旧密")).value(), false);
+        QCOMPARE(p.store().checkLogon(QString()).value(), false);
+    }
+
+    void longPasswordsAreRefusedAsFastAsShortOnes() {
+        ProgramDir p;
+        {
+            auto db = p.rawDb();
+            Stmt s(*db, "UPDATE tb_pwd SET pwd = ?1");
+            s.bind(1, Password::hash(QStringLiteral("short"))).step();
+        }
+        QVERIFY(p.store().ConnectData());
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(p.store().checkLogon(QStringLiteral("shorx")).value(), false);
+        const qint64 shortMs = t.restart();
+        QCOMPARE(p.store().checkLogon(QString(10000, QLatin1Char('x'))).value(), false);
+        const qint64 longMs = t.elapsed();
+        QVERIFY2(longMs < 3 * shortMs + 50, qPrintable(QStringLiteral("%1 ms against %2 ms")
+                                                           .arg(longMs)
+                                                           .arg(shortMs)));
+    }
+
+    void connectionIsKeyedOnceAndReopensAfterClose() {
+        ProgramDir p;
+        QVERIFY(!p.store().isOpen());
+        QVERIFY(p.store().journalTotalCents());
+        QVERIFY(p.store().isOpen());
+        p.store().close();
+        p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, QStringLiteral("2.00"));
+        QCOMPARE(p.store().journalTotalCents().value(), 200);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"

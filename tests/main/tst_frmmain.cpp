@@ -1,0 +1,232 @@
+#include "Clock.h"
+#include "Fixture.h"
+#include "main/FrmMain.h"
+#include "main/JournalModel.h"
+#include "ui/Msg.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+QString cell(const FrmMain& w, int row, int col) {
+    return w.model()->index(row, col).data().toString();
+}
+QString totalText(const FrmMain& w) {
+    return w.findChild<QLabel*>("StaBar_2")->text();
+}
+} // namespace
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Msg::startRecording(); }
+
+    void newFileShowsAnEmptyListAndZeroTotal() {
+        ProgramDir p;
+        FrmMain w(p.store());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Quillory"));
+        QCOMPARE(w.model()->rowCount(), 0);
+        QCOMPARE(totalText(w), QStringLiteral("合计金额：0 元"));
+        QCOMPARE(w.findChild<QLabel*>("StaBar_2")->toolTip(), QStringLiteral("合计金额："));
+        const QStringList headers = {"买卖编号", "买卖时间", "买入/卖出", "物品名称", "买卖金额", "备注信息"};
+        for (int c = 0; c < headers.size(); ++c)
+            QCOMPARE(w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
+        for (const char* name : {"CmdBuy", "CmdSell", "CmdFind", "CmdSet"})
+            QVERIFY2(w.findChild<QPushButton*>(name), name);
+        for (const char* name : {"Frame1", "Picture1_0", "Picture1_3", "Line1_0", "Line1_5", "Shp",
+                                 "ImgAbout", "Lv", "StaBar", "StaBar_1", "StaBar_3", "TmrSys", "Mnumain"})
+            QVERIFY2(w.findChild<QObject*>(name), name);
+        QVERIFY(Msg::recorded().isEmpty());
+    }
+
+    void listShowsEveryEntryNumberedWithNullsEmpty() {
+        ProgramDir p;
+        p.addRaw(QStringLiteral("2026-03-01 08:00:00"), kBuy, QStringLiteral("苹果"),
+                 QStringLiteral("0.50"), QStringLiteral("早市"));
+        p.addRaw(QStringLiteral("2026-03-01 09:00:00"), std::nullopt, std::nullopt, std::nullopt,
+                 std::nullopt);
+        p.addRaw(QStringLiteral("2026-03-02 10:00:00"), kSell, QStringLiteral("梨"),
+                 QStringLiteral("不是数字"), QString());
+        p.addRaw(QStringLiteral("2026-03-03 11:00:00"), kSell, QStringLiteral("梨"),
+                 QStringLiteral("0.50"), QString());
+        p.addRaw(QStringLiteral("2026-03-04 12:00:00"), kSell, QStringLiteral("梨"),
+                 QStringLiteral("0.50"), QString());
+        FrmMain w(p.store());
+        QCOMPARE(w.model()->rowCount(), 5);
+        const QStringList first = {"1", "2026-03-01 08:00:00", "买入", "苹果", "0.50", "早市"};
+        for (int c = 0; c < first.size(); ++c)
+            QCOMPARE(cell(w, 0, c), first[c]);
+        QCOMPARE(cell(w, 1, 0), QStringLiteral("2"));
+        for (int c = 2; c < 6; ++c)
+            QCOMPARE(cell(w, 1, c), QString());
+        QCOMPARE(cell(w, 2, 4), QStringLiteral("不是数字")); // shown as stored
+        QCOMPARE(cell(w, 4, 0), QStringLiteral("5"));
+        // 0.50 three times is 1.5: the sum is exact, not rounded after every row.
+        QCOMPARE(totalText(w), QStringLiteral("合计金额：1.5 元"));
+    }
+
+    void reloadAndRecountFollowTheFile() {
+        ProgramDir p;
+        p.addRaw(QStringLiteral("2026-03-01 08:00:00"), kBuy, QStringLiteral("12.50"));
+        FrmMain w(p.store());
+        p.store().close();
+        p.addRaw(QStringLiteral("2026-03-01 08:00:01"), kBuy, QStringLiteral("12.50"));
+        QVERIFY(w.ShowJournalTotal());
+        QCOMPARE(totalText(w), QStringLiteral("合计金额：25 元"));
+        QCOMPARE(w.model()->rowCount(), 1);
+        QVERIFY(w.LoadJournal());
+        QCOMPARE(w.model()->rowCount(), 2);
+    }
+
+    void brokenFileWarnsAndKeepsTheList() {
+        ProgramDir p;
+        p.addRaw(QStringLiteral("2026-03-01 08:00:00"), kBuy, QStringLiteral("1.00"));
+        FrmMain w(p.store());
+        p.store().close();
+        QFile f(p.dataPath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        QVERIFY(!w.LoadJournal());
+        QCOMPARE(Msg::recorded().size(), 1);
+        QVERIFY(Msg::recorded().first().text.contains(p.dataPath()));
+        QCOMPARE(w.model()->rowCount(), 1);
+        QCOMPARE(totalText(w), QStringLiteral("合计金额：1 元"));
+    }
+
+    void shortcutKeysWhateverTheModifiers_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("command");
+        const int mods[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
+                            Qt::AltModifier | Qt::ShiftModifier};
+        const std::pair<int, const char*> keys[] = {
+            {Qt::Key_A, "CmdBuy"}, {Qt::Key_E, "CmdSell"}, {Qt::Key_F, "CmdFind"}, {Qt::Key_S, "CmdSet"}};
+        for (auto [key, command] : keys)
+            for (int m : mods)
+                QTest::addRow("%s/%x", command, m) << key << m << QString::fromLatin1(command);
+    }
+    void shortcutKeysWhateverTheModifiers() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, command);
+        ProgramDir p;
+        FrmMain w(p.store());
+        w.show();
+        QSignalSpy started(&w, &FrmMain::commandStarted);
+        // Wherever the focus is, the window sees the key first, and sees it once.
+        for (const char* target : {"Lv", "CmdSet"}) {
+            auto* focus = w.findChild<QWidget*>(target);
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        }
+        QCOMPARE(started.count(), 2);
+        QCOMPARE(started.at(0).at(0).toString(), command);
+        QCOMPARE(started.at(1).at(0).toString(), command);
+    }
+
+    void otherKeysStartNothing() {
+        ProgramDir p;
+        FrmMain w(p.store());
+        w.show();
+        QSignalSpy started(&w, &FrmMain::commandStarted);
+        for (Qt::Key k : {Qt::Key_B, Qt::Key_Z, Qt::Key_Down, Qt::Key_Return, Qt::Key_1})
+            QTest::keyClick(w.list(), k);
+        QCOMPARE(started.count(), 0);
+    }
+
+    void rightClickAnywhereOnTheListPopsUpTheMenu() {
+        ProgramDir p;
+        p.addRaw(QStringLiteral("2026-03-01 08:00:00"), kBuy, QStringLiteral("1.00"));
+        FrmMain w(p.store());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* menu = w.findChild<QMenu*>("Mnumain");
+        const QList<QAction*> items = menu->actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[0]->text(), QStringLiteral("修改数据(&A)"));
+        QVERIFY(items[1]->isSeparator());
+        QCOMPARE(items[2]->text(), QStringLiteral("删除数据(&D)"));
+        QWidget* viewport = w.list()->viewport();
+        // Below the last row, where no entry lies.
+        QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(20, viewport->height() - 5));
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+        QSignalSpy started(&w, &FrmMain::commandStarted);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, w.list()->visualRect(w.model()->index(0, 1)).center());
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(started.at(0).at(0).toString(), QStringLiteral("MnuXg"));
+    }
+
+    void layoutFollowsTheWindowDownToATinySize() {
+        ProgramDir p;
+        FrmMain w(p.store());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* frame = w.findChild<QWidget*>("Frame1");
+        auto* staBar = w.findChild<QStatusBar*>("StaBar");
+        auto* img = w.findChild<QWidget*>("ImgAbout");
+        w.resize(1000, 700);
+        QTRY_COMPARE(w.list()->width(), 1000 - 2 * 3);
+        QCOMPARE(frame->width(), w.list()->width());
+        QVERIFY(w.list()->geometry().bottom() < staBar->geometry().top());
+        QVERIFY(w.list()->geometry().top() > frame->geometry().bottom());
+        QCOMPARE(staBar->geometry().bottom(), w.height() - 1);
+        QCOMPARE(img->x(), frame->width() - img->width() - 40);
+        const int lastHeight = w.list()->height();
+        w.resize(120, 60); // the list's height would be negative: it keeps its last one
+        QTRY_COMPARE(w.width(), 120);
+        QCOMPARE(w.list()->height(), lastHeight);
+        QCOMPARE(w.list()->width(), 120 - 6);
+        QCOMPARE(staBar->geometry().bottom(), w.height() - 1);
+        w.resize(900, 600);
+        QTRY_COMPARE(w.list()->width(), 900 - 6);
+        QVERIFY(w.list()->geometry().bottom() < staBar->geometry().top());
+    }
+
+    void hoverFrameOfTheAboutIcon() {
+        ProgramDir p;
+        FrmMain w(p.store());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* img = w.findChild<QWidget*>("ImgAbout");
+        auto* shp = w.findChild<QWidget*>("Shp");
+        auto* frame = w.findChild<QWidget*>("Frame1");
+        QVERIFY(!shp->isVisible());
+        QMouseEvent overIcon(QEvent::MouseMove, QPointF(5, 5), img->mapToGlobal(QPointF(5, 5)),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(img, &overIcon);
+        QVERIFY(shp->isVisible());
+        QCOMPARE(shp->geometry(), QRect(img->x() + 1, img->y() + 1, img->width() + 1, img->height() + 1));
+        QMouseEvent overBar(QEvent::MouseMove, QPointF(900, 5), frame->mapToGlobal(QPointF(900, 5)),
+                            Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(frame, &overBar);
+        QVERIFY(!shp->isVisible());
+        QSignalSpy started(&w, &FrmMain::commandStarted);
+        QTest::mouseClick(img, Qt::LeftButton);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(started.at(0).at(0).toString(), QStringLiteral("ImgAbout"));
+    }
+
+    void clockTicksEverySecond() {
+        ProgramDir p;
+        QDateTime now(QDate(2026, 12, 31), QTime(23, 59, 59));
+        Clock::setSource([&] { return now; });
+        FrmMain w(p.store());
+        auto* clock = w.findChild<QLabel*>("StaBar_3");
+        QCOMPARE(clock->text(), QString()); // only the icon until the first tick
+        QTRY_COMPARE_WITH_TIMEOUT(clock->text(), QStringLiteral("2026-12-31 23:59:59"), 2500);
+        now = now.addSecs(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clock->text(), QStringLiteral("2027-01-01 00:00:00"), 2500);
+        Clock::setSource({});
+    }
+};
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"
