@@ -25,7 +25,7 @@ bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
         return false;
     m_ids.push_back(id);
     for (const auto& f : fields) {
-        m_text.insert(m_text.end(), f.data(), f.data() + f.size());
+        m_text.append(f.data(), size_t(f.size()));
         m_ends.push_back(quint32(m_text.size()));
     }
     return true;
@@ -39,9 +39,9 @@ bool Journal::append(const JournalEntry& e) {
 }
 
 void Journal::squeeze() {
-    m_ids.shrink_to_fit();
-    m_ends.shrink_to_fit();
-    m_text.shrink_to_fit();
+    m_ids.squeeze();
+    m_ends.squeeze();
+    m_text.squeeze();
 }
 
 qsizetype Journal::memoryBytes() const {
@@ -54,4 +54,10 @@ void Journal::clear() {
     m_ends.clear();
     m_text.clear();
     m_totalCents = 0;
+}
+
+void Journal::reserve(qsizetype rows) {
+    m_ids.reserve(size_t(rows));
+    m_ends.reserve(size_t(rows) * FieldCount);
+    m_text.reserve(size_t(rows) * 48); // a typical entry's texts; squeeze() trims the rest
 }

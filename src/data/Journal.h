@@ -1,11 +1,11 @@
 #pragma once
 
 #include "JournalEntry.h"
+#include "PodBuffer.h"
 
 #include <QByteArrayView>
 #include <QString>
 
-#include <vector>
 
 // The whole journal as the main list shows it, kept compact: all texts of all rows in one
 // UTF-8 block, five end offsets and the entry's id per row. A million entries take about
@@ -33,10 +33,12 @@ public:
     void squeeze();
     qsizetype memoryBytes() const;
     void clear();
+    // Room for about this many rows, to spare the growing on a large load.
+    void reserve(qsizetype rows);
 
 private:
-    std::vector<qint64> m_ids;
-    std::vector<quint32> m_ends; // FieldCount per row
-    std::vector<char> m_text;
+    PodBuffer<qint64> m_ids;
+    PodBuffer<quint32> m_ends; // FieldCount per row
+    PodBuffer<char> m_text;
     qint64 m_totalCents = 0;
 };

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString reason(const SqlError& e) {
@@ -131,6 +133,12 @@ Result<bool> Store::checkLogon(const QString& typed) {
 Result<Journal> Store::loadJournal() {
     return run(QStringLiteral("读取账目"), [&](Db& db) -> Result<Journal> {
         Journal journal;
+        {
+            // The last id is a cheap, close guess at the number of entries.
+            Stmt last(db, "SELECT max(rowid) FROM tb_jy");
+            if (last.step())
+                journal.reserve(qsizetype(std::clamp<qint64>(last.int64(0), 0, 50000000)));
+        }
         qint64 total = 0;
         Stmt q(db, "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ORDER BY rowid");
         while (q.step()) {

@@ -241,7 +241,9 @@ void FrmMain::layoutWindow() {
     const int totalW = W - tw(3300);
     if (totalW > 0)
         m_panel[1]->setFixedWidth(totalW);
-    m_clockPanel->setFixedWidth(tw(2200));
+    // Wide enough for the whole time stamp with the default fonts.
+    const int clockText = m_panel[2]->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
+    m_clockPanel->setFixedWidth(qMax(tw(2200), clockText + 16 + 16));
     update();
 }
 

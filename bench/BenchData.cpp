@@ -1,0 +1,76 @@
+#include "BenchData.h"
+
+#include "DataFile.h"
+#include "Money.h"
+#include "Sqlite.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <random>
+
+namespace BenchData {
+
+QByteArray key() {
+    return DataFile::key();
+}
+
+QString journalFile(int entries) {
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data");
+    QDir().mkpath(dir);
+    const QString path = QStringLiteral("%1/journal-%2.hdb").arg(dir).arg(entries);
+    if (QFileInfo::exists(path))
+        return path;
+    std::fprintf(stderr, "making %s ...\n", qPrintable(path));
+    const QString temp = path + QStringLiteral(".making");
+    QFile::remove(temp);
+    if (!DataFile::create(temp, key()))
+        qFatal("cannot make %s", qPrintable(temp));
+    {
+        auto db = Db::openExisting(temp, key());
+        Transaction tx(*db);
+        Stmt add(*db, "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) VALUES (?1, ?2, ?3, ?4, ?5)");
+        const QStringList names = {"苹果", "香蕉", "梨", "葡萄", "西瓜", "大米", "面粉", "食用油",
+                                   "鸡蛋", "白菜", "土豆", "茶叶"};
+        std::mt19937 rng(2046);
+        // Ten years of trading, a few minutes apart.
+        QDateTime t(QDate(2016, 1, 1), QTime(8, 0));
+        for (int i = 0; i < entries; ++i) {
+            t = t.addSecs(60 + rng() % 400);
+            add.reset();
+            add.bind(1, t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                .bind(2, rng() % 2 ? QStringLiteral("买入") : QStringLiteral("卖出"))
+                .bind(3, names[int(rng() % names.size())])
+                .bind(4, Money::formatAmount(qint64(rng() % 500000)))
+                .bind(5, rng() % 3 ? QString() : QStringLiteral("客户%1").arg(rng() % 1000));
+            add.step();
+        }
+        tx.commit();
+    }
+    QFile::rename(temp, path);
+    return path;
+}
+
+qint64 fileSize(const QString& path) {
+    return QFileInfo(path).size();
+}
+
+std::map<std::string, double>& times() {
+    static std::map<std::string, double> t;
+    return t;
+}
+
+void printRatio(const char* label, const std::string& ours, const std::string& base, double target) {
+    const auto a = times().find(ours), b = times().find(base);
+    if (a == times().end() || b == times().end())
+        return;
+    const double ratio = a->second / b->second;
+    std::printf("%-44s %10.2f ms / %10.2f ms = %5.2f  (target <= %.2f) %s\n", label, a->second,
+                b->second, ratio, target, ratio <= target ? "ok" : "MISSED");
+}
+
+} // namespace BenchData

@@ -1,0 +1,133 @@
+// Measures the journal view against raw scans of the same file with the same engine:
+//   LoadJournal into the list model      against  select * from tb_jy, all six columns read
+//   the journal total                    against  select Pcon from tb_jy
+// and the memory the loaded list holds, and the cost of a small operation once the key
+// has been derived. Ratios are printed at the end.
+
+#include "BenchData.h"
+#include "Journal.h"
+#include "Sqlite.h"
+#include "Store.h"
+#include "main/JournalModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+using BenchData::journalFile;
+
+namespace {
+
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                BenchData::times()[r.run_name.function_name + "/" + r.run_name.args] =
+                    r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void rawScanAll(benchmark::State& state) {
+    auto db = Db::openExisting(journalFile(int(state.range(0))), BenchData::key());
+    for (auto _ : state) {
+        Stmt q(*db, "select * from tb_jy");
+        qint64 bytes = 0;
+        while (q.step())
+            for (int c = 0; c < 6; ++c)
+                bytes += q.utf8(c).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+void loadJournal(benchmark::State& state) {
+    const QString path = journalFile(int(state.range(0)));
+    Store store(path, BenchData::key());
+    JournalModel model;
+    (void)store.ConnectData();
+    for (auto _ : state) {
+        Result<Journal> j = store.loadJournal();
+        if (!j) {
+            state.SkipWithError(qPrintable(j.error()));
+            break;
+        }
+        model.setJournal(std::move(j).value());
+    }
+    const double memory = double(model.journal().memoryBytes());
+    state.counters["rows"] = double(model.rowCount());
+    state.counters["list_MiB"] = memory / (1 << 20);
+    state.counters["file_MiB"] = double(BenchData::fileSize(path)) / (1 << 20);
+    state.counters["list_per_file"] = memory / double(BenchData::fileSize(path));
+}
+
+void rawScanPcon(benchmark::State& state) {
+    auto db = Db::openExisting(journalFile(int(state.range(0))), BenchData::key());
+    for (auto _ : state) {
+        Stmt q(*db, "select Pcon from tb_jy");
+        qint64 bytes = 0;
+        while (q.step())
+            bytes += q.utf8(0).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+void journalTotal(benchmark::State& state) {
+    Store store(journalFile(int(state.range(0))), BenchData::key());
+    (void)store.ConnectData();
+    for (auto _ : state) {
+        Result<qint64> total = store.journalTotalCents();
+        benchmark::DoNotOptimize(total.ok());
+    }
+}
+
+// One small operation twice in a run: the first pays for opening and keying the file,
+// the second must not.
+void keyDerivedOnce() {
+    const QString path = journalFile(100000);
+    Store store(path, BenchData::key());
+    QElapsedTimer t;
+    t.start();
+    const Result<bool> first = store.checkLogon(QString());
+    const double firstMs = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    const Result<bool> second = store.checkLogon(QString());
+    const double secondMs = double(t.nsecsElapsed()) / 1e6;
+    std::printf("password check, first in the run  %8.3f ms (%s)\n", firstMs,
+                first ? "ok" : qPrintable(first.error()));
+    std::printf("password check, second in the run %8.3f ms (%s)\n", secondMs,
+                second ? "ok" : qPrintable(second.error()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    for (int n : {100000, 1000000})
+        journalFile(n); // made before any timing
+
+    for (int n : {100000, 1000000}) {
+        benchmark::RegisterBenchmark("RawScanAll", rawScanAll)->Arg(n)->Unit(benchmark::kMillisecond)->MinTime(2);
+        benchmark::RegisterBenchmark("LoadJournal", loadJournal)->Arg(n)->Unit(benchmark::kMillisecond)->MinTime(2);
+        benchmark::RegisterBenchmark("RawScanPcon", rawScanPcon)->Arg(n)->Unit(benchmark::kMillisecond)->MinTime(2);
+        benchmark::RegisterBenchmark("JournalTotal", journalTotal)->Arg(n)->Unit(benchmark::kMillisecond)->MinTime(2);
+    }
+    Collector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\n");
+    for (const char* n : {"100000", "1000000"}) {
+        const std::string s = n;
+        BenchData::printRatio(("LoadJournal vs raw scan, " + s).c_str(), "LoadJournal/" + s,
+                              "RawScanAll/" + s, 1.3);
+        BenchData::printRatio(("Journal total vs raw Pcon scan, " + s).c_str(), "JournalTotal/" + s,
+                              "RawScanPcon/" + s, 1.5);
+    }
+    keyDerivedOnce();
+    benchmark::Shutdown();
+    return 0;
+}

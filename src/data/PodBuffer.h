@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+// A growable array of plain values on malloc/realloc. Large blocks grow and shrink by
+// remapping pages instead of copying them, which matters when a million journal rows
+// are read into memory at once.
+template <class T> class PodBuffer {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    PodBuffer() = default;
+    PodBuffer(const PodBuffer&) = delete;
+    PodBuffer& operator=(const PodBuffer&) = delete;
+    PodBuffer(PodBuffer&& o) noexcept : m_data(o.m_data), m_size(o.m_size), m_cap(o.m_cap) {
+        o.m_data = nullptr;
+        o.m_size = o.m_cap = 0;
+    }
+    PodBuffer& operator=(PodBuffer&& o) noexcept {
+        if (this != &o) {
+            std::free(m_data);
+            m_data = o.m_data;
+            m_size = o.m_size;
+            m_cap = o.m_cap;
+            o.m_data = nullptr;
+            o.m_size = o.m_cap = 0;
+        }
+        return *this;
+    }
+    ~PodBuffer() { std::free(m_data); }
+
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_cap; }
+    const T* data() const { return m_data; }
+    const T& operator[](size_t i) const { return m_data[i]; }
+
+    void push_back(const T& v) {
+        if (m_size == m_cap)
+            grow(m_size + 1);
+        m_data[m_size++] = v;
+    }
+    void append(const T* p, size_t n) {
+        if (n == 0)
+            return;
+        if (m_size + n > m_cap)
+            grow(m_size + n);
+        std::memcpy(m_data + m_size, p, n * sizeof(T));
+        m_size += n;
+    }
+    void clear() { m_size = 0; }
+    void reserve(size_t n) {
+        if (n > m_cap)
+            reallocTo(n);
+    }
+    void squeeze() { reallocTo(m_size); }
+
+private:
+    void grow(size_t need) {
+        size_t cap = m_cap < 64 ? 64 : m_cap + m_cap / 2;
+        reallocTo(cap < need ? need : cap);
+    }
+    void reallocTo(size_t cap) {
+        if (cap == 0) {
+            std::free(m_data);
+            m_data = nullptr;
+            m_cap = 0;
+            return;
+        }
+        void* p = std::realloc(m_data, cap * sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        m_data = static_cast<T*>(p);
+        m_cap = cap;
+    }
+
+    T* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_cap = 0;
+};
