@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include "Clock.h"
 #include "Money.h"
 #include "Password.h"
 #include "Sqlite.h"
@@ -164,5 +165,79 @@ Result<qint64> Store::journalTotalCents() {
                 return Error{QStringLiteral("计算合计金额失败：合计金额超出范围")};
         }
         return total;
+    });
+}
+
+Result<QStringList> Store::itemNames(bool buy) {
+    return run(QStringLiteral("读取物品名称"), [&](Db& db) {
+        Stmt q(db, buy ? "SELECT buy FROM tb_buy ORDER BY rowid" : "SELECT sell FROM tb_sell ORDER BY rowid");
+        QStringList names;
+        while (q.step())
+            names << q.text(0);
+        return names;
+    });
+}
+
+Result<bool> Store::flag(const QString& key) {
+    return run(QStringLiteral("读取设置"), [&](Db& db) {
+        Stmt q(db, "SELECT sysvalue FROM tb_sysinf WHERE syskey = ?1 ORDER BY rowid LIMIT 1");
+        q.bind(1, key);
+        // Stored as the text "1" or the number 1; both read as 1.
+        return q.step() && !q.isNull(0) && Money::parseStored(q.utf8(0)) == 100;
+    });
+}
+
+Status Store::setFlag(const QString& key, bool on) {
+    return run(QStringLiteral("保存设置"), [&](Db& db) {
+        Stmt u(db, "UPDATE tb_sysinf SET sysvalue = ?2 WHERE rowid = "
+                   "(SELECT rowid FROM tb_sysinf WHERE syskey = ?1 ORDER BY rowid LIMIT 1)");
+        u.bind(1, key).bind(2, QString::number(on ? 1 : 0)).step();
+        return Done{};
+    });
+}
+
+Result<JournalEntry> Store::addEntry(const QString& kind, const QString& item, qint64 amountCents,
+                                     const QString& remark) {
+    return run(QStringLiteral("添加记录"), [&](Db& db) {
+        JournalEntry e;
+        e.time = Clock::format(Clock::now());
+        e.kind = kind;
+        e.item = item.trimmed();
+        e.amount = Money::formatAmount(amountCents);
+        e.remark = remark.trimmed();
+        Stmt add(db, "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) VALUES (?1, ?2, ?3, ?4, ?5)");
+        add.bind(1, e.time).bind(2, e.kind).bind(3, e.item).bind(4, e.amount).bind(5, e.remark).step();
+        e.id = sqlite3_last_insert_rowid(db.handle());
+        return e;
+    });
+}
+
+Result<bool> Store::updateEntry(qint64 id, const QString& item, qint64 amountCents,
+                                const QString& remark) {
+    return run(QStringLiteral("修改记录"), [&](Db& db) {
+        Stmt q(db, "SELECT Plx FROM tb_jy WHERE rowid = ?1");
+        q.bind(1, id);
+        if (!q.step())
+            return false;
+        const QString kind = q.text(0);
+        if (kind != kBuy && kind != kSell)
+            return false;
+        // A sale is dated by its last change, a purchase by when it was made.
+        Stmt u(db, kind == kSell
+                       ? "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4, Ptime = ?5 WHERE rowid = ?1"
+                       : "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4 WHERE rowid = ?1");
+        u.bind(1, id).bind(2, item.trimmed()).bind(3, Money::formatAmount(amountCents)).bind(4, remark.trimmed());
+        if (kind == kSell)
+            u.bind(5, Clock::format(Clock::now()));
+        u.step();
+        return true;
+    });
+}
+
+Status Store::deleteEntry(qint64 id) {
+    return run(QStringLiteral("删除记录"), [&](Db& db) {
+        Stmt d(db, "DELETE FROM tb_jy WHERE rowid = ?1");
+        d.bind(1, id).step();
+        return Done{};
     });
 }

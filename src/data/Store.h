@@ -38,6 +38,24 @@ public:
     Result<Journal> loadJournal();
     Result<qint64> journalTotalCents();
 
+    // The item names offered for one kind, in the order they were made.
+    Result<QStringList> itemNames(bool buy);
+
+    // A yes/no setting of tb_sysinf (booladd, boolbuy): yes only when its first row
+    // holds 1. Writing changes the first row with that key; a missing row stores nothing.
+    Result<bool> flag(const QString& key);
+    Status setFlag(const QString& key, bool on);
+
+    // Stores a new entry stamped with the current second; returns it as listed.
+    Result<JournalEntry> addEntry(const QString& kind, const QString& item, qint64 amountCents,
+                                  const QString& remark);
+    // Changes the item, amount and remark of one entry. A buy keeps its time stamp, a sell
+    // is stamped anew. False when the entry is gone or its kind is neither buy nor sell;
+    // nothing is written then.
+    Result<bool> updateEntry(qint64 id, const QString& item, qint64 amountCents,
+                             const QString& remark);
+    Status deleteEntry(qint64 id);
+
 private:
     template <class T> struct Wrap { using type = Result<T>; };
     template <class T> struct Wrap<Result<T>> { using type = Result<T>; };

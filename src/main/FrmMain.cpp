@@ -4,6 +4,8 @@
 #include "JournalModel.h"
 #include "Money.h"
 #include "Store.h"
+#include "entries/FrmEdit.h"
+#include "entries/FrmInOut.h"
 #include "ui/AppIcon.h"
 #include "ui/Msg.h"
 #include "ui/Twips.h"
@@ -278,12 +280,35 @@ void FrmMain::tick() {
     m_panel[2]->setText(Clock::format(Clock::now()));
 }
 
+void FrmMain::appendEntry(const JournalEntry& entry) {
+    if (!m_model->append(entry)) {
+        LoadJournal();
+        return;
+    }
+    qint64 total = m_totalCents;
+    if (!Money::addChecked(total, Money::parseStored(entry.amount.toUtf8()))) {
+        ShowJournalTotal(); // says why the total cannot be shown
+        return;
+    }
+    showTotal(total);
+    m_lv->scrollToBottom();
+}
+
+std::optional<JournalEntry> FrmMain::selectedEntry() const {
+    const QModelIndexList rows = m_lv->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    return m_model->entry(rows.first().row());
+}
+
 void FrmMain::cmdBuy() {
     emit commandStarted(QStringLiteral("CmdBuy"));
+    (new FrmInOut(m_store, true, this))->open();
 }
 
 void FrmMain::cmdSell() {
     emit commandStarted(QStringLiteral("CmdSell"));
+    (new FrmInOut(m_store, false, this))->open();
 }
 
 void FrmMain::cmdFind() {
@@ -296,10 +321,32 @@ void FrmMain::cmdSet() {
 
 void FrmMain::cmdEdit() {
     emit commandStarted(QStringLiteral("MnuXg"));
+    if (m_model->rowCount() == 0)
+        return;
+    const std::optional<JournalEntry> entry = selectedEntry();
+    if (!entry) {
+        Msg::show(this, QStringLiteral("未选中任何数据！"), Msg::kTitleInfo, Msg::Icon::Warning);
+        return;
+    }
+    (new FrmEdit(m_store, *entry, this))->open();
 }
 
 void FrmMain::cmdDelete() {
     emit commandStarted(QStringLiteral("MnuDel"));
+    if (m_model->rowCount() == 0)
+        return;
+    const std::optional<JournalEntry> entry = selectedEntry();
+    if (!entry) {
+        Msg::show(this, QStringLiteral("请选择要删除的记录！"), Msg::kTitleInfo, Msg::Icon::Warning);
+        return;
+    }
+    if (!Msg::ask(this, QStringLiteral("是否删除本条记录？"), Msg::kTitleInfo))
+        return;
+    if (const Status s = m_store.deleteEntry(entry->id); !s) {
+        Msg::warn(this, s.error());
+        return;
+    }
+    LoadJournal();
 }
 
 void FrmMain::cmdAbout() {

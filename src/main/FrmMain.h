@@ -1,7 +1,11 @@
 #pragma once
 
+#include "JournalEntry.h"
+
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class JournalModel;
 class QFrame;
@@ -25,6 +29,11 @@ public:
     bool LoadJournal();
     // Recounts the total of all entries from the data file into the status bar.
     bool ShowJournalTotal();
+
+    // Adds an entry just stored at the end of the list and carries the total forward.
+    void appendEntry(const JournalEntry& entry);
+    // The entry of the selected row, if a row is selected.
+    std::optional<JournalEntry> selectedEntry() const;
 
     JournalModel* model() const { return m_model; }
     QTreeView* list() const { return m_lv; }

@@ -1,0 +1,78 @@
+#include "EntryFields.h"
+
+#include "ui/Twips.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+
+EntryFields::EntryFields(QDialog* dialog, const Places& at, const char* remarkName) {
+    frame = new QFrame(dialog);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setGeometry(at.frame);
+
+    const QRect labelAt[5] = {at.label0, at.label1, at.label2, at.label3, at.yuan};
+    const char16_t* const captions[5] = {u"买卖日期：", u"买卖物品名：", u"买卖金额：", u"备注信息：", u"元"};
+    for (int i = 0; i < 5; ++i) {
+        label[i] = new QLabel(QString::fromUtf16(captions[i]), frame);
+        label[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        label[i]->setGeometry(labelAt[i]);
+    }
+    label[4]->setStyleSheet(QStringLiteral("color: rgb(0,0,255);"));
+
+    date = new QDateEdit(frame);
+    date->setObjectName(QStringLiteral("DtDate"));
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date->setGeometry(at.date);
+
+    item = new QComboBox(frame);
+    item->setObjectName(QStringLiteral("CmbLx"));
+    item->setEditable(false);
+    item->setGeometry(at.item);
+
+    amount = new QLineEdit(frame);
+    amount->setObjectName(QStringLiteral("TxtM"));
+    amount->setGeometry(at.amount);
+
+    remark = new QTextEdit(frame);
+    remark->setObjectName(QString::fromLatin1(remarkName));
+    remark->setAcceptRichText(false);
+    remark->setTabChangesFocus(true);
+    remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    remark->setGeometry(at.remark);
+
+    for (int i = 0; i < 4; ++i)
+        label[i]->setBuddy(i == 0 ? static_cast<QWidget*>(date)
+                           : i == 1 ? static_cast<QWidget*>(item)
+                           : i == 2 ? static_cast<QWidget*>(amount)
+                                    : static_cast<QWidget*>(remark));
+}
+
+void EntryFields::setItems(const QStringList& names, const QString& current) {
+    item->clear();
+    item->addItems(names);
+    int at = item->findText(current, Qt::MatchExactly);
+    if (at < 0) {
+        // A name renamed or deleted since the entry was made stays what the entry shows.
+        item->addItem(current);
+        at = item->count() - 1;
+    }
+    item->setCurrentIndex(at);
+}
+
+void setUpDialog(QDialog* dialog, const char* name, const QString& caption, int widthTw, int heightTw) {
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setWindowTitle(caption);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setWindowIcon(QIcon());
+    dialog->setFixedSize(tw(widthTw), tw(heightTw));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+}

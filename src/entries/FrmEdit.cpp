@@ -1,0 +1,81 @@
+#include "FrmEdit.h"
+
+#include "Clock.h"
+#include "Money.h"
+#include "Store.h"
+#include "main/FrmMain.h"
+#include "ui/Msg.h"
+#include "ui/Twips.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+const EntryFields::Places kPlaces = {
+    twRect(180, 120, 4815, 2655), twRect(120, 240, 1275, 255), twRect(1380, 180, 2115, 315),
+    twRect(120, 780, 1335, 255),  twRect(1380, 720, 3075, 300), twRect(120, 1320, 1275, 255),
+    twRect(1380, 1260, 2775, 315), twRect(4260, 1320, 255, 255), twRect(120, 1860, 1155, 255),
+    twRect(1380, 1860, 3135, 615)};
+} // namespace
+
+FrmEdit::FrmEdit(Store& store, const JournalEntry& entry, FrmMain* main)
+    : QDialog(main), m_store(store), m_main(main), m_entry(entry), m_f(this, kPlaces, "TxtBz") {
+    setUpDialog(this, "FrmEdit", QStringLiteral("修改数据"), 5130, 3405);
+
+    m_cmdSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    m_cmdSave->setObjectName(QStringLiteral("CmdSave"));
+    m_cmdSave->setGeometry(twRect(2220, 2880, 1215, 435));
+    m_cmdExit = new QPushButton(QStringLiteral("取消(&C)"), this);
+    m_cmdExit->setObjectName(QStringLiteral("CmdExit"));
+    m_cmdExit->setGeometry(twRect(3780, 2880, 1215, 435));
+    for (QPushButton* b : {m_cmdSave, m_cmdExit}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    setTabOrder(m_f.date, m_f.item);
+    setTabOrder(m_f.item, m_f.amount);
+    setTabOrder(m_f.amount, m_f.remark);
+    setTabOrder(m_f.remark, m_cmdSave);
+    setTabOrder(m_cmdSave, m_cmdExit);
+    connect(m_cmdSave, &QPushButton::clicked, this, &FrmEdit::save);
+    connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+
+    const Result<QStringList> names = m_store.itemNames(entry.kind == kBuy);
+    if (!names)
+        Msg::warn(this, names.error());
+    m_f.setItems(names ? names.value() : QStringList(), entry.item);
+    m_f.date->setDate(Clock::parse(entry.time).date());
+    m_f.amount->setText(entry.amount);
+    m_f.remark->setPlainText(entry.remark);
+    m_f.label[0]->setText(entry.kind + QStringLiteral("物品日期："));
+    m_f.label[1]->setText(entry.kind + QStringLiteral("物品名称："));
+    m_f.label[2]->setText(entry.kind + QStringLiteral("物品金额："));
+}
+
+void FrmEdit::save() {
+    const auto cents = Money::parseTyped(m_f.amount->text(), Money::Sign::MinusAllowed);
+    if (!cents) {
+        Msg::show(this, QStringLiteral("金额格式不正确！"), Msg::kTitleInfo, Msg::Icon::Warning);
+        m_f.amount->setFocus();
+        m_f.amount->selectAll();
+        return;
+    }
+    const Result<bool> saved =
+        m_store.updateEntry(m_entry.id, m_f.item->currentText(), *cents, m_f.remark->toPlainText());
+    if (!saved) {
+        Msg::warn(this, saved.error());
+        return;
+    }
+    if (!saved.value()) {
+        Msg::show(this, QStringLiteral("找不到要修改的记录，它可能已被删除。"), Msg::kTitleInfo,
+                  Msg::Icon::Warning);
+        return;
+    }
+    m_main->LoadJournal();
+    Msg::show(this, QStringLiteral("修改成功！"), Msg::kTitleInfo, Msg::Icon::None);
+    accept();
+}

@@ -1,0 +1,143 @@
+#include "FrmInOut.h"
+
+#include "JournalEntry.h"
+#include "Money.h"
+#include "Store.h"
+#include "main/FrmMain.h"
+#include "ui/Msg.h"
+#include "ui/Twips.h"
+#include "Clock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+const QString kOptionKey = QStringLiteral("boolbuy");
+
+const EntryFields::Places kPlaces = {
+    twRect(180, 120, 4635, 2835), twRect(120, 420, 1275, 255), twRect(1320, 360, 2115, 315),
+    twRect(120, 960, 1335, 255),  twRect(1320, 900, 3075, 300), twRect(120, 1500, 1275, 255),
+    twRect(1320, 1440, 2775, 315), twRect(4200, 1500, 255, 255), twRect(120, 2040, 1155, 255),
+    twRect(1320, 2040, 3135, 615)};
+
+// The amount box takes digits, the point and backspace; every other typed character,
+// Enter and the minus sign included, is dropped. Keys that type nothing (arrows, Delete)
+// keep working.
+bool amountKeyAllowed(const QKeyEvent* key) {
+    if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
+        return true;
+    const QString text = key->text();
+    if (text.isEmpty())
+        return key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter;
+    for (QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == QChar(8)))
+            return false;
+    return true;
+}
+} // namespace
+
+FrmInOut::FrmInOut(Store& store, bool isBuyEntry, FrmMain* main)
+    : QDialog(main), m_store(store), m_main(main), m_isBuy(isBuyEntry),
+      m_f(this, kPlaces, "Txtbz") {
+    setUpDialog(this, "FrmInOut", QStringLiteral("添加买卖..."), 5040, 3600);
+
+    m_f.amount->setText(QStringLiteral("0"));
+    m_f.amount->installEventFilter(this);
+
+    m_cmdAdd = new QPushButton(QStringLiteral("添加(&O)"), this);
+    m_cmdAdd->setObjectName(QStringLiteral("CmdAdd"));
+    m_cmdAdd->setGeometry(twRect(2160, 3060, 1215, 435));
+    m_cmdExit = new QPushButton(QStringLiteral("取消(&C)"), this);
+    m_cmdExit->setObjectName(QStringLiteral("CmdExit"));
+    m_cmdExit->setGeometry(twRect(3600, 3060, 1215, 435));
+    for (QPushButton* b : {m_cmdAdd, m_cmdExit}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    m_chkAdd = new QCheckBox(QStringLiteral("添加后继续"), this);
+    m_chkAdd->setObjectName(QStringLiteral("ChkAdd"));
+    m_chkAdd->setGeometry(twRect(180, 3120, 1275, 315));
+
+    setTabOrder(m_f.date, m_f.item);
+    setTabOrder(m_f.item, m_f.amount);
+    setTabOrder(m_f.amount, m_f.remark);
+    setTabOrder(m_f.remark, m_cmdAdd);
+    setTabOrder(m_cmdAdd, m_cmdExit);
+    setTabOrder(m_cmdExit, m_chkAdd);
+
+    connect(m_cmdAdd, &QPushButton::clicked, this, &FrmInOut::add);
+    connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    // Only the user's clicks are stored; showing the stored state writes nothing.
+    connect(m_chkAdd, &QCheckBox::clicked, this, &FrmInOut::optionClicked);
+
+    load();
+}
+
+void FrmInOut::load() {
+    const QString kind = m_isBuy ? kBuy : kSell;
+    m_f.label[0]->setText(m_isBuy ? QStringLiteral("买入物品日期：") : QStringLiteral("卖出物品日期："));
+    m_f.label[1]->setText(m_isBuy ? QStringLiteral("买入物品名称：") : QStringLiteral("卖出物品名称："));
+    m_f.label[2]->setText(m_isBuy ? QStringLiteral("买入花费金额：") : QStringLiteral("卖出物品金额："));
+
+    const Result<QStringList> names = m_store.itemNames(m_isBuy);
+    if (!names)
+        Msg::warn(this, names.error());
+    else
+        m_f.item->addItems(names.value());
+    const Result<bool> stay = m_store.flag(kOptionKey);
+    if (!stay)
+        Msg::warn(this, stay.error());
+    else
+        m_chkAdd->setChecked(stay.value());
+    if (m_f.item->count() > 0)
+        m_f.item->setCurrentIndex(0);
+    m_f.remark->clear();
+    m_f.date->setDate(Clock::now().date());
+}
+
+bool FrmInOut::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_f.amount && event->type() == QEvent::KeyPress &&
+        !amountKeyAllowed(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmInOut::optionClicked(bool on) {
+    if (const Status s = m_store.setFlag(kOptionKey, on); !s)
+        Msg::warn(this, s.error());
+}
+
+void FrmInOut::add() {
+    const auto cents = Money::parseTyped(m_f.amount->text());
+    if (!cents) {
+        Msg::show(this, QStringLiteral("金额格式不正确！"), Msg::kTitleInfo, Msg::Icon::Warning);
+        m_f.amount->setFocus();
+        m_f.amount->selectAll();
+        return;
+    }
+    const Result<JournalEntry> entry = m_store.addEntry(m_isBuy ? kBuy : kSell, m_f.item->currentText(),
+                                                        *cents, m_f.remark->toPlainText());
+    if (!entry) {
+        Msg::warn(this, entry.error()); // the dialog stays, with everything typed
+        return;
+    }
+    m_main->appendEntry(entry.value());
+    if (m_chkAdd->isChecked())
+        resetForNext();
+    else
+        accept();
+}
+
+void FrmInOut::resetForNext() {
+    if (m_f.item->count() > 0)
+        m_f.item->setCurrentIndex(0);
+    m_f.amount->setText(QStringLiteral("0"));
+    m_f.remark->clear();
+    m_f.item->setFocus();
+}

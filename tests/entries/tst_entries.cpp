@@ -1,0 +1,400 @@
+#include "Clock.h"
+#include "Fixture.h"
+#include "entries/FrmEdit.h"
+#include "entries/FrmInOut.h"
+#include "main/FrmMain.h"
+#include "main/JournalModel.h"
+#include "ui/Msg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// A stopped clock that tests move by hand.
+struct TestClock {
+    QDateTime now{QDate(2026, 12, 13), QTime(9, 30, 0)};
+    TestClock() {
+        Clock::setSource([this] { return now; });
+    }
+    ~TestClock() { Clock::setSource({}); }
+};
+
+struct MainFixture {
+    ProgramDir p;
+    std::unique_ptr<FrmMain> w;
+
+    explicit MainFixture(const char* setupSql = nullptr) {
+        if (setupSql)
+            p.exec(setupSql);
+    }
+    FrmMain& main() {
+        if (!w) {
+            w = std::make_unique<FrmMain>(p.store());
+            w->show();
+        }
+        return *w;
+    }
+    template <class Dialog> Dialog* dialog() { return main().findChild<Dialog*>(); }
+    FrmInOut* openNew(bool buy) {
+        QTest::mouseClick(main().findChild<QPushButton*>(buy ? "CmdBuy" : "CmdSell"), Qt::LeftButton);
+        return dialog<FrmInOut>();
+    }
+    void select(int row) {
+        main().list()->setCurrentIndex(main().model()->index(row, 0));
+    }
+    QString cell(int row, int col) { return main().model()->index(row, col).data().toString(); }
+    QString total() { return main().findChild<QLabel*>("StaBar_2")->text(); }
+};
+
+void addVia(FrmInOut* d, const QString& amount, const QString& remark = QString()) {
+    d->findChild<QLineEdit*>("TxtM")->setText(amount);
+    d->findChild<QTextEdit*>("Txtbz")->setPlainText(remark);
+    QTest::mouseClick(d->findChild<QPushButton*>("CmdAdd"), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestEntries : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Msg::startRecording(); }
+
+    void newEntryDialogForEachKind_data() {
+        QTest::addColumn<bool>("buy");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("buy") << true << QStringList{"买入物品日期：", "买入物品名称：", "买入花费金额："}
+                             << QStringList{"苹果", "梨"};
+        QTest::newRow("sell") << false << QStringList{"卖出物品日期：", "卖出物品名称：", "卖出物品金额："}
+                              << QStringList{"香蕉"};
+    }
+    void newEntryDialogForEachKind() {
+        QFETCH(bool, buy);
+        QFETCH(QStringList, labels);
+        QFETCH(QStringList, names);
+        TestClock clock;
+        MainFixture f("INSERT INTO tb_buy VALUES ('苹果'), ('梨'); INSERT INTO tb_sell VALUES ('香蕉');");
+        FrmInOut* d = f.openNew(buy);
+        QVERIFY(d);
+        QVERIFY(d->isVisible());
+        QVERIFY(d->isModal());
+        QCOMPARE(d->windowTitle(), QStringLiteral("添加买卖..."));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(d->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i))->text(), labels[i]);
+        auto* cmb = d->findChild<QComboBox*>("CmbLx");
+        QCOMPARE(cmb->count(), names.size());
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(cmb->itemText(i), names[i]);
+        QCOMPARE(cmb->currentIndex(), 0);
+        QCOMPARE(d->findChild<QLineEdit*>("TxtM")->text(), QStringLiteral("0"));
+        QCOMPARE(d->findChild<QTextEdit*>("Txtbz")->toPlainText(), QString());
+        QCOMPARE(d->findChild<QDateEdit*>("DtDate")->date(), clock.now.date());
+        QVERIFY(!d->findChild<QCheckBox*>("ChkAdd")->isChecked());
+    }
+
+    void keysOpenTheNewEntryDialog() {
+        MainFixture f;
+        f.main().list()->setFocus();
+        QTest::keyClick(f.main().list(), Qt::Key_E, Qt::ShiftModifier);
+        FrmInOut* d = f.dialog<FrmInOut>();
+        QVERIFY(d);
+        QVERIFY(!d->isBuyEntry());
+    }
+
+    void amountBoxTakesDigitsPointAndBackspaceOnly() {
+        MainFixture f;
+        FrmInOut* d = f.openNew(true);
+        auto* txt = d->findChild<QLineEdit*>("TxtM");
+        txt->clear();
+        QTest::keyClicks(txt, QStringLiteral("1a2-b.x5 +e"));
+        QCOMPARE(txt->text(), QStringLiteral("12.5"));
+        QTest::keyClick(txt, Qt::Key_Backspace);
+        QCOMPARE(txt->text(), QStringLiteral("12."));
+        QTest::keyClick(txt, Qt::Key_Return); // refused: adds nothing
+        QTest::keyClick(txt, Qt::Key_Enter);
+        QCOMPARE(txt->text(), QStringLiteral("12."));
+        QCOMPARE(f.main().model()->rowCount(), 0);
+        QVERIFY(d->isVisible());
+    }
+
+    void addStoresListsAndCarriesTheTotal_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("12.5") << "12.5" << "12.50" << "合计金额：13.5 元";
+        QTest::newRow("12.345") << "12.345" << "12.35" << "合计金额：13.35 元";
+        QTest::newRow("0.005") << "0.005" << "0.01" << "合计金额：1.01 元";
+        QTest::newRow("0") << "0" << "0.00" << "合计金额：1 元";
+    }
+    void addStoresListsAndCarriesTheTotal() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, total);
+        TestClock clock;
+        MainFixture f("INSERT INTO tb_buy VALUES ('苹果')");
+        f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kSell, QStringLiteral("0.50"));
+        f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kSell, QStringLiteral("0.50"));
+        FrmInOut* d = f.openNew(true);
+        d->findChild<QDateEdit*>("DtDate")->setDate(QDate(2020, 1, 1)); // does not date the entry
+        QPointer<FrmInOut> alive(d);
+        addVia(d, typed, QStringLiteral("\u3000 早市 \t"));
+        QTRY_VERIFY(alive.isNull()); // closes after an add
+        QVERIFY(Msg::recorded().isEmpty());
+        const QStringList row = {"3", "2026-12-13 09:30:00", "买入", "苹果", stored, "早市"};
+        for (int c = 0; c < row.size(); ++c)
+            QCOMPARE(f.cell(2, c), row[c]);
+        QCOMPARE(f.total(), total);
+        QCOMPARE(f.p.column("SELECT Ptime || '|' || Plx || '|' || Pname || '|' || Pcon || '|' || Pbz "
+                            "FROM tb_jy WHERE rowid = 3"),
+                 QStringList{row.mid(1).join('|')});
+        // What the list shows is what a reload shows.
+        QVERIFY(f.main().LoadJournal());
+        QCOMPARE(f.total(), total);
+        for (int c = 0; c < row.size(); ++c)
+            QCOMPARE(f.cell(2, c), row[c]);
+    }
+
+    void amountsThatAreNoNumberStoreNothing_data() {
+        QTest::addColumn<QString>("typed");
+        for (const char* t : {"", ".", "1.2.3", "1234567890123", "..5"})
+            QTest::newRow(t) << QString::fromLatin1(t);
+    }
+    void amountsThatAreNoNumberStoreNothing() {
+        QFETCH(QString, typed);
+        MainFixture f;
+        FrmInOut* d = f.openNew(true);
+        addVia(d, typed);
+        QCOMPARE(Msg::recorded().size(), 1);
+        QCOMPARE(Msg::recorded().first().text, QStringLiteral("金额格式不正确！"));
+        QCOMPARE(Msg::recorded().first().title, QStringLiteral("提示信息"));
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->focusWidget(), d->findChild<QLineEdit*>("TxtM"));
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"0"});
+        QCOMPARE(f.main().model()->rowCount(), 0);
+    }
+
+    void continueModeResetsForTheNextEntry() {
+        TestClock clock;
+        MainFixture f("INSERT INTO tb_sell VALUES ('香蕉'), ('橙子')");
+        FrmInOut* d = f.openNew(false);
+        auto* chk = d->findChild<QCheckBox*>("ChkAdd");
+        QTest::mouseClick(chk, Qt::LeftButton);
+        QVERIFY(chk->isChecked());
+        auto* date = d->findChild<QDateEdit*>("DtDate");
+        date->setDate(QDate(2026, 1, 5));
+        d->findChild<QComboBox*>("CmbLx")->setCurrentIndex(1);
+        addVia(d, QStringLiteral("3"), QStringLiteral("first"));
+        clock.now = clock.now.addSecs(5);
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->findChild<QComboBox*>("CmbLx")->currentIndex(), 0);
+        QCOMPARE(d->findChild<QLineEdit*>("TxtM")->text(), QStringLiteral("0"));
+        QCOMPARE(d->findChild<QTextEdit*>("Txtbz")->toPlainText(), QString());
+        QCOMPARE(date->date(), QDate(2026, 1, 5));
+        addVia(d, QStringLiteral("4.5"));
+        QCOMPARE(f.main().model()->rowCount(), 2);
+        QCOMPARE(f.cell(0, 3), QStringLiteral("橙子"));
+        QCOMPARE(f.cell(1, 3), QStringLiteral("香蕉"));
+        QCOMPARE(f.cell(1, 1), QStringLiteral("2026-12-13 09:30:05"));
+        QCOMPARE(f.total(), QStringLiteral("合计金额：7.5 元"));
+    }
+
+    void stayOpenOptionIsWrittenByClicksOnly() {
+        MainFixture f("UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey = 'boolbuy'");
+        f.main();
+        f.p.store().close();
+        const QByteArray before = bytesOf(f.p.dataPath());
+        FrmInOut* d = f.openNew(true);
+        auto* chk = d->findChild<QCheckBox*>("ChkAdd");
+        QVERIFY(chk->isChecked());
+        f.p.store().close();
+        QCOMPARE(bytesOf(f.p.dataPath()), before); // showing the stored state wrote nothing
+        const char* read = "SELECT sysvalue FROM tb_sysinf WHERE syskey = 'boolbuy'";
+        QTest::mouseClick(chk, Qt::LeftButton);
+        QCOMPARE(f.p.column(read), QStringList{"0"});
+        QTest::mouseClick(chk, Qt::LeftButton);
+        QCOMPARE(f.p.column(read), QStringList{"1"});
+        QTest::mouseClick(d->findChild<QPushButton*>("CmdExit"), Qt::LeftButton);
+        QCOMPARE(f.p.column(read), QStringList{"1"}); // cancelling keeps what was clicked
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"0"});
+    }
+
+    void storeFailureWhileAddingKeepsTheDialogAndItsText() {
+        MainFixture f;
+        FrmInOut* d = f.openNew(true);
+        f.p.store().close();
+        QFile file(f.p.dataPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4096, 'z'));
+        file.close();
+        addVia(d, QStringLiteral("5"), QStringLiteral("keep me"));
+        QCOMPARE(Msg::recorded().size(), 1);
+        QVERIFY(Msg::recorded().first().text.contains(f.p.dataPath()));
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->findChild<QTextEdit*>("Txtbz")->toPlainText(), QStringLiteral("keep me"));
+        QCOMPARE(f.main().model()->rowCount(), 0);
+        QCOMPARE(f.total(), QStringLiteral("合计金额：0 元"));
+    }
+
+    void editFillsTheDialogFromTheSelectedRow() {
+        MainFixture f("INSERT INTO tb_sell VALUES ('香蕉'), ('橙子')");
+        f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kSell, QStringLiteral("橙子"),
+                   QStringLiteral("7.50"), QStringLiteral("备注"));
+        f.select(0);
+        auto* menu = f.main().findChild<QMenu*>("Mnumain");
+        menu->actions().first()->trigger();
+        FrmEdit* d = f.dialog<FrmEdit>();
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("修改数据"));
+        QCOMPARE(d->findChild<QComboBox*>("CmbLx")->currentText(), QStringLiteral("橙子"));
+        QCOMPARE(d->findChild<QComboBox*>("CmbLx")->count(), 2);
+        QCOMPARE(d->findChild<QLineEdit*>("TxtM")->text(), QStringLiteral("7.50"));
+        QCOMPARE(d->findChild<QTextEdit*>("TxtBz")->toPlainText(), QStringLiteral("备注"));
+        QCOMPARE(d->findChild<QDateEdit*>("DtDate")->date(), QDate(2026, 12, 1));
+        const QStringList labels = {"卖出物品日期：", "卖出物品名称：", "卖出物品金额："};
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(d->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i))->text(), labels[i]);
+        d->close();
+        // A double click opens the same dialog.
+        QTest::mouseDClick(f.main().list()->viewport(), Qt::LeftButton, {},
+                           f.main().list()->visualRect(f.main().model()->index(0, 1)).center());
+        QTRY_VERIFY(f.dialog<FrmEdit>());
+        QCOMPARE(f.dialog<FrmEdit>()->findChild<QLineEdit*>("TxtM")->text(), QStringLiteral("7.50"));
+    }
+
+    void editAndDeleteNeedARow() {
+        MainFixture f;
+        f.main().cmdEdit();
+        f.main().cmdDelete();
+        QVERIFY(Msg::recorded().isEmpty()); // empty list: nothing happens
+        f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
+        QVERIFY(f.main().LoadJournal());
+        f.main().cmdEdit();
+        f.main().cmdDelete();
+        QCOMPARE(Msg::recorded().size(), 2);
+        QCOMPARE(Msg::recorded()[0].text, QStringLiteral("未选中任何数据！"));
+        QCOMPARE(Msg::recorded()[1].text, QStringLiteral("请选择要删除的记录！"));
+        QCOMPARE(Msg::recorded()[1].title, QStringLiteral("提示信息"));
+        QVERIFY(!f.dialog<FrmEdit>());
+    }
+
+    void saveRestampsASellButNotABuy_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("buy keeps its stamp") << kBuy << "2026-12-01 08:00:00";
+        QTest::newRow("sell is stamped anew") << kSell << "2026-12-13 09:30:00";
+    }
+    void saveRestampsASellButNotABuy() {
+        QFETCH(QString, kind);
+        QFETCH(QString, time);
+        TestClock clock;
+        MainFixture f("INSERT INTO tb_buy VALUES ('苹果'); INSERT INTO tb_sell VALUES ('苹果')");
+        f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kind, QStringLiteral("苹果"),
+                   QStringLiteral("1.00"), QString());
+        f.select(0);
+        f.main().cmdEdit();
+        FrmEdit* d = f.dialog<FrmEdit>();
+        QPointer<FrmEdit> alive(d);
+        d->findChild<QDateEdit*>("DtDate")->setDate(QDate(2019, 5, 5)); // not stored
+        d->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("-7.5"));
+        d->findChild<QTextEdit*>("TxtBz")->setPlainText(QStringLiteral("  改过 "));
+        QTest::mouseClick(d->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
+        QCOMPARE(Msg::recorded().size(), 1);
+        QCOMPARE(Msg::recorded().first().text, QStringLiteral("修改成功！"));
+        QCOMPARE(Msg::recorded().first().icon, Msg::Icon::None);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(f.cell(0, 1), time);
+        QCOMPARE(f.cell(0, 4), QStringLiteral("-7.50"));
+        QCOMPARE(f.cell(0, 5), QStringLiteral("改过"));
+        QCOMPARE(f.total(), QStringLiteral("合计金额：-7.5 元"));
+    }
+
+    void entryWithAVanishedItemNameKeepsIt() {
+        MainFixture f("INSERT INTO tb_buy VALUES ('苹果')");
+        f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("旧名字"),
+                   QStringLiteral("1.00"), QString());
+        f.select(0);
+        f.main().cmdEdit();
+        FrmEdit* d = f.dialog<FrmEdit>();
+        auto* cmb = d->findChild<QComboBox*>("CmbLx");
+        QCOMPARE(cmb->currentText(), QStringLiteral("旧名字"));
+        QCOMPARE(cmb->itemText(0), QStringLiteral("苹果"));
+        d->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("2"));
+        QTest::mouseClick(d->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
+        QCOMPARE(f.cell(0, 3), QStringLiteral("旧名字"));
+        QCOMPARE(f.cell(0, 4), QStringLiteral("2.00"));
+    }
+
+    void refusedAmountInEditStoresNothing() {
+        MainFixture f;
+        f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
+        f.select(0);
+        f.main().cmdEdit();
+        FrmEdit* d = f.dialog<FrmEdit>();
+        d->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("1,5"));
+        QTest::mouseClick(d->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
+        QCOMPARE(Msg::recorded().size(), 1);
+        QCOMPARE(Msg::recorded().first().text, QStringLiteral("金额格式不正确！"));
+        QVERIFY(d->isVisible());
+        QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy"), QStringList{"1.00"});
+    }
+
+    void twoEntriesOfOneSecondAreEditedAndDeletedOneAtATime() {
+        TestClock clock;
+        MainFixture f("INSERT INTO tb_buy VALUES ('苹果')");
+        FrmInOut* d = f.openNew(true);
+        QTest::mouseClick(d->findChild<QCheckBox*>("ChkAdd"), Qt::LeftButton);
+        addVia(d, QStringLiteral("1"));
+        addVia(d, QStringLiteral("2"));
+        d->close();
+        QCOMPARE(f.cell(0, 1), f.cell(1, 1)); // the same second
+        f.select(1);
+        f.main().cmdEdit();
+        f.dialog<FrmEdit>()->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("20"));
+        QTest::mouseClick(f.dialog<FrmEdit>()->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
+        QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy ORDER BY rowid"), (QStringList{"1.00", "20.00"}));
+        f.select(0);
+        Msg::answerNext(true);
+        f.main().cmdDelete();
+        QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy ORDER BY rowid"), QStringList{"20.00"});
+        QCOMPARE(f.main().model()->rowCount(), 1);
+        QCOMPARE(f.cell(0, 0), QStringLiteral("1")); // renumbered
+        QCOMPARE(f.total(), QStringLiteral("合计金额：20 元"));
+    }
+
+    void deleteAsksFirstAndTheLastDeleteLeavesZero() {
+        MainFixture f;
+        f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("3.00"));
+        f.select(0);
+        Msg::answerNext(false);
+        f.main().findChild<QMenu*>("Mnumain")->actions().last()->trigger();
+        QCOMPARE(Msg::recorded().size(), 1);
+        QCOMPARE(Msg::recorded().first().text, QStringLiteral("是否删除本条记录？"));
+        QCOMPARE(Msg::recorded().first().icon, Msg::Icon::Question);
+        QCOMPARE(f.main().model()->rowCount(), 1);
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"1"});
+        f.select(0);
+        Msg::answerNext(true);
+        f.main().cmdDelete();
+        QCOMPARE(f.main().model()->rowCount(), 0);
+        QCOMPARE(f.total(), QStringLiteral("合计金额：0 元"));
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"0"});
+    }
+};
+
+QTEST_MAIN(TestEntries)
+#include "tst_entries.moc"
