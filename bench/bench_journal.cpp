@@ -8,12 +8,20 @@
 #include "Journal.h"
 #include "Sqlite.h"
 #include "Store.h"
+#include "entries/FrmInOut.h"
+#include "main/FrmMain.h"
 #include "main/JournalModel.h"
+#include "ui/Msg.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
 
@@ -84,6 +92,33 @@ void journalTotal(benchmark::State& state) {
     }
 }
 
+// One add through the new entry dialog, from the click on its add button to the new row
+// and total in the main window. The journal is a working copy, so adds do not pile up
+// in the cached file.
+void addEntry(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.hdb"));
+    if (!QFile::copy(journalFile(int(state.range(0))), path)) {
+        state.SkipWithError("cannot copy the journal");
+        return;
+    }
+    Store store(path, BenchData::key());
+    FrmMain main(store);
+    for (auto _ : state) {
+        state.PauseTiming();
+        main.cmdBuy();
+        auto* dialog = main.findChild<FrmInOut*>();
+        dialog->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("12.5"));
+        auto* add = dialog->findChild<QPushButton*>("CmdAdd");
+        state.ResumeTiming();
+        QTest::mouseClick(add, Qt::LeftButton);
+        state.PauseTiming();
+        delete dialog;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(main.model()->rowCount());
+}
+
 // One small operation twice in a run: the first pays for opening and keying the file,
 // the second must not.
 void keyDerivedOnce() {
@@ -105,10 +140,15 @@ void keyDerivedOnce() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Msg::startRecording();
     benchmark::Initialize(&argc, argv);
-    for (int n : {100000, 1000000})
+    for (int n : {1000, 100000, 1000000})
         journalFile(n); // made before any timing
+    for (int n : {1000, 1000000})
+        benchmark::RegisterBenchmark("AddEntry", addEntry)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(200);
 
     for (int n : {100000, 1000000}) {
         benchmark::RegisterBenchmark("RawScanAll", rawScanAll)->Arg(n)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -127,6 +167,7 @@ int main(int argc, char** argv) {
         BenchData::printRatio(("Journal total vs raw Pcon scan, " + s).c_str(), "JournalTotal/" + s,
                               "RawScanPcon/" + s, 1.5);
     }
+    BenchData::printRatio("Add at 1000000 vs add at 1000", "AddEntry/1000000", "AddEntry/1000", 1.2);
     keyDerivedOnce();
     benchmark::Shutdown();
     return 0;

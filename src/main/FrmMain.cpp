@@ -20,7 +20,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
-#include <QTreeView>
+#include <QTableView>
 
 namespace {
 
@@ -142,20 +142,24 @@ void FrmMain::buildCommandBar() {
 
 void FrmMain::buildList() {
     m_model = new JournalModel(this);
-    m_lv = new QTreeView(this);
+    // A table view: appending a row costs the same for ten entries as for a million.
+    m_lv = new QTableView(this);
     m_lv->setObjectName(QStringLiteral("Lv"));
     m_lv->setAccessibleName(QStringLiteral("账目列表"));
     m_lv->setGeometry(twRect(240, 1140, 13155, 5955));
-    m_lv->setRootIsDecorated(false);
-    m_lv->setItemsExpandable(false);
-    m_lv->setUniformRowHeights(true);
-    m_lv->setAllColumnsShowFocus(true);
+    m_lv->verticalHeader()->hide();
+    m_lv->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_lv->verticalHeader()->setDefaultSectionSize(m_lv->fontMetrics().height() + 4);
+    m_lv->setShowGrid(false);
+    m_lv->setWordWrap(false);
+    m_lv->setCornerButtonEnabled(false);
+    m_lv->horizontalHeader()->setHighlightSections(false);
     m_lv->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lv->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lv->setModel(m_model);
-    m_lv->header()->setStretchLastSection(false);
-    m_lv->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_lv->horizontalHeader()->setStretchLastSection(false);
+    m_lv->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const int widths[] = {1000, 2600, 1000, 2000, 1440, 5000};
     for (int c = 0; c < 6; ++c)
         m_lv->setColumnWidth(c, tw(widths[c]));
@@ -291,7 +295,6 @@ void FrmMain::appendEntry(const JournalEntry& entry) {
         return;
     }
     showTotal(total);
-    m_lv->scrollToBottom();
 }
 
 std::optional<JournalEntry> FrmMain::selectedEntry() const {

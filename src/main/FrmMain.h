@@ -14,7 +14,7 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QTimer;
-class QTreeView;
+class QTableView;
 class Store;
 
 // The main window: the journal, its total and a clock, and the doors to every dialog.
@@ -36,7 +36,7 @@ public:
     std::optional<JournalEntry> selectedEntry() const;
 
     JournalModel* model() const { return m_model; }
-    QTreeView* list() const { return m_lv; }
+    QTableView* list() const { return m_lv; }
     qint64 totalCents() const { return m_totalCents; }
 
     // The commands behind the buttons, the keys and the list's menu.
@@ -72,7 +72,7 @@ private:
     QFrame* m_frame1 = nullptr;
     QFrame* m_shp = nullptr;
     QLabel* m_imgAbout = nullptr;
-    QTreeView* m_lv = nullptr;
+    QTableView* m_lv = nullptr;
     JournalModel* m_model = nullptr;
     QMenu* m_menu = nullptr;
     QStatusBar* m_staBar = nullptr;

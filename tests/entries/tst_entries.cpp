@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QTreeView>
+#include <QTableView>
 #include <QtTest>
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTreeView>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
