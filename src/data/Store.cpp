@@ -131,28 +131,78 @@ Result<bool> Store::checkLogon(const QString& typed) {
     });
 }
 
+namespace {
+
+// Reads rowid and the five fields of every row of q into a journal with its total.
+Result<Journal> readEntries(Stmt& q, qsizetype expectedRows) {
+    Journal journal;
+    journal.reserve(expectedRows);
+    qint64 total = 0;
+    while (q.step()) {
+        const QByteArrayView fields[Journal::FieldCount] = {q.utf8(1), q.utf8(2), q.utf8(3),
+                                                            q.utf8(4), q.utf8(5)};
+        if (!journal.append(q.int64(0), fields))
+            return Error{QStringLiteral("账目太多，内存放不下")};
+        if (!Money::addChecked(total, Money::parseStored(fields[Journal::Amount])))
+            return Error{QStringLiteral("合计金额超出范围")};
+    }
+    journal.setTotalCents(total);
+    journal.squeeze();
+    return journal;
+}
+
+// The last id: a cheap, close guess at the number of entries.
+qsizetype lastId(Db& db) {
+    Stmt last(db, "SELECT max(rowid) FROM tb_jy");
+    return last.step() ? qsizetype(std::clamp<qint64>(last.int64(0), 0, 50000000)) : 0;
+}
+
+QString midnight(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+} // namespace
+
 Result<Journal> Store::loadJournal() {
     return run(QStringLiteral("读取账目"), [&](Db& db) -> Result<Journal> {
-        Journal journal;
-        {
-            // The last id is a cheap, close guess at the number of entries.
-            Stmt last(db, "SELECT max(rowid) FROM tb_jy");
-            if (last.step())
-                journal.reserve(qsizetype(std::clamp<qint64>(last.int64(0), 0, 50000000)));
-        }
-        qint64 total = 0;
         Stmt q(db, "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ORDER BY rowid");
-        while (q.step()) {
-            const QByteArrayView fields[Journal::FieldCount] = {q.utf8(1), q.utf8(2), q.utf8(3),
-                                                                q.utf8(4), q.utf8(5)};
-            if (!journal.append(q.int64(0), fields))
-                return Error{QStringLiteral("读取账目失败：账目太多，内存放不下")};
-            if (!Money::addChecked(total, Money::parseStored(fields[Journal::Amount])))
-                return Error{QStringLiteral("读取账目失败：合计金额超出范围")};
+        Result<Journal> j = readEntries(q, lastId(db));
+        if (!j)
+            return Error{QStringLiteral("读取账目失败：") + j.error()};
+        return j;
+    });
+}
+
+Result<Journal> Store::findRange(const QDate& from, const QDate& to, const QString& kind) {
+    return run(QStringLiteral("查询账目"), [&](Db& db) -> Result<Journal> {
+        const QString lo = midnight(from), hi = midnight(to);
+        // A range that spans most of the journal's time is read straight through the table;
+        // a short one through the time index. Both give the rows in the order they were made.
+        Stmt span(db, "SELECT min(Ptime), max(Ptime) FROM tb_jy");
+        span.step();
+        const QDateTime first = Clock::parse(span.text(0)), last = Clock::parse(span.text(1));
+        bool wide = true;
+        if (first.isValid() && last.isValid() && first < last) {
+            const QDateTime a = std::max(first, from.startOfDay()), b = std::min(last, to.startOfDay());
+            wide = a < b && double(a.secsTo(b)) > 0.2 * double(first.secsTo(last));
         }
-        journal.setTotalCents(total);
-        journal.squeeze();
-        return journal;
+        const char* sql =
+            wide ? (kind.isEmpty() ? "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy NOT INDEXED "
+                                     "WHERE Ptime BETWEEN ?1 AND ?2 ORDER BY rowid"
+                                   : "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy NOT INDEXED "
+                                     "WHERE Ptime BETWEEN ?1 AND ?2 AND Plx = ?3 ORDER BY rowid")
+                 : (kind.isEmpty() ? "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy INDEXED BY "
+                                     "tb_jy_Ptime WHERE Ptime BETWEEN ?1 AND ?2 ORDER BY rowid"
+                                   : "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy INDEXED BY "
+                                     "tb_jy_Ptime WHERE Ptime BETWEEN ?1 AND ?2 AND Plx = ?3 ORDER BY rowid");
+        Stmt q(db, sql);
+        q.bind(1, lo).bind(2, hi);
+        if (!kind.isEmpty())
+            q.bind(3, kind);
+        Result<Journal> j = readEntries(q, wide ? lastId(db) : 0);
+        if (!j)
+            return Error{QStringLiteral("查询账目失败：") + j.error()};
+        return j;
     });
 }
 

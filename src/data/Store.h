@@ -5,6 +5,7 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,10 @@ public:
 
     Result<Journal> loadJournal();
     Result<qint64> journalTotalCents();
+
+    // The entries from midnight of `from` to midnight of `to`, both ends included, of one
+    // kind or (empty kind) of all, in the order they were made, with their exact total.
+    Result<Journal> findRange(const QDate& from, const QDate& to, const QString& kind);
 
     // The item names offered for one kind, in the order they were made.
     Result<QStringList> itemNames(bool buy);

@@ -65,14 +65,3 @@ void EntryFields::setItems(const QStringList& names, const QString& current) {
     }
     item->setCurrentIndex(at);
 }
-
-void setUpDialog(QDialog* dialog, const char* name, const QString& caption, int widthTw, int heightTw) {
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setWindowTitle(caption);
-    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    dialog->setWindowIcon(QIcon());
-    dialog->setFixedSize(tw(widthTw), tw(heightTw));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-}

@@ -30,6 +30,3 @@ struct EntryFields {
     // Sets the item list and selects `current` (added at the end when it is not there).
     void setItems(const QStringList& names, const QString& current);
 };
-
-// Prepares a dialog as the journal dialogs look: fixed size, no icon, modal.
-void setUpDialog(QDialog* dialog, const char* name, const QString& caption, int widthTw, int heightTw);

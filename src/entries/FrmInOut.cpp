@@ -4,6 +4,7 @@
 #include "Money.h"
 #include "Store.h"
 #include "main/FrmMain.h"
+#include "ui/DialogSetup.h"
 #include "ui/Msg.h"
 #include "ui/Twips.h"
 #include "Clock.h"

@@ -2,10 +2,12 @@
 
 #include "Clock.h"
 #include "JournalModel.h"
+#include "JournalView.h"
 #include "Money.h"
 #include "Store.h"
 #include "entries/FrmEdit.h"
 #include "entries/FrmInOut.h"
+#include "query/FrmFind.h"
 #include "ui/AppIcon.h"
 #include "ui/Msg.h"
 #include "ui/Twips.h"
@@ -142,27 +144,10 @@ void FrmMain::buildCommandBar() {
 
 void FrmMain::buildList() {
     m_model = new JournalModel(this);
-    // A table view: appending a row costs the same for ten entries as for a million.
-    m_lv = new QTableView(this);
-    m_lv->setObjectName(QStringLiteral("Lv"));
+    const int widths[] = {1000, 2600, 1000, 2000, 1440, 5000};
+    m_lv = makeJournalView(this, m_model, widths);
     m_lv->setAccessibleName(QStringLiteral("账目列表"));
     m_lv->setGeometry(twRect(240, 1140, 13155, 5955));
-    m_lv->verticalHeader()->hide();
-    m_lv->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_lv->verticalHeader()->setDefaultSectionSize(m_lv->fontMetrics().height() + 4);
-    m_lv->setShowGrid(false);
-    m_lv->setWordWrap(false);
-    m_lv->setCornerButtonEnabled(false);
-    m_lv->horizontalHeader()->setHighlightSections(false);
-    m_lv->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_lv->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_lv->setModel(m_model);
-    m_lv->horizontalHeader()->setStretchLastSection(false);
-    m_lv->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const int widths[] = {1000, 2600, 1000, 2000, 1440, 5000};
-    for (int c = 0; c < 6; ++c)
-        m_lv->setColumnWidth(c, tw(widths[c]));
 
     m_menu = new QMenu(QStringLiteral("Main"), this);
     m_menu->setObjectName(QStringLiteral("Mnumain"));
@@ -316,6 +301,7 @@ void FrmMain::cmdSell() {
 
 void FrmMain::cmdFind() {
     emit commandStarted(QStringLiteral("CmdFind"));
+    (new FrmFind(m_store, this))->open();
 }
 
 void FrmMain::cmdSet() {

@@ -27,9 +27,12 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
-    static const char16_t* const headers[ColumnCount] = {u"买卖编号", u"买卖时间", u"买入/卖出",
-                                                         u"物品名称", u"买卖金额", u"备注信息"};
-    return section >= 0 && section < ColumnCount ? QString::fromUtf16(headers[section]) : QVariant();
+    return section >= 0 && section < ColumnCount ? m_headers[section] : QVariant();
+}
+
+void JournalModel::setHeader(int section, const QString& text) {
+    m_headers[section] = text;
+    emit headerDataChanged(Qt::Horizontal, section, section);
 }
 
 void JournalModel::setJournal(Journal journal) {

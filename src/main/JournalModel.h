@@ -18,6 +18,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // Another header text for one column (the query window names column 3 differently).
+    void setHeader(int section, const QString& text);
+
     void setJournal(Journal journal);
     // Appends one entry at the end; false when it does not fit.
     bool append(const JournalEntry& entry);
@@ -28,4 +31,7 @@ public:
 
 private:
     Journal m_journal;
+    QString m_headers[ColumnCount] = {QStringLiteral("买卖编号"), QStringLiteral("买卖时间"),
+                                      QStringLiteral("买入/卖出"), QStringLiteral("物品名称"),
+                                      QStringLiteral("买卖金额"), QStringLiteral("备注信息")};
 };

@@ -1,0 +1,105 @@
+#include "FrmFind.h"
+
+#include "Clock.h"
+#include "JournalEntry.h"
+#include "Money.h"
+#include "Store.h"
+#include "main/JournalModel.h"
+#include "main/JournalView.h"
+#include "ui/DialogSetup.h"
+#include "ui/Msg.h"
+#include "ui/Twips.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+QLabel* label(QWidget* parent, int index, const QString& text, QRect at) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QStringLiteral("Label1_%1").arg(index));
+    l->setGeometry(at);
+    return l;
+}
+
+QDateEdit* datePicker(QWidget* parent, const char* name, QRect at) {
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setGeometry(at);
+    return d;
+}
+} // namespace
+
+FrmFind::FrmFind(Store& store, QWidget* parent) : QDialog(parent), m_store(store) {
+    setUpDialog(this, "FrmFind", QStringLiteral("查询统计"), 9375, 6345);
+
+    m_dtA = datePicker(this, "DtA", twRect(540, 180, 1455, 315));
+    m_dtB = datePicker(this, "DtB", twRect(2400, 180, 1455, 315));
+    label(this, 0, QStringLiteral("从"), twRect(240, 240, 255, 255))->setBuddy(m_dtA);
+    label(this, 1, QStringLiteral("到"), twRect(2100, 240, 255, 255))->setBuddy(m_dtB);
+
+    m_cmbLx = new QComboBox(this);
+    m_cmbLx->setObjectName(QStringLiteral("CmbLx"));
+    m_cmbLx->setGeometry(twRect(4560, 180, 1215, 300));
+    m_cmbLx->addItems({QStringLiteral("所有交易"), kBuy, kSell});
+    label(this, 2, QStringLiteral("类型："), twRect(4020, 240, 675, 255))->setBuddy(m_cmbLx);
+
+    m_command2 = new QPushButton(QStringLiteral("查询(&D)"), this);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    m_command2->setGeometry(twRect(6120, 60, 1155, 495));
+    m_cmdExit = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    m_cmdExit->setObjectName(QStringLiteral("CmdExit"));
+    m_cmdExit->setGeometry(twRect(7620, 60, 1155, 495));
+    for (QPushButton* b : {m_command2, m_cmdExit})
+        b->setAutoDefault(false);
+
+    m_model = new JournalModel(this);
+    m_model->setHeader(JournalModel::ColItem, QStringLiteral("买卖名称"));
+    const int widths[] = {1000, 2000, 1100, 1600, 1000, 2000};
+    m_lv = makeJournalView(this, m_model, widths);
+    m_lv->setAccessibleName(QStringLiteral("查询结果"));
+    m_lv->setGeometry(twRect(240, 660, 8835, 5295));
+
+    m_lblTj = new QLabel(this);
+    m_lblTj->setObjectName(QStringLiteral("LblTj"));
+    m_lblTj->setGeometry(twRect(240, 6000, 8835, 315));
+    m_lblTj->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
+
+    setTabOrder(m_dtA, m_dtB);
+    setTabOrder(m_dtB, m_cmbLx);
+    setTabOrder(m_cmbLx, m_command2);
+    setTabOrder(m_command2, m_lv);
+    setTabOrder(m_lv, m_cmdExit);
+
+    // The button always lists all kinds; a choice in the list lists its kind.
+    connect(m_command2, &QPushButton::clicked, this, [this] { query(AllKinds); });
+    connect(m_cmbLx, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            query(Kind(index));
+    });
+    connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+
+    const QDate today = Clock::now().date();
+    m_dtA->setDate(today.addDays(-1));
+    m_dtB->setDate(today.addDays(1));
+    m_dtA->setFocus();
+    query(AllKinds);
+}
+
+bool FrmFind::query(Kind kind) {
+    static const char16_t* const prefixes[] = {u"总金额合计为：", u"买入金额合计为：", u"卖出金额合计为："};
+    const QString kindText = kind == BuyOnly ? kBuy : kind == SellOnly ? kSell : QString();
+    Result<Journal> found = m_store.findRange(m_dtA->date(), m_dtB->date(), kindText);
+    if (!found) {
+        Msg::warn(this, found.error());
+        return false;
+    }
+    const qint64 total = found->totalCents();
+    m_model->setJournal(std::move(found).value());
+    m_lblTj->setText(QString::fromUtf16(prefixes[kind]) + Money::formatTotal(total) + QStringLiteral(" 元"));
+    return true;
+}

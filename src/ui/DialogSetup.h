@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+
+// Prepares a dialog as all of Quillory's dialogs look: fixed size, no window icon, modal,
+// gone once closed.
+void setUpDialog(QDialog* dialog, const char* name, const QString& caption, int widthTw, int heightTw);

@@ -1,0 +1,188 @@
+#include "Clock.h"
+#include "Fixture.h"
+#include "main/JournalModel.h"
+#include "query/FrmFind.h"
+#include "ui/Msg.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+struct FindFixture {
+    ProgramDir p;
+    std::unique_ptr<FrmFind> w;
+    FrmFind& open() {
+        if (!w) {
+            w = std::make_unique<FrmFind>(p.store(), nullptr);
+            w->show();
+        }
+        return *w;
+    }
+    void add(const char* time, const QString& kind, const char* amount,
+             std::optional<QString> remark = QString()) {
+        p.addRaw(QString::fromLatin1(time), kind, QStringLiteral("苹果"), QString::fromLatin1(amount), remark);
+    }
+    void range(QDate a, QDate b) {
+        open().findChild<QDateEdit*>("DtA")->setDate(a);
+        open().findChild<QDateEdit*>("DtB")->setDate(b);
+    }
+    void pressQuery() { QTest::mouseClick(open().findChild<QPushButton*>("Command2"), Qt::LeftButton); }
+    void chooseKind(int index) {
+        auto* cmb = open().findChild<QComboBox*>("CmbLx");
+        cmb->setCurrentIndex(index);
+        emit cmb->activated(index); // as when the user picks it
+    }
+    QStringList column(int col) {
+        QStringList out;
+        for (int r = 0; r < open().model()->rowCount(); ++r)
+            out << open().model()->index(r, col).data().toString();
+        return out;
+    }
+    QString total() { return open().findChild<QLabel*>("LblTj")->text(); }
+};
+
+struct FixedDay {
+    FixedDay() {
+        Clock::setSource([] { return QDateTime(QDate(2026, 6, 15), QTime(12, 0)); });
+    }
+    ~FixedDay() { Clock::setSource({}); }
+};
+} // namespace
+
+class TestFind : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Msg::startRecording(); }
+
+    void opensOnYesterdayToTomorrowAndListsIt() {
+        FixedDay day;
+        FindFixture f;
+        f.add("2026-06-13 23:59:59", kBuy, "1.00"); // the day before yesterday
+        f.add("2026-06-14 00:00:00", kBuy, "2.00");
+        f.add("2026-06-15 18:30:00", kSell, "3.50", std::nullopt);
+        f.add("2026-06-16 00:00:00", kSell, "4.00"); // midnight of the end date: included
+        f.add("2026-06-16 00:00:01", kSell, "8.00");
+        FrmFind& w = f.open();
+        QCOMPARE(w.windowTitle(), QStringLiteral("查询统计"));
+        QCOMPARE(w.findChild<QDateEdit*>("DtA")->date(), QDate(2026, 6, 14));
+        QCOMPARE(w.findChild<QDateEdit*>("DtB")->date(), QDate(2026, 6, 16));
+        QCOMPARE(w.findChild<QComboBox*>("CmbLx")->currentText(), QStringLiteral("所有交易"));
+        QCOMPARE(f.column(0), (QStringList{"1", "2", "3"}));
+        QCOMPARE(f.column(1), (QStringList{"2026-06-14 00:00:00", "2026-06-15 18:30:00", "2026-06-16 00:00:00"}));
+        QCOMPARE(f.column(5), (QStringList{"", "", ""})); // a Null remark shows empty
+        QCOMPARE(f.total(), QStringLiteral("总金额合计为：9.5 元"));
+        const QStringList headers = {"买卖编号", "买卖时间", "买入/卖出", "买卖名称", "买卖金额", "备注信息"};
+        for (int c = 0; c < 6; ++c)
+            QCOMPARE(w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
+    }
+
+    void sameStartAndEndListsMidnightOnly() {
+        FindFixture f;
+        f.add("2026-02-01 00:00:00", kBuy, "1.00");
+        f.add("2026-02-01 00:00:01", kBuy, "2.00");
+        f.add("2026-02-01 12:00:00", kBuy, "3.00");
+        f.range(QDate(2026, 2, 1), QDate(2026, 2, 1));
+        f.pressQuery();
+        QCOMPARE(f.column(1), QStringList{"2026-02-01 00:00:00"});
+        f.range(QDate(2026, 2, 2), QDate(2026, 1, 1)); // reversed: nothing
+        f.pressQuery();
+        QCOMPARE(f.open().model()->rowCount(), 0);
+        QCOMPARE(f.total(), QStringLiteral("总金额合计为：0 元"));
+    }
+
+    void kindsAndTheirTotals_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("all") << 0 << QStringList{"0.10", "5.00", "0.20"} << "总金额合计为：5.3 元";
+        QTest::newRow("buy") << 1 << QStringList{"0.10", "0.20"} << "买入金额合计为：0.3 元";
+        QTest::newRow("sell") << 2 << QStringList{"5.00"} << "卖出金额合计为：5 元";
+    }
+    void kindsAndTheirTotals() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, total);
+        FindFixture f;
+        f.add("2026-03-01 10:00:00", kBuy, "0.10");
+        f.add("2026-03-01 11:00:00", kSell, "5.00");
+        f.add("2026-03-02 09:00:00", kBuy, "0.20");
+        f.range(QDate(2026, 3, 1), QDate(2026, 3, 3));
+        f.chooseKind(kind);
+        QCOMPARE(f.column(4), amounts);
+        QCOMPARE(f.column(0).first(), QStringLiteral("1")); // numbered from 1 in every query
+        QCOMPARE(f.total(), total);
+    }
+
+    void buttonListsAllKindsWhateverTheList() {
+        FindFixture f;
+        f.add("2026-03-01 10:00:00", kBuy, "1.00");
+        f.add("2026-03-01 11:00:00", kSell, "2.00");
+        f.range(QDate(2026, 3, 1), QDate(2026, 3, 2));
+        f.chooseKind(1);
+        QCOMPARE(f.open().model()->rowCount(), 1);
+        f.pressQuery();
+        QCOMPARE(f.open().model()->rowCount(), 2);
+        QCOMPARE(f.total(), QStringLiteral("总金额合计为：3 元"));
+        QCOMPARE(f.open().findChild<QComboBox*>("CmbLx")->currentText(), QStringLiteral("买入"));
+    }
+
+    void exactTotalsAtLargeSums_data() {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("100,000") << QStringList{"99999.99", "0.01"} << "总金额合计为：100000 元";
+        QTest::newRow("above 100,000") << QStringList{"100000.00", "0.05"} << "总金额合计为：100000.05 元";
+        QTest::newRow("1,234,567.89") << QStringList{"1234567.89"} << "总金额合计为：1234567.89 元";
+        QTest::newRow("above 10,000,000") << QStringList{"12345678.91", "0.10"} << "总金额合计为：12345679.01 元";
+    }
+    void exactTotalsAtLargeSums() {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, total);
+        FindFixture f;
+        for (const QString& a : amounts)
+            f.add("2026-03-01 10:00:00", kBuy, a.toLatin1().constData());
+        f.range(QDate(2026, 3, 1), QDate(2026, 3, 2));
+        f.pressQuery();
+        QCOMPARE(f.total(), total);
+    }
+
+    void shortAndLongRangesBothListInEntryOrder() {
+        FindFixture f;
+        // Entered out of time order, as a re-stamped sale is; a decade of other entries
+        // makes the short range go through the time index.
+        f.add("2026-03-02 10:00:00", kSell, "1.00");
+        f.add("2026-03-01 10:00:00", kBuy, "2.00");
+        f.add("2016-01-01 10:00:00", kBuy, "4.00");
+        f.add("2036-01-01 10:00:00", kBuy, "8.00");
+        f.range(QDate(2026, 3, 1), QDate(2026, 3, 3));
+        f.pressQuery();
+        QCOMPARE(f.column(4), (QStringList{"1.00", "2.00"}));
+        f.range(QDate(2000, 1, 1), QDate(2040, 1, 1));
+        f.pressQuery();
+        QCOMPARE(f.column(4), (QStringList{"1.00", "2.00", "4.00", "8.00"}));
+        QCOMPARE(f.total(), QStringLiteral("总金额合计为：15 元"));
+    }
+
+    void storeFailureWarnsAndKeepsTheWindow() {
+        FindFixture f;
+        f.add("2026-03-01 10:00:00", kBuy, "1.00");
+        f.range(QDate(2026, 3, 1), QDate(2026, 3, 2));
+        f.pressQuery();
+        f.p.store().close();
+        QFile file(f.p.dataPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(2048, 'q'));
+        file.close();
+        f.pressQuery();
+        QCOMPARE(Msg::recorded().size(), 1);
+        QVERIFY(Msg::recorded().first().text.contains(f.p.dataPath()));
+        QVERIFY(f.open().isVisible());
+        QCOMPARE(f.open().model()->rowCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestFind)
+#include "tst_find.moc"
