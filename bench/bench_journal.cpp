@@ -92,6 +92,43 @@ void journalTotal(benchmark::State& state) {
     }
 }
 
+// A month of a decade-long journal (about 1% of it), and a range that holds all of it.
+const QDate kMonthFrom(2019, 1, 1), kMonthTo(2019, 1, 31);
+const QDate kAllFrom(2000, 1, 1), kAllTo(2100, 1, 1);
+
+void rawIndexedMonth(benchmark::State& state) {
+    auto db = Db::openExisting(journalFile(int(state.range(0))), BenchData::key());
+    qint64 rows = 0;
+    for (auto _ : state) {
+        Stmt q(*db, "select * from tb_jy where Ptime between ?1 and ?2");
+        q.bind(1, QStringLiteral("2019-01-01 00:00:00")).bind(2, QStringLiteral("2019-01-31 00:00:00"));
+        rows = 0;
+        qint64 bytes = 0;
+        while (q.step()) {
+            ++rows;
+            for (int c = 0; c < 6; ++c)
+                bytes += q.utf8(c).size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void query(benchmark::State& state, QDate from, QDate to) {
+    Store store(journalFile(int(state.range(0))), BenchData::key());
+    JournalModel model;
+    (void)store.ConnectData();
+    for (auto _ : state) {
+        Result<Journal> j = store.findRange(from, to, QString());
+        if (!j) {
+            state.SkipWithError(qPrintable(j.error()));
+            break;
+        }
+        model.setJournal(std::move(j).value());
+    }
+    state.counters["rows"] = double(model.rowCount());
+}
+
 // One add through the new entry dialog, from the click on its add button to the new row
 // and total in the main window. The journal is a working copy, so adds do not pile up
 // in the cached file.
@@ -156,6 +193,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("RawScanPcon", rawScanPcon)->Arg(n)->Unit(benchmark::kMillisecond)->MinTime(2);
         benchmark::RegisterBenchmark("JournalTotal", journalTotal)->Arg(n)->Unit(benchmark::kMillisecond)->MinTime(2);
     }
+    benchmark::RegisterBenchmark("RawIndexedMonth", rawIndexedMonth)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark("QueryMonth", query, kMonthFrom, kMonthTo)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark("QueryAll", query, kAllFrom, kAllTo)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -167,6 +207,9 @@ int main(int argc, char** argv) {
         BenchData::printRatio(("Journal total vs raw Pcon scan, " + s).c_str(), "JournalTotal/" + s,
                               "RawScanPcon/" + s, 1.5);
     }
+    BenchData::printRatio("Query of ~1% vs raw indexed select, 1000000", "QueryMonth/1000000",
+                          "RawIndexedMonth/1000000", 2.0);
+    BenchData::printRatio("Query of all vs raw scan, 1000000", "QueryAll/1000000", "RawScanAll/1000000", 1.3);
     BenchData::printRatio("Add at 1000000 vs add at 1000", "AddEntry/1000000", "AddEntry/1000", 1.2);
     keyDerivedOnce();
     benchmark::Shutdown();

@@ -175,28 +175,31 @@ Result<Journal> Store::loadJournal() {
 
 Result<Journal> Store::findRange(const QDate& from, const QDate& to, const QString& kind) {
     return run(QStringLiteral("查询账目"), [&](Db& db) -> Result<Journal> {
-        const QString lo = midnight(from), hi = midnight(to);
-        // A range that spans most of the journal's time is read straight through the table;
-        // a short one through the time index. Both give the rows in the order they were made.
-        Stmt span(db, "SELECT min(Ptime), max(Ptime) FROM tb_jy");
-        span.step();
-        const QDateTime first = Clock::parse(span.text(0)), last = Clock::parse(span.text(1));
+        const QByteArray lo = midnight(from).toUtf8(), hi = midnight(to).toUtf8();
+        // Each of min and max on its own is one step down the index.
+        Stmt lowest(db, "SELECT min(Ptime) FROM tb_jy");
+        Stmt highest(db, "SELECT max(Ptime) FROM tb_jy");
+        lowest.step();
+        highest.step();
+        const QByteArray first = lowest.utf8(0).toByteArray(), last = highest.utf8(0).toByteArray();
+        // A range around every entry needs no test per row (times compare as bytes, as the
+        // engine compares them); one that spans much of the journal's time is read straight
+        // through the table, a short one through the time index. All list in entry order.
+        const bool all = lo <= first && last <= hi;
         bool wide = true;
-        if (first.isValid() && last.isValid() && first < last) {
-            const QDateTime a = std::max(first, from.startOfDay()), b = std::min(last, to.startOfDay());
-            wide = a < b && double(a.secsTo(b)) > 0.2 * double(first.secsTo(last));
+        const QDateTime t0 = Clock::parse(QString::fromUtf8(first)), t1 = Clock::parse(QString::fromUtf8(last));
+        if (!all && t0.isValid() && t1.isValid() && t0 < t1) {
+            const QDateTime a = std::max(t0, from.startOfDay()), b = std::min(t1, to.startOfDay());
+            wide = a < b && double(a.secsTo(b)) > 0.2 * double(t0.secsTo(t1));
         }
-        const char* sql =
-            wide ? (kind.isEmpty() ? "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy NOT INDEXED "
-                                     "WHERE Ptime BETWEEN ?1 AND ?2 ORDER BY rowid"
-                                   : "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy NOT INDEXED "
-                                     "WHERE Ptime BETWEEN ?1 AND ?2 AND Plx = ?3 ORDER BY rowid")
-                 : (kind.isEmpty() ? "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy INDEXED BY "
-                                     "tb_jy_Ptime WHERE Ptime BETWEEN ?1 AND ?2 ORDER BY rowid"
-                                   : "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy INDEXED BY "
-                                     "tb_jy_Ptime WHERE Ptime BETWEEN ?1 AND ?2 AND Plx = ?3 ORDER BY rowid");
-        Stmt q(db, sql);
-        q.bind(1, lo).bind(2, hi);
+        QByteArray sql = "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ";
+        sql += all ? "NOT INDEXED WHERE ?1 <= ?2" : wide ? "NOT INDEXED WHERE Ptime BETWEEN ?1 AND ?2"
+                                                   : "INDEXED BY tb_jy_Ptime WHERE Ptime BETWEEN ?1 AND ?2";
+        if (!kind.isEmpty())
+            sql += " AND Plx = ?3";
+        sql += " ORDER BY rowid";
+        Stmt q(db, sql.constData());
+        q.bind(1, QString::fromUtf8(lo)).bind(2, QString::fromUtf8(hi));
         if (!kind.isEmpty())
             q.bind(3, kind);
         Result<Journal> j = readEntries(q, wide ? lastId(db) : 0);

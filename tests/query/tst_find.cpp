@@ -160,7 +160,10 @@ private slots:
         f.range(QDate(2026, 3, 1), QDate(2026, 3, 3));
         f.pressQuery();
         QCOMPARE(f.column(4), (QStringList{"1.00", "2.00"}));
-        f.range(QDate(2000, 1, 1), QDate(2040, 1, 1));
+        f.range(QDate(2010, 1, 1), QDate(2030, 1, 1)); // most of the journal's time
+        f.pressQuery();
+        QCOMPARE(f.column(4), (QStringList{"1.00", "2.00", "4.00"}));
+        f.range(QDate(2000, 1, 1), QDate(2040, 1, 1)); // all of it
         f.pressQuery();
         QCOMPARE(f.column(4), (QStringList{"1.00", "2.00", "4.00", "8.00"}));
         QCOMPARE(f.total(), QStringLiteral("总金额合计为：15 元"));
