@@ -4,6 +4,22 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QKeyEvent>
+
+namespace {
+// These dialogs have no cancel button, so Esc closes nothing: a slip of the finger
+// must not throw away what was typed.
+class NoEscape : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
 
 void setUpDialog(QDialog* dialog, const char* name, const QString& caption, int widthTw, int heightTw) {
     dialog->setObjectName(QString::fromLatin1(name));
@@ -14,4 +30,5 @@ void setUpDialog(QDialog* dialog, const char* name, const QString& caption, int 
     dialog->setFixedSize(tw(widthTw), tw(heightTw));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
+    dialog->installEventFilter(new NoEscape(dialog));
 }

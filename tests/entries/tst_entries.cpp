@@ -127,6 +127,7 @@ private slots:
         QCOMPARE(txt->text(), QStringLiteral("12."));
         QTest::keyClick(txt, Qt::Key_Return); // refused: adds nothing
         QTest::keyClick(txt, Qt::Key_Enter);
+        QTest::keyClick(txt, Qt::Key_Escape); // no cancel button: Esc closes nothing
         QCOMPARE(txt->text(), QStringLiteral("12."));
         QCOMPARE(f.main().model()->rowCount(), 0);
         QVERIFY(d->isVisible());
