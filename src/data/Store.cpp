@@ -294,3 +294,91 @@ Status Store::deleteEntry(qint64 id) {
         return Done{};
     });
 }
+
+namespace {
+const char* namesQuery(bool buy) {
+    return buy ? "SELECT rowid, buy FROM tb_buy ORDER BY rowid" : "SELECT rowid, sell FROM tb_sell ORDER BY rowid";
+}
+} // namespace
+
+Result<Store::NameOutcome> Store::addItemName(bool buy, const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return NameOutcome::Empty;
+    return run(QStringLiteral("保存物品名称"), [&](Db& db) {
+        Transaction tx(db);
+        Stmt q(db, namesQuery(buy));
+        while (q.step())
+            if (q.text(1).trimmed() == trimmed)
+                return NameOutcome::Duplicate;
+        Stmt add(db, buy ? "INSERT INTO tb_buy (buy) VALUES (?1)" : "INSERT INTO tb_sell (sell) VALUES (?1)");
+        add.bind(1, trimmed).step();
+        tx.commit();
+        return NameOutcome::Saved;
+    });
+}
+
+Result<Store::NameOutcome> Store::renameItemName(bool buy, const QString& oldName, const QString& newName) {
+    const QString trimmed = newName.trimmed();
+    if (trimmed.isEmpty())
+        return NameOutcome::Empty;
+    return run(QStringLiteral("修改物品名称"), [&](Db& db) {
+        Transaction tx(db);
+        Stmt q(db, namesQuery(buy));
+        qint64 target = -1;
+        bool duplicate = false;
+        while (q.step()) {
+            const QString stored = q.text(1);
+            if (target < 0 && !q.isNull(1) && stored == oldName)
+                target = q.int64(0);
+            else if (stored.trimmed() == trimmed)
+                duplicate = true;
+        }
+        if (target < 0)
+            return NameOutcome::NotFound;
+        if (duplicate)
+            return NameOutcome::Duplicate;
+        Stmt u(db, buy ? "UPDATE tb_buy SET buy = ?1 WHERE rowid = ?2" : "UPDATE tb_sell SET sell = ?1 WHERE rowid = ?2");
+        u.bind(1, trimmed).bind(2, target).step();
+        tx.commit();
+        return NameOutcome::Saved;
+    });
+}
+
+Status Store::deleteItemName(bool buy, const QString& name) {
+    return run(QStringLiteral("删除物品名称"), [&](Db& db) {
+        Stmt d(db, buy ? "DELETE FROM tb_buy WHERE buy = ?1" : "DELETE FROM tb_sell WHERE sell = ?1");
+        d.bind(1, name).step();
+        return Done{};
+    });
+}
+
+Result<Store::PasswordOutcome> Store::changePassword(const QString& oldPassword, const QString& new1,
+                                                     const QString& new2) {
+    return run(QStringLiteral("修改密码"), [&](Db& db) -> Result<PasswordOutcome> {
+        Stmt q(db, "SELECT rowid, pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
+        if (!q.step())
+            return PasswordOutcome::NoPasswordRow;
+        Password::Stored stored{true, std::nullopt};
+        if (!q.isNull(1))
+            stored.value = q.text(1);
+        const qint64 rowid = q.int64(0);
+        if (!Password::judge(stored, oldPassword).accepted)
+            return PasswordOutcome::WrongOld;
+        if (new1 != new2)
+            return PasswordOutcome::Mismatch;
+        const QString h = Password::hash(new1);
+        if (h.isEmpty())
+            return Error{QStringLiteral("修改密码失败：内存不足，无法计算密码摘要")};
+        Stmt u(db, "UPDATE tb_pwd SET pwd = ?1 WHERE rowid = ?2");
+        u.bind(1, h).bind(2, rowid).step();
+        return PasswordOutcome::Changed;
+    });
+}
+
+Result<QString> Store::backupPath() {
+    return run(QStringLiteral("读取备份路径"), [&](Db& db) {
+        Stmt q(db, "SELECT sysvalue FROM tb_sysinf WHERE syskey = 'datapath' ORDER BY rowid LIMIT 1");
+        return q.step() ? q.text(0) : QString();
+    });
+}

@@ -51,6 +51,23 @@ public:
     Result<bool> flag(const QString& key);
     Status setFlag(const QString& key, bool on);
 
+    // Item names are compared and stored trimmed (the full-width space included): an
+    // empty name and a second copy of a name are refused.
+    enum class NameOutcome { Saved, Empty, Duplicate, NotFound };
+    Result<NameOutcome> addItemName(bool buy, const QString& name);
+    // Renames the first name that reads exactly `oldName`.
+    Result<NameOutcome> renameItemName(bool buy, const QString& oldName, const QString& newName);
+    // Deletes every name that reads exactly `name`.
+    Status deleteItemName(bool buy, const QString& name);
+
+    // The old password is checked as at the logon; the new one is stored as a hash.
+    enum class PasswordOutcome { Changed, WrongOld, Mismatch, NoPasswordRow };
+    Result<PasswordOutcome> changePassword(const QString& oldPassword, const QString& new1,
+                                           const QString& new2);
+
+    // The remembered backup path (datapath); empty when there is none.
+    Result<QString> backupPath();
+
     // Stores a new entry stamped with the current second; returns it as listed.
     Result<JournalEntry> addEntry(const QString& kind, const QString& item, qint64 amountCents,
                                   const QString& remark);

@@ -8,7 +8,9 @@
 #include "entries/FrmEdit.h"
 #include "entries/FrmInOut.h"
 #include "query/FrmFind.h"
+#include "settings/FrmSet.h"
 #include "ui/AppIcon.h"
+#include "ui/KeyPreview.h"
 #include "ui/Msg.h"
 #include "ui/Twips.h"
 
@@ -48,13 +50,6 @@ QFrame* line(QWidget* parent, int index, int x, int bottom, const QColor& color,
     return l;
 }
 
-bool climbsTo(const QObject* ancestor, const QObject* child) {
-    for (const QObject* o = child ? child->parent() : nullptr; o; o = o->parent())
-        if (o == ancestor)
-            return true;
-    return false;
-}
-
 } // namespace
 
 FrmMain::FrmMain(Store& store, QWidget* parent) : QWidget(parent), m_store(store) {
@@ -74,8 +69,9 @@ FrmMain::FrmMain(Store& store, QWidget* parent) : QWidget(parent), m_store(store
     connect(m_tmrSys, &QTimer::timeout, this, &FrmMain::tick);
     m_tmrSys->start();
 
-    // Key preview: the window sees every key before the focused control does. The same
-    // filter follows the mouse over the command bar and the list.
+    // Key preview: the window sees every key before the focused control does.
+    new KeyPreview(this, [this](QKeyEvent* key) { return previewKey(key); });
+    // The mouse over the command bar and the list is followed the same way.
     qApp->installEventFilter(this);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -306,6 +302,7 @@ void FrmMain::cmdFind() {
 
 void FrmMain::cmdSet() {
     emit commandStarted(QStringLiteral("CmdSet"));
+    (new FrmSet(m_store, this))->open();
 }
 
 void FrmMain::cmdEdit() {
@@ -342,39 +339,32 @@ void FrmMain::cmdAbout() {
     emit commandStarted(QStringLiteral("ImgAbout"));
 }
 
-bool FrmMain::previewKey(QObject* receiver, QEvent* event) {
-    // The same event object climbs from the focused control to its parents; act on it
-    // where it first arrives only.
-    const bool climbing = event == m_lastKey && climbsTo(receiver, m_lastKeyReceiver.data());
-    m_lastKey = event;
-    m_lastKeyReceiver = receiver;
-    if (climbing)
-        return false;
-    switch (static_cast<QKeyEvent*>(event)->key()) {
+bool FrmMain::previewKey(QKeyEvent* key) {
+    void (FrmMain::*command)() = nullptr;
+    switch (key->key()) {
     case Qt::Key_A:
-        cmdBuy();
+        command = &FrmMain::cmdBuy;
         break;
     case Qt::Key_E:
-        cmdSell();
+        command = &FrmMain::cmdSell;
         break;
     case Qt::Key_F:
-        cmdFind();
+        command = &FrmMain::cmdFind;
         break;
     case Qt::Key_S:
-        cmdSet();
+        command = &FrmMain::cmdSet;
         break;
     default:
-        break;
+        return false;
     }
-    return false; // the key still goes on to the focused control
+    // The dialog opens once the key has gone on to the focused control, outside the
+    // delivery of the key itself.
+    QMetaObject::invokeMethod(this, command, Qt::QueuedConnection);
+    return false;
 }
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::KeyPress:
-        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
-            previewKey(watched, event);
-        break;
     case QEvent::MouseMove:
         if (watched == m_imgAbout) {
             const QRect img = m_imgAbout->geometry();

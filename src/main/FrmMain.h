@@ -8,6 +8,7 @@
 #include <optional>
 
 class JournalModel;
+class QKeyEvent;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -64,7 +65,7 @@ private:
     void layoutWindow();
     void showTotal(qint64 cents);
     void tick();
-    bool previewKey(QObject* receiver, QEvent* event);
+    bool previewKey(QKeyEvent* key);
 
     Store& m_store;
     qint64 m_totalCents = 0;
@@ -79,9 +80,4 @@ private:
     QLabel* m_panel[3] = {};
     QWidget* m_clockPanel = nullptr;
     QTimer* m_tmrSys = nullptr;
-
-    // Key preview: the same key press travels up from the focused control through its
-    // parents; it is acted on once, where it first arrives.
-    const QEvent* m_lastKey = nullptr;
-    QPointer<QObject> m_lastKeyReceiver;
 };

@@ -111,8 +111,8 @@ private slots:
         MainFixture f;
         f.main().list()->setFocus();
         QTest::keyClick(f.main().list(), Qt::Key_E, Qt::ShiftModifier);
+        QTRY_VERIFY(f.dialog<FrmInOut>());
         FrmInOut* d = f.dialog<FrmInOut>();
-        QVERIFY(d);
         QVERIFY(!d->isBuyEntry());
     }
 

@@ -4,6 +4,7 @@
 #include "main/JournalModel.h"
 #include "ui/Msg.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -125,6 +126,9 @@ private slots:
             auto* focus = w.findChild<QWidget*>(target);
             focus->setFocus();
             QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QCoreApplication::processEvents();
+            for (QDialog* d : w.findChildren<QDialog*>())
+                d->close();
         }
         QCOMPARE(started.count(), 2);
         QCOMPARE(started.at(0).at(0).toString(), command);
@@ -138,6 +142,7 @@ private slots:
         QSignalSpy started(&w, &FrmMain::commandStarted);
         for (Qt::Key k : {Qt::Key_B, Qt::Key_Z, Qt::Key_Down, Qt::Key_Return, Qt::Key_1})
             QTest::keyClick(w.list(), k);
+        QCoreApplication::processEvents();
         QCOMPARE(started.count(), 0);
     }
 

@@ -1,0 +1,264 @@
+#include "FrmSet.h"
+
+#include "FrmAdd.h"
+#include "Store.h"
+#include "main/FrmMain.h"
+#include "ui/DialogSetup.h"
+#include "ui/KeyPreview.h"
+#include "ui/Msg.h"
+#include "ui/Twips.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect at) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(at);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* textBox(QWidget* parent, const char* name, QRect at, bool password = false) {
+    auto* t = new QLineEdit(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setGeometry(at);
+    if (password)
+        t->setEchoMode(QLineEdit::Password);
+    return t;
+}
+
+QRadioButton* option(QWidget* parent, const char* name, const QString& text, QRect at) {
+    auto* o = new QRadioButton(text, parent);
+    o->setObjectName(QString::fromLatin1(name));
+    o->setGeometry(at);
+    return o;
+}
+
+QFrame* frame(QWidget* parent, const char* name, QRect at) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(QFrame::StyledPanel);
+    f->setGeometry(at);
+    return f;
+}
+
+} // namespace
+
+FrmSet::FrmSet(Store& store, FrmMain* main) : QDialog(main), m_store(store), m_main(main) {
+    setUpDialog(this, "FrmSet", QStringLiteral("软件设置"), 5865, 4635);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tbsOptions"));
+    m_tabs->setGeometry(twRect(180, 180, 5475, 4335));
+    for (const char16_t* caption : {u"修改密码", u"基本信息", u"数据库操作"})
+        m_tabs->addTab(new QWidget, QString::fromUtf16(caption));
+
+    for (int i = 0; i < 3; ++i) {
+        m_pages[i] = new QFrame(this);
+        m_pages[i]->setObjectName(QStringLiteral("Picoptions_%1").arg(i));
+        m_pages[i]->setFrameShape(QFrame::Box);
+        m_pages[i]->setGeometry(twRect(360, 540, 5175, 3795));
+        m_pages[i]->setAutoFillBackground(true);
+    }
+    // The password page lies on top until the first change of tab.
+    m_pages[1]->raise();
+    m_pages[0]->raise();
+
+    buildPasswordPage();
+    buildNamesPage();
+    buildDataPage();
+
+    connect(m_tabs, &QTabWidget::currentChanged, this, &FrmSet::switchPage);
+    // Ctrl+Tab moves to the next tab from anywhere in the window; Ctrl+Shift+Tab does nothing.
+    new KeyPreview(this, [this](QKeyEvent* key) {
+        const bool ctrlOnly = key->modifiers() == Qt::ControlModifier;
+        if (key->key() == Qt::Key_Tab && ctrlOnly) {
+            m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % m_tabs->count());
+            return true;
+        }
+        return key->key() == Qt::Key_Backtab && (key->modifiers() & Qt::ControlModifier);
+    });
+
+    setTabOrder(m_tabs, m_txtOldPwd);
+    m_tabs->setFocus();
+    load();
+}
+
+void FrmSet::buildPasswordPage() {
+    QWidget* p = m_pages[0];
+    const char16_t* const captions[] = {u"输入旧密码：", u"输入新密码：", u"确认新密码："};
+    const int tops[] = {540, 1200, 1860};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(QString::fromUtf16(captions[i]), p);
+        l->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        l->setGeometry(twRect(420, tops[i], 1155, 375));
+    }
+    m_txtOldPwd = textBox(p, "TxtOldPwd", twRect(1560, 480, 3075, 375), true);
+    m_txtNewPwd1 = textBox(p, "TxtNewPwd1", twRect(1560, 1140, 3075, 375), true);
+    m_txtNewPwd2 = textBox(p, "TxtNewPwd2", twRect(1560, 1800, 3075, 375), true);
+    auto* ok = button(p, "CmdPwdOk", QStringLiteral("确定(&O)"), twRect(540, 2820, 1575, 435));
+    auto* cancel = button(p, "CmdPwdCancel", QStringLiteral("取消(&C)"), twRect(2760, 2820, 1575, 435));
+    connect(ok, &QPushButton::clicked, this, &FrmSet::changePassword);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FrmSet::buildNamesPage() {
+    QWidget* p = m_pages[1];
+    m_optBuy = option(p, "OptBuy", QStringLiteral("买入物品名"), twRect(300, 60, 1335, 315));
+    m_optSell = option(p, "OptSell", QStringLiteral("卖出物品名"), twRect(1860, 60, 1395, 315));
+    m_optBuy->setChecked(true);
+    m_lt = new QListWidget(p);
+    m_lt->setObjectName(QStringLiteral("Lt"));
+    m_lt->setAccessibleName(QStringLiteral("物品名称"));
+    m_lt->setGeometry(twRect(300, 480, 4035, 2580));
+    auto* add = button(p, "CmdAdd", QStringLiteral("增加(&A)"), twRect(300, 3300, 1155, 375));
+    auto* edit = button(p, "CmdEdit", QStringLiteral("修改(&E)"), twRect(1680, 3300, 1155, 375));
+    auto* del = button(p, "CmdDel", QStringLiteral("删除(&D)"), twRect(3180, 3300, 1155, 375));
+    connect(m_optBuy, &QRadioButton::clicked, this, &FrmSet::refillNames);
+    connect(m_optSell, &QRadioButton::clicked, this, &FrmSet::refillNames);
+    connect(add, &QPushButton::clicked, this, &FrmSet::addName);
+    connect(edit, &QPushButton::clicked, this, &FrmSet::renameName);
+    connect(m_lt, &QListWidget::itemDoubleClicked, this, &FrmSet::renameName);
+    connect(del, &QPushButton::clicked, this, &FrmSet::deleteName);
+}
+
+void FrmSet::buildDataPage() {
+    QWidget* p = m_pages[2];
+    m_frame1 = frame(p, "Frame1", twRect(120, 420, 4935, 975));
+    m_txtBak = textBox(m_frame1, "TxtBak", twRect(120, 420, 4095, 375));
+    auto* picture2 = new QWidget(m_frame1);
+    picture2->setObjectName(QStringLiteral("Picture2"));
+    picture2->setGeometry(twRect(4260, 120, 615, 795));
+    auto* bak = button(picture2, "CmdBak", QStringLiteral("..."), twRect(60, 300, 495, 375));
+    bak->setAccessibleName(QStringLiteral("选择备份目录"));
+
+    m_frame2 = frame(p, "Frame2", twRect(120, 1800, 4935, 975));
+    m_txtRef = textBox(m_frame2, "TxtRef", twRect(120, 420, 4095, 375));
+    auto* picture1 = new QWidget(m_frame2);
+    picture1->setObjectName(QStringLiteral("Picture1"));
+    picture1->setGeometry(twRect(4260, 180, 615, 735));
+    auto* ref = button(picture1, "CmdRef", QStringLiteral("..."), twRect(60, 240, 495, 375));
+    ref->setAccessibleName(QStringLiteral("选择恢复目录"));
+    m_frame2->setEnabled(false);
+
+    // Each option lies across the top edge of its frame and serves as its title.
+    m_optBak = option(p, "OptBak", QStringLiteral("数据备份"), twRect(240, 360, 1035, 315));
+    m_optRef = option(p, "OptRef", QStringLiteral("数据恢复"), twRect(240, 1740, 1035, 375));
+    m_optBak->setChecked(true);
+    for (QRadioButton* o : {m_optBak, m_optRef}) {
+        o->setAutoFillBackground(true);
+        o->adjustSize();
+        o->raise();
+    }
+
+    auto* start = button(p, "CmdStart", QStringLiteral("初始化本软件"), twRect(120, 3060, 1395, 435));
+    auto* run = button(p, "CmdDataAdd", QStringLiteral("确定(&O)"), twRect(2100, 3060, 1395, 435));
+    auto* exit = button(p, "CmdDataExit", QStringLiteral("取消(&C)"), twRect(3660, 3060, 1395, 435));
+
+    connect(m_optBak, &QRadioButton::clicked, this, &FrmSet::dataMode);
+    connect(m_optRef, &QRadioButton::clicked, this, &FrmSet::dataMode);
+    connect(bak, &QPushButton::clicked, this, &FrmSet::chooseBackupFolder);
+    connect(ref, &QPushButton::clicked, this, &FrmSet::chooseRestoreFolder);
+    connect(run, &QPushButton::clicked, this, &FrmSet::runDataOperation);
+    connect(start, &QPushButton::clicked, this, &FrmSet::initialise);
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FrmSet::load() {
+    refillNames();
+    const Result<QString> path = m_store.backupPath();
+    if (!path)
+        Msg::warn(this, path.error());
+    else
+        m_txtBak->setText(path.value());
+}
+
+void FrmSet::switchPage(int index) {
+    for (int i = 0; i < 3; ++i) {
+        m_pages[i]->setVisible(i == index);
+        m_pages[i]->setEnabled(i == index);
+    }
+}
+
+void FrmSet::changePassword() {
+    const Result<Store::PasswordOutcome> r =
+        m_store.changePassword(m_txtOldPwd->text(), m_txtNewPwd1->text(), m_txtNewPwd2->text());
+    if (!r) {
+        Msg::warn(this, r.error());
+        return;
+    }
+    switch (r.value()) {
+    case Store::PasswordOutcome::WrongOld:
+        Msg::show(this, QStringLiteral("原密码输入不正确！"), Msg::kAppTitle, Msg::Icon::None);
+        m_txtOldPwd->setFocus();
+        break;
+    case Store::PasswordOutcome::Mismatch:
+        Msg::show(this, QStringLiteral("两次输入的密码不一致！"), Msg::kTitleInfo, Msg::Icon::Warning);
+        break;
+    case Store::PasswordOutcome::Changed:
+        Msg::show(this, QStringLiteral("密码修改成功！"), Msg::kTitleInfo, Msg::Icon::Information);
+        break;
+    case Store::PasswordOutcome::NoPasswordRow:
+        Msg::warn(this, QStringLiteral("数据文件中没有密码记录，无法修改密码。"));
+        break;
+    }
+}
+
+void FrmSet::refillNames() {
+    m_lt->clear();
+    const Result<QStringList> names = m_store.itemNames(m_optBuy->isChecked());
+    if (!names) {
+        Msg::warn(this, names.error());
+        return;
+    }
+    m_lt->addItems(names.value());
+}
+
+void FrmSet::addName() {
+    (new FrmAdd(m_store, FrmAdd::AddName, m_optBuy->isChecked(), m_lt, this))->open();
+}
+
+void FrmSet::renameName() {
+    QListWidgetItem* item = m_lt->currentRow() >= 0 ? m_lt->currentItem() : nullptr;
+    if (!item || !item->isSelected()) {
+        Msg::show(this, QStringLiteral("请选择一条记录！"), Msg::kAppTitle, Msg::Icon::None);
+        return;
+    }
+    (new FrmAdd(m_store, FrmAdd::RenameName, m_optBuy->isChecked(), m_lt, this, item->text()))->open();
+}
+
+void FrmSet::deleteName() {
+    QListWidgetItem* item = m_lt->currentRow() >= 0 ? m_lt->currentItem() : nullptr;
+    if (!item || !item->isSelected()) {
+        Msg::show(this, QStringLiteral("请选择一条记录！"), Msg::kAppTitle, Msg::Icon::None);
+        return;
+    }
+    if (const Status s = m_store.deleteItemName(m_optBuy->isChecked(), item->text()); !s) {
+        Msg::warn(this, s.error());
+        return;
+    }
+    delete m_lt->takeItem(m_lt->row(item));
+    m_lt->setCurrentRow(-1);
+    m_lt->clearSelection();
+    Msg::show(this, QStringLiteral("删除成功！"), Msg::kTitleInfo, Msg::Icon::Information);
+}
+
+void FrmSet::dataMode() {
+    const bool backup = m_optBak->isChecked();
+    m_frame1->setEnabled(backup);
+    m_frame2->setEnabled(!backup);
+    (backup ? m_txtBak : m_txtRef)->setFocus();
+}
+
+void FrmSet::chooseBackupFolder() {}
+void FrmSet::chooseRestoreFolder() {}
+void FrmSet::runDataOperation() {}
+void FrmSet::initialise() {}

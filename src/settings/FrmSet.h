@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <QFrame>
+
+class FrmMain;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class Store;
+
+// The settings window: password, item names, and the data file's backup, restore and
+// initialisation, on three tab pages.
+class FrmSet : public QDialog {
+    Q_OBJECT
+public:
+    FrmSet(Store& store, FrmMain* main);
+
+    QWidget* page(int index) const { return m_pages[index]; }
+
+private:
+    void buildPasswordPage();
+    void buildNamesPage();
+    void buildDataPage();
+    void load();
+    void switchPage(int index);
+
+    void changePassword();
+    void refillNames();
+    void addName();
+    void renameName();
+    void deleteName();
+
+    void dataMode();
+    void chooseBackupFolder();
+    void chooseRestoreFolder();
+    void runDataOperation();
+    void initialise();
+
+    Store& m_store;
+    FrmMain* m_main;
+    QTabWidget* m_tabs;
+    QFrame* m_pages[3];
+
+    QLineEdit* m_txtOldPwd;
+    QLineEdit* m_txtNewPwd1;
+    QLineEdit* m_txtNewPwd2;
+
+    QRadioButton* m_optBuy;
+    QRadioButton* m_optSell;
+    QListWidget* m_lt;
+
+    QRadioButton* m_optBak;
+    QRadioButton* m_optRef;
+    QFrame* m_frame1;
+    QFrame* m_frame2;
+    QLineEdit* m_txtBak;
+    QLineEdit* m_txtRef;
+};
