@@ -18,6 +18,10 @@ QString pathIn(const QString& folder) {
     return QDir(folder).filePath(kFileName);
 }
 
+QString backupFileIn(const QString& folder) {
+    return QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("databak.hdb")));
+}
+
 Status create(const QString& path, const QByteArray& key) {
     if (QFileInfo::exists(path))
         return Error{QStringLiteral("数据文件已经存在，不会覆盖：%1").arg(path)};

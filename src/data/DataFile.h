@@ -16,6 +16,9 @@ QByteArray key();
 // data.hdb in the given program folder.
 QString pathIn(const QString& folder);
 
+// The backup file in a chosen folder, joined with one separator: "/" gives "/databak.hdb".
+QString backupFileIn(const QString& folder);
+
 // Writes a new data file with the schema and the rows a first start needs. Never touches
 // an existing file: the file appears whole under its name or not at all.
 Status create(const QString& path, const QByteArray& key);

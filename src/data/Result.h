@@ -30,7 +30,11 @@ public:
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
 
-    const QString& error() const { return std::get<1>(m_v).message; }
+    // Why it failed; empty when it did not.
+    const QString& error() const {
+        static const QString none;
+        return ok() ? none : std::get<1>(m_v).message;
+    }
 
 private:
     std::variant<T, Error> m_v;

@@ -7,7 +7,18 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 
@@ -380,5 +391,154 @@ Result<QString> Store::backupPath() {
     return run(QStringLiteral("读取备份路径"), [&](Db& db) {
         Stmt q(db, "SELECT sysvalue FROM tb_sysinf WHERE syskey = 'datapath' ORDER BY rowid LIMIT 1");
         return q.step() ? q.text(0) : QString();
+    });
+}
+
+Status Store::setBackupPath(const QString& path) {
+    return run(QStringLiteral("保存备份路径"), [&](Db& db) {
+        Stmt u(db, "UPDATE tb_sysinf SET sysvalue = ?1 WHERE rowid = "
+                   "(SELECT rowid FROM tb_sysinf WHERE syskey = 'datapath' ORDER BY rowid LIMIT 1)");
+        u.bind(1, path.trimmed()).step();
+        return Done{};
+    });
+}
+
+namespace {
+
+// Makes what was written to the file descriptor survive a power cut.
+bool syncToDisk(int fd) {
+#ifdef Q_OS_UNIX
+    return ::fsync(fd) == 0;
+#else
+    Q_UNUSED(fd);
+    return true;
+#endif
+}
+
+void syncFolder(const QString& folder) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+// Copies `from` into `to`, which is open for writing; empty on success, else why not.
+QString copyInto(const QString& from, QFileDevice& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取 %1（%2）").arg(from, in.errorString());
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return QStringLiteral("无法读取 %1（%2）").arg(from, in.errorString());
+        if (n == 0)
+            break;
+        if (to.write(buffer.constData(), n) != n)
+            return QStringLiteral("无法写入 %1（%2）").arg(to.fileName(), to.errorString());
+    }
+    if (!to.flush() || !syncToDisk(to.handle()))
+        return QStringLiteral("无法写入 %1（%2）").arg(to.fileName(), to.errorString());
+    return QString();
+}
+
+// Why `path` is not a Quillory data file that opens with `key`; empty when it is one.
+QString checkDataFile(const QString& path, const QByteArray& key) {
+    try {
+        auto db = Db::openExisting(path, key);
+        Stmt check(*db, "PRAGMA quick_check");
+        if (!check.step() || check.text(0) != QLatin1String("ok"))
+            return QStringLiteral("文件已损坏");
+        Stmt tables(*db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                         "('tb_jy', 'tb_buy', 'tb_sell', 'tb_pwd', 'tb_sysinf')");
+        tables.step();
+        if (tables.int64(0) != 5)
+            return QStringLiteral("它不是本软件的数据文件");
+    } catch (const SqlError& e) {
+        return reason(e);
+    }
+    return QString();
+}
+
+} // namespace
+
+Status Store::backupTo(const QString& target) {
+    const QString prefix = QStringLiteral("数据备份失败：");
+    if (target.trimmed().isEmpty())
+        return Error{prefix + QStringLiteral("没有指定备份文件")};
+    const QFileInfo to(target);
+    if (to.exists() && to.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath())
+        return Error{prefix + QStringLiteral("不能备份到数据文件本身")};
+    if (to.isDir())
+        return Error{prefix + QStringLiteral("%1 是一个文件夹").arg(target)};
+    if (!QFileInfo::exists(m_path))
+        return Error{prefix + QStringLiteral("找不到数据文件：%1").arg(m_path)};
+    close(); // the file is copied whole, with no connection in the middle of it
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return Error{prefix + QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString())};
+    if (const QString why = copyInto(m_path, out); !why.isEmpty()) {
+        out.cancelWriting();
+        return Error{prefix + why};
+    }
+    if (!out.commit())
+        return Error{prefix + QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString())};
+    syncFolder(to.absolutePath());
+    return Done{};
+}
+
+Status Store::restoreFrom(const QString& source) {
+    const QString prefix = QStringLiteral("数据恢复失败：");
+    const QFileInfo from(source);
+    if (source.isEmpty() || !from.exists())
+        return Error{prefix + QStringLiteral("找不到文件 %1").arg(source)};
+    if (from.isDir())
+        return Error{prefix + QStringLiteral("%1 是一个文件夹，请选择备份文件").arg(source)};
+    const QString folder = QFileInfo(m_path).absolutePath();
+    const QString temp = QDir(folder).filePath(QStringLiteral("dataTemp.hdb"));
+    close();
+    {
+        QFile out(temp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return Error{prefix + QStringLiteral("无法写入 %1（%2）").arg(temp, out.errorString())};
+        if (const QString why = copyInto(source, out); !why.isEmpty()) {
+            out.close();
+            QFile::remove(temp);
+            return Error{prefix + why};
+        }
+    }
+    if (const QString why = checkDataFile(temp, m_key); !why.isEmpty()) {
+        QFile::remove(temp);
+        return Error{prefix + QStringLiteral("%1 不能使用：%2").arg(source, why)};
+    }
+    // rename() replaces the data file in one step: there is never a moment without one.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temp);
+        return Error{prefix + QStringLiteral("无法替换数据文件 %1（%2）").arg(m_path, why)};
+    }
+    syncFolder(folder);
+    return Done{};
+}
+
+Status Store::wipeAll() {
+    return run(QStringLiteral("初始化"), [&](Db& db) {
+        Transaction tx(db);
+        db.exec("DELETE FROM tb_jy;"
+                "DELETE FROM tb_buy;"
+                "DELETE FROM tb_sell;"
+                "UPDATE tb_pwd SET pwd = '*initmark*' WHERE rowid = "
+                "(SELECT rowid FROM tb_pwd ORDER BY rowid LIMIT 1);"
+                "UPDATE tb_sysinf SET sysvalue = '0' WHERE rowid = "
+                "(SELECT rowid FROM tb_sysinf WHERE syskey = 'booladd' ORDER BY rowid LIMIT 1);"
+                "UPDATE tb_sysinf SET sysvalue = '0' WHERE rowid = "
+                "(SELECT rowid FROM tb_sysinf WHERE syskey = 'boolbuy' ORDER BY rowid LIMIT 1);");
+        tx.commit();
+        return Done{};
     });
 }

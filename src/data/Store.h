@@ -67,6 +67,19 @@ public:
 
     // The remembered backup path (datapath); empty when there is none.
     Result<QString> backupPath();
+    Status setBackupPath(const QString& path);
+
+    // Copies the data file to `target` through a temporary file beside it, so the name
+    // holds a whole copy or the old one. Never onto the data file itself.
+    Status backupTo(const QString& target);
+    // Replaces the data file by a checked copy of `source`: it must open with the key,
+    // pass the engine's quick check and hold Quillory's tables. The copy goes through
+    // dataTemp.hdb and replaces the data file by a rename, so a crash leaves the old
+    // file or the new one, whole.
+    Status restoreFrom(const QString& source);
+    // Empties the journal and both name lists, clears the password and both options, in
+    // one transaction. The remembered backup path stays.
+    Status wipeAll();
 
     // Stores a new entry stamped with the current second; returns it as listed.
     Result<JournalEntry> addEntry(const QString& kind, const QString& item, qint64 amountCents,

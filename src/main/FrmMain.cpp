@@ -246,6 +246,11 @@ bool FrmMain::LoadJournal() {
     return true;
 }
 
+void FrmMain::clearJournal() {
+    m_model->clear();
+    ShowJournalTotal();
+}
+
 bool FrmMain::ShowJournalTotal() {
     const Result<qint64> total = m_store.journalTotalCents();
     if (!total) {

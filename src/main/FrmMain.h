@@ -28,6 +28,8 @@ public:
     // Refills the list from the data file and shows its total. On failure the user is
     // told why and the list stays as it was.
     bool LoadJournal();
+    // Empties the list after the journal was wiped, and shows the total recounted.
+    void clearJournal();
     // Recounts the total of all entries from the data file into the status bar.
     bool ShowJournalTotal();
 

@@ -1,5 +1,7 @@
 #include "FrmSet.h"
 
+#include "BrowseFolder.h"
+#include "DataFile.h"
 #include "FrmAdd.h"
 #include "Store.h"
 #include "main/FrmMain.h"
@@ -258,7 +260,47 @@ void FrmSet::dataMode() {
     (backup ? m_txtBak : m_txtRef)->setFocus();
 }
 
-void FrmSet::chooseBackupFolder() {}
-void FrmSet::chooseRestoreFolder() {}
-void FrmSet::runDataOperation() {}
-void FrmSet::initialise() {}
+void FrmSet::chooseBackupFolder() {
+    const QString folder = BrowseFolder(this, QStringLiteral("请选择目录"));
+    if (folder.isEmpty())
+        return;
+    m_txtBak->setText(DataFile::backupFileIn(folder));
+    if (const Status s = m_store.setBackupPath(m_txtBak->text()); !s)
+        Msg::warn(this, s.error());
+}
+
+void FrmSet::chooseRestoreFolder() {
+    const QString folder = BrowseFolder(this, QStringLiteral("请选择目录"));
+    if (folder.isEmpty())
+        return;
+    m_txtRef->setText(DataFile::backupFileIn(folder));
+}
+
+void FrmSet::runDataOperation() {
+    if (m_optBak->isChecked()) {
+        // The path as typed is used untrimmed; only a chosen folder is remembered.
+        if (const Status s = m_store.backupTo(m_txtBak->text()); !s) {
+            Msg::show(this, s.error(), Msg::kTitleInfo, Msg::Icon::Warning);
+            return;
+        }
+        Msg::show(this, QStringLiteral("数据备份成功！"), Msg::kTitleInfo, Msg::Icon::None);
+        return;
+    }
+    if (const Status s = m_store.restoreFrom(m_txtRef->text().trimmed()); !s) {
+        Msg::show(this, s.error(), Msg::kTitleInfo, Msg::Icon::Warning);
+        return;
+    }
+    Msg::show(this, QStringLiteral("还原成功！"), Msg::kTitleInfo, Msg::Icon::None);
+    m_main->LoadJournal();
+}
+
+void FrmSet::initialise() {
+    if (!Msg::ask(this, QStringLiteral("是否初始化本软件，初始化之后所有数据都将消失。"), Msg::kTitleInfo))
+        return;
+    if (const Status s = m_store.wipeAll(); !s) {
+        Msg::warn(this, s.error());
+        return;
+    }
+    m_main->clearJournal();
+    m_lt->clear();
+}

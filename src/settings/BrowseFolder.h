@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Lets the user choose a folder; empty when the chooser was cancelled.
+QString BrowseFolder(QWidget* owner, const QString& title);
+
+// For tests: answers the next choosers instead of the system's dialog (empty restores it).
+void setBrowseFolderAnswer(std::function<QString()> answer);

@@ -1,0 +1,293 @@
+#include "DataFile.h"
+#include "Fixture.h"
+#include "Sqlite.h"
+#include "main/FrmMain.h"
+#include "main/JournalModel.h"
+#include "settings/BrowseFolder.h"
+#include "settings/FrmSet.h"
+#include "ui/Msg.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+}
+
+struct DataPage {
+    ProgramDir p;
+    std::unique_ptr<FrmMain> main;
+    QPointer<FrmSet> set;
+
+    DataPage() {
+        p.exec("INSERT INTO tb_buy VALUES ('苹果'); INSERT INTO tb_sell VALUES ('香蕉')");
+        p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("12.50"));
+        p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kSell, QStringLiteral("0.50"));
+        open();
+    }
+    ~DataPage() { setBrowseFolderAnswer({}); }
+    void open() {
+        delete set; // opened afresh, as the next click on the settings button does
+        if (!main) {
+            main = std::make_unique<FrmMain>(p.store());
+            main->show();
+        }
+        main->cmdSet();
+        set = main->findChild<FrmSet*>();
+        set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(2);
+    }
+    template <class T> T* get(const char* name) const { return set->findChild<T*>(QString::fromLatin1(name)); }
+    void click(const char* name) { QTest::mouseClick(get<QAbstractButton>(name), Qt::LeftButton); }
+    void backupTo(const QString& path) {
+        click("OptBak");
+        get<QLineEdit>("TxtBak")->setText(path);
+        click("CmdDataAdd");
+    }
+    void restoreFrom(const QString& path) {
+        click("OptRef");
+        get<QLineEdit>("TxtRef")->setText(path);
+        click("CmdDataAdd");
+    }
+    QString total() const { return main->findChild<QLabel*>("StaBar_2")->text(); }
+    QString lastMessage() const { return Msg::recorded().isEmpty() ? QString() : Msg::recorded().last().text; }
+};
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Msg::startRecording(); }
+
+    void modesEnableTheirFrame() {
+        DataPage d;
+        d.click("OptRef");
+        QVERIFY(d.get<QFrame>("Frame2")->isEnabled());
+        QVERIFY(!d.get<QFrame>("Frame1")->isEnabled());
+        QCOMPARE(d.set->focusWidget(), d.get<QLineEdit>("TxtRef"));
+        d.click("OptBak");
+        QVERIFY(d.get<QFrame>("Frame1")->isEnabled());
+        QVERIFY(!d.get<QFrame>("Frame2")->isEnabled());
+        QCOMPARE(d.set->focusWidget(), d.get<QLineEdit>("TxtBak"));
+    }
+
+    void choosingAFolderFillsAndRemembersThePath() {
+        DataPage d;
+        QTemporaryDir target;
+        setBrowseFolderAnswer([&] { return target.path(); });
+        d.click("CmdBak");
+        const QString expected = target.path() + QStringLiteral("/databak.hdb");
+        QCOMPARE(d.get<QLineEdit>("TxtBak")->text(), expected);
+        QCOMPARE(d.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'datapath'"), QStringList{expected});
+        setBrowseFolderAnswer([] { return QStringLiteral("/"); });
+        d.click("OptRef");
+        d.click("CmdRef");
+        QCOMPARE(d.get<QLineEdit>("TxtRef")->text(), QStringLiteral("/databak.hdb")); // one separator
+        setBrowseFolderAnswer([] { return QString(); }); // cancelled: nothing changes
+        d.click("OptBak");
+        d.click("CmdBak");
+        QCOMPARE(d.get<QLineEdit>("TxtBak")->text(), expected);
+        d.open();
+        QCOMPARE(d.get<QLineEdit>("TxtBak")->text(), expected);
+    }
+
+    void backupOpensWithTheKeyAndListsTheSameEntries() {
+        DataPage d;
+        QTemporaryDir target;
+        const QString path = DataFile::backupFileIn(target.path());
+        writeFile(path, "an older backup");
+        d.backupTo(path);
+        QCOMPARE(d.lastMessage(), QStringLiteral("数据备份成功！"));
+        QCOMPARE(Msg::recorded().last().title, QStringLiteral("提示信息"));
+        Store backup(path, ProgramDir::key());
+        const Result<Journal> j = backup.loadJournal();
+        QVERIFY2(j, qPrintable(j.error()));
+        QCOMPARE(j->size(), 2);
+        QCOMPARE(j->text(0, Journal::Amount), QStringLiteral("12.50"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"databak.hdb"}); // no temporary left
+        // The program goes on working on its own file after the copy.
+        QVERIFY(d.p.store().journalTotalCents());
+    }
+
+    void typedPathIsUsedUntrimmed() {
+        DataPage d;
+        QTemporaryDir target;
+        const QString path = target.path() + QStringLiteral("/databak.hdb ");
+        d.backupTo(path);
+        QCOMPARE(d.lastMessage(), QStringLiteral("数据备份成功！"));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(d.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'datapath'"), QStringList{""});
+    }
+
+    void failedBackupsSayWhy_data() {
+        QTest::addColumn<QString>("target"); // %1: a scratch folder, %2: the data file
+        QTest::newRow("missing folder") << "%1/no/such/folder/databak.hdb";
+        QTest::newRow("a folder") << "%1";
+        QTest::newRow("empty") << "";
+        QTest::newRow("the data file itself") << "%2";
+    }
+    void failedBackupsSayWhy() {
+        QFETCH(QString, target);
+        DataPage d;
+        QTemporaryDir scratch;
+        const QByteArray before = bytesOf(d.p.dataPath());
+        d.backupTo(QString(target).replace(QLatin1String("%1"), scratch.path()).replace(QLatin1String("%2"), d.p.dataPath()));
+        QCOMPARE(Msg::recorded().size(), 1);
+        QVERIFY2(d.lastMessage().startsWith(QStringLiteral("数据备份失败：")), qPrintable(d.lastMessage()));
+        QCOMPARE(Msg::recorded().last().icon, Msg::Icon::Warning);
+        QVERIFY(QDir(scratch.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        QCOMPARE(bytesOf(d.p.dataPath()), before);
+    }
+
+    void restoreReplacesTheFileAndReloadsTheList() {
+        DataPage d;
+        QTemporaryDir target;
+        const QString backup = DataFile::backupFileIn(target.path());
+        d.backupTo(backup);
+        d.p.store().close();
+        d.p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("100.00"));
+        QVERIFY(d.main->LoadJournal());
+        QCOMPARE(d.main->model()->rowCount(), 3);
+        // A temporary file left by an earlier restore is simply overwritten.
+        writeFile(QDir(d.p.dir()).filePath("dataTemp.hdb"), "stale");
+        d.restoreFrom(QStringLiteral("  ") + backup + QStringLiteral(" "));
+        QCOMPARE(d.lastMessage(), QStringLiteral("还原成功！"));
+        QCOMPARE(d.main->model()->rowCount(), 2);
+        QCOMPARE(d.total(), QStringLiteral("合计金额：13 元"));
+        QVERIFY(!QFile::exists(QDir(d.p.dir()).filePath("dataTemp.hdb")));
+        QCOMPARE(bytesOf(d.p.dataPath()), bytesOf(backup));
+    }
+
+    void badRestoreSourcesLeaveTheDataFileAlone_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* k : {"zero bytes", "truncated", "corrupted", "text file", "other key",
+                              "foreign database", "folder", "missing"})
+            QTest::newRow(k) << QString::fromLatin1(k);
+    }
+    void badRestoreSourcesLeaveTheDataFileAlone() {
+        QFETCH(QString, kind);
+        DataPage d;
+        QTemporaryDir scratch;
+        QString source = DataFile::backupFileIn(scratch.path());
+        d.backupTo(source);
+        d.p.store().close();
+        d.p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("100.00")); // differs from the backup
+        const QByteArray good = bytesOf(source);
+        if (kind == QLatin1String("zero bytes")) {
+            writeFile(source, QByteArray());
+        } else if (kind == QLatin1String("truncated")) {
+            writeFile(source, good.left(good.size() / 2));
+        } else if (kind == QLatin1String("corrupted")) {
+            QByteArray bad = good;
+            for (qsizetype i = 2048; i < bad.size(); i += 7)
+                bad[i] = char(bad[i] ^ 0x5a);
+            writeFile(source, bad);
+        } else if (kind == QLatin1String("text file")) {
+            writeFile(source, "账本\n1,2,3\n");
+        } else if (kind == QLatin1String("other key")) {
+            QFile::remove(source);
+            QVERIFY(DataFile::create(source, "another key"));
+        } else if (kind == QLatin1String("foreign database")) {
+            QFile::remove(source);
+            auto db = Db::create(source, ProgramDir::key());
+            db->exec("CREATE TABLE notes (text)");
+        } else if (kind == QLatin1String("folder")) {
+            source = scratch.path();
+        } else {
+            source = scratch.path() + QStringLiteral("/nothing-here.hdb");
+        }
+        const QByteArray before = bytesOf(d.p.dataPath());
+        d.restoreFrom(source);
+        QCOMPARE(Msg::recorded().size(), 2);
+        QVERIFY2(d.lastMessage().startsWith(QStringLiteral("数据恢复失败：")), qPrintable(d.lastMessage()));
+        QCOMPARE(bytesOf(d.p.dataPath()), before);
+        QVERIFY(!QFile::exists(QDir(d.p.dir()).filePath("dataTemp.hdb")));
+        QCOMPARE(d.main->model()->rowCount(), 2); // not reloaded from anything
+        QCOMPARE(d.p.store().journalTotalCents().value(), 11300);
+    }
+
+    void killedRestoreLeavesOneWholeFile() {
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString a = scratch.filePath("a.hdb"), b = scratch.filePath("b.hdb");
+        p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.00"));
+        QVERIFY(p.store().backupTo(a));
+        for (int i = 0; i < 200; ++i) // a larger file makes the copy take a while
+            p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QString(500, QLatin1Char('x')),
+                     QStringLiteral("2.00"), QString());
+        QVERIFY(p.store().backupTo(b));
+        const QByteArray bytesA = bytesOf(a), bytesB = bytesOf(b);
+        for (int round = 0; round < 6; ++round) {
+            QProcess worker;
+            worker.start(QStringLiteral(RESTORE_WORKER),
+                         {p.dataPath(), QString::fromLatin1(ProgramDir::key()), a, b});
+            QVERIFY(worker.waitForReadyRead(10000));
+            QTest::qWait(10 + int(QRandomGenerator::global()->bounded(150)));
+            worker.kill();
+            QVERIFY(worker.waitForFinished());
+            const QByteArray now = bytesOf(p.dataPath());
+            QVERIFY2(now == bytesA || now == bytesB, "the data file is neither backup");
+            p.store().close();
+            QVERIFY(p.store().journalTotalCents());
+        }
+    }
+
+    void initialisationWipesAllButThePath() {
+        DataPage d;
+        d.p.exec("UPDATE tb_pwd SET pwd = 'geheim';"
+                 "UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey IN ('booladd', 'boolbuy');"
+                 "UPDATE tb_sysinf SET sysvalue = '/backups/databak.hdb' WHERE syskey = 'datapath'");
+        d.open();
+        Msg::answerNext(false);
+        d.click("CmdStart");
+        QCOMPARE(d.lastMessage(), QStringLiteral("是否初始化本软件，初始化之后所有数据都将消失。"));
+        QCOMPARE(d.p.column("SELECT count(*) FROM tb_jy"), QStringList{"2"});
+        QCOMPARE(d.p.column("SELECT pwd FROM tb_pwd"), QStringList{"geheim"});
+
+        Msg::answerNext(true);
+        d.click("CmdStart");
+        QCOMPARE(Msg::recorded().size(), 2);
+        for (const char* sql : {"SELECT count(*) FROM tb_jy", "SELECT count(*) FROM tb_buy",
+                                "SELECT count(*) FROM tb_sell"})
+            QCOMPARE(d.p.column(sql), QStringList{"0"});
+        QCOMPARE(d.p.column("SELECT pwd FROM tb_pwd"), QStringList{"*initmark*"});
+        QCOMPARE(d.p.column("SELECT syskey || '=' || sysvalue FROM tb_sysinf ORDER BY rowid"),
+                 (QStringList{"booladd=0", "boolbuy=0", "datapath=/backups/databak.hdb"}));
+        QCOMPARE(d.main->model()->rowCount(), 0);
+        QCOMPARE(d.total(), QStringLiteral("合计金额：0 元"));
+        QCOMPARE(d.get<QListWidget>("Lt")->count(), 0);
+        QCOMPARE(d.get<QLineEdit>("TxtBak")->text(), QStringLiteral("/backups/databak.hdb"));
+        d.click("OptSell");
+        QCOMPARE(d.get<QListWidget>("Lt")->count(), 0);
+        QVERIFY(d.p.store().checkLogon(QString()).value());
+    }
+
+    void initialisationIsAllOrNothing() {
+        DataPage d;
+        d.p.store().ConnectData();
+        d.p.exec("DROP TABLE tb_sysinf"); // the last statements of the wipe will fail
+        Msg::answerNext(true);
+        d.click("CmdStart");
+        QVERIFY(d.lastMessage().contains(QStringLiteral("初始化失败")));
+        QCOMPARE(d.p.column("SELECT count(*) FROM tb_jy"), QStringList{"2"});
+        QCOMPARE(d.p.column("SELECT count(*) FROM tb_buy"), QStringList{"1"});
+        QCOMPARE(d.main->model()->rowCount(), 2);
+    }
+};
+
+QTEST_MAIN(TestBackup)
+#include "tst_backup.moc"
