@@ -5,6 +5,7 @@
 #include "JournalView.h"
 #include "Money.h"
 #include "Store.h"
+#include "about/frmAbout.h"
 #include "entries/FrmEdit.h"
 #include "entries/FrmInOut.h"
 #include "query/FrmFind.h"
@@ -342,6 +343,7 @@ void FrmMain::cmdDelete() {
 
 void FrmMain::cmdAbout() {
     emit commandStarted(QStringLiteral("ImgAbout"));
+    (new frmAbout(this))->open();
 }
 
 bool FrmMain::previewKey(QKeyEvent* key) {

@@ -21,7 +21,8 @@ public:
 };
 } // namespace
 
-void setUpDialog(QDialog* dialog, const char* name, const QString& caption, int widthTw, int heightTw) {
+void setUpDialog(QDialog* dialog, const char* name, const QString& caption, int widthTw, int heightTw,
+                 EscapeCloses escape) {
     dialog->setObjectName(QString::fromLatin1(name));
     dialog->setWindowTitle(caption);
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -30,5 +31,6 @@ void setUpDialog(QDialog* dialog, const char* name, const QString& caption, int 
     dialog->setFixedSize(tw(widthTw), tw(heightTw));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
-    dialog->installEventFilter(new NoEscape(dialog));
+    if (escape == EscapeCloses::No)
+        dialog->installEventFilter(new NoEscape(dialog));
 }

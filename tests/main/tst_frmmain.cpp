@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "Fixture.h"
+#include "about/frmAbout.h"
 #include "main/FrmMain.h"
 #include "main/JournalModel.h"
 #include "ui/Msg.h"
@@ -217,6 +218,8 @@ private slots:
         QTest::mouseClick(img, Qt::LeftButton);
         QCOMPARE(started.count(), 1);
         QCOMPARE(started.at(0).at(0).toString(), QStringLiteral("ImgAbout"));
+        QVERIFY(w.findChild<frmAbout*>());
+        QVERIFY(w.findChild<frmAbout*>()->isModal());
     }
 
     void clockTicksEverySecond() {
