@@ -33,9 +33,10 @@ QString journalFile(int entries) {
     {
         auto db = Db::openExisting(temp, key());
         Transaction tx(*db);
-        Stmt add(*db, "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) VALUES (?1, ?2, ?3, ?4, ?5)");
-        const QStringList names = {"苹果", "香蕉", "梨", "葡萄", "西瓜", "大米", "面粉", "食用油",
-                                   "鸡蛋", "白菜", "土豆", "茶叶"};
+        Stmt add(*db,
+                 "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) VALUES (?1, ?2, ?3, ?4, ?5)");
+        const QStringList names = {"苹果", "香蕉",   "梨",   "葡萄", "西瓜", "大米",
+                                   "面粉", "食用油", "鸡蛋", "白菜", "土豆", "茶叶"};
         std::mt19937 rng(2046);
         // Ten years of trading, a few minutes apart.
         QDateTime t(QDate(2016, 1, 1), QTime(8, 0));
@@ -64,7 +65,8 @@ std::map<std::string, double>& times() {
     return t;
 }
 
-void printRatio(const char* label, const std::string& ours, const std::string& base, double target) {
+void printRatio(const char* label, const std::string& ours, const std::string& base,
+                double target) {
     const auto a = times().find(ours), b = times().find(base);
     if (a == times().end() || b == times().end())
         return;

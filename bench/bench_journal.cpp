@@ -101,7 +101,8 @@ void rawIndexedMonth(benchmark::State& state) {
     qint64 rows = 0;
     for (auto _ : state) {
         Stmt q(*db, "select * from tb_jy where Ptime between ?1 and ?2");
-        q.bind(1, QStringLiteral("2019-01-01 00:00:00")).bind(2, QStringLiteral("2019-01-31 00:00:00"));
+        q.bind(1, QStringLiteral("2019-01-01 00:00:00"))
+            .bind(2, QStringLiteral("2019-01-31 00:00:00"));
         rows = 0;
         qint64 bytes = 0;
         while (q.step()) {
@@ -185,17 +186,41 @@ int main(int argc, char** argv) {
     for (int n : {1000, 100000, 1000000})
         journalFile(n); // made before any timing
     for (int n : {1000, 1000000})
-        benchmark::RegisterBenchmark("AddEntry", addEntry)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(200);
+        benchmark::RegisterBenchmark("AddEntry", addEntry)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(200);
 
     for (int n : {100000, 1000000}) {
-        benchmark::RegisterBenchmark("RawScanAll", rawScanAll)->Arg(n)->Unit(benchmark::kMillisecond)->MinTime(2);
-        benchmark::RegisterBenchmark("LoadJournal", loadJournal)->Arg(n)->Unit(benchmark::kMillisecond)->MinTime(2);
-        benchmark::RegisterBenchmark("RawScanPcon", rawScanPcon)->Arg(n)->Unit(benchmark::kMillisecond)->MinTime(2);
-        benchmark::RegisterBenchmark("JournalTotal", journalTotal)->Arg(n)->Unit(benchmark::kMillisecond)->MinTime(2);
+        benchmark::RegisterBenchmark("RawScanAll", rawScanAll)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2);
+        benchmark::RegisterBenchmark("LoadJournal", loadJournal)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2);
+        benchmark::RegisterBenchmark("RawScanPcon", rawScanPcon)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2);
+        benchmark::RegisterBenchmark("JournalTotal", journalTotal)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2);
     }
-    benchmark::RegisterBenchmark("RawIndexedMonth", rawIndexedMonth)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
-    benchmark::RegisterBenchmark("QueryMonth", query, kMonthFrom, kMonthTo)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
-    benchmark::RegisterBenchmark("QueryAll", query, kAllFrom, kAllTo)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark("RawIndexedMonth", rawIndexedMonth)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
+    benchmark::RegisterBenchmark("QueryMonth", query, kMonthFrom, kMonthTo)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
+    benchmark::RegisterBenchmark("QueryAll", query, kAllFrom, kAllTo)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -209,8 +234,10 @@ int main(int argc, char** argv) {
     }
     BenchData::printRatio("Query of ~1% vs raw indexed select, 1000000", "QueryMonth/1000000",
                           "RawIndexedMonth/1000000", 2.0);
-    BenchData::printRatio("Query of all vs raw scan, 1000000", "QueryAll/1000000", "RawScanAll/1000000", 1.3);
-    BenchData::printRatio("Add at 1000000 vs add at 1000", "AddEntry/1000000", "AddEntry/1000", 1.2);
+    BenchData::printRatio("Query of all vs raw scan, 1000000", "QueryAll/1000000",
+                          "RawScanAll/1000000", 1.3);
+    BenchData::printRatio("Add at 1000000 vs add at 1000", "AddEntry/1000000", "AddEntry/1000",
+                          1.2);
     keyDerivedOnce();
     benchmark::Shutdown();
     return 0;

@@ -17,7 +17,8 @@ bool GetKeyValue(const Registry& registry, const QString& keyRoot, const QString
 
 QStringList knownSysInfoPrograms() {
     return {QStringLiteral("kinfocenter"), QStringLiteral("gnome-system-monitor"),
-            QStringLiteral("hardinfo"), QStringLiteral("hardinfo2"), QStringLiteral("xfce4-taskmanager")};
+            QStringLiteral("hardinfo"), QStringLiteral("hardinfo2"),
+            QStringLiteral("xfce4-taskmanager")};
 }
 
 bool startSysInfoFrom(const SysInfoSources& s) {
@@ -45,8 +46,9 @@ void StartSysInfo(QWidget* parent) {
     NativeRegistry registry;
     const QStringList path =
         QString::fromLocal8Bit(qgetenv("PATH")).split(QDir::listSeparator(), Qt::SkipEmptyParts);
-    const SysInfoSources sources{registry, path,
-                                 [](const QString& program) { return QProcess::startDetached(program, {}); }};
+    const SysInfoSources sources{registry, path, [](const QString& program) {
+                                     return QProcess::startDetached(program, {});
+                                 }};
     if (!startSysInfoFrom(sources))
         Msg::show(parent, QStringLiteral("此时系统信息不可用"), Msg::kAppTitle, Msg::Icon::None);
 }

@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -93,8 +93,8 @@ bool FrmLogon::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Enter moves on as a Tab would, then logs on.
-            QCoreApplication::postEvent(m_txtPwd,
-                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+            QCoreApplication::postEvent(
+                m_txtPwd, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
             logon();
             return true;
         }

@@ -1,7 +1,7 @@
 #include "DataFile.h"
+#include "Store.h"
 #include "app/FrmLogon.h"
 #include "app/SingleInstance.h"
-#include "Store.h"
 #include "main/FrmMain.h"
 #include "ui/AppIcon.h"
 #include "ui/Msg.h"

@@ -25,7 +25,8 @@ QString backupFileIn(const QString& folder) {
 Status create(const QString& path, const QByteArray& key) {
     if (QFileInfo::exists(path))
         return Error{QStringLiteral("数据文件已经存在，不会覆盖：%1").arg(path)};
-    const QString temp = path + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString temp =
+        path + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
     try {
         {
             auto db = Db::create(temp, key);

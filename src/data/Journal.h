@@ -6,7 +6,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-
 // The whole journal as the main list shows it, kept compact: all texts of all rows in one
 // UTF-8 block, five end offsets and the entry's id per row. A million entries take about
 // as much memory as the data file holds on disk.

@@ -104,8 +104,7 @@ Status Store::ConnectData() {
     return Done{};
 }
 
-template <class F>
-Store::RunResult<F> Store::run(const QString& what, F&& f) {
+template <class F> Store::RunResult<F> Store::run(const QString& what, F&& f) {
     if (Status s = ConnectData(); !s)
         return Error{s.error()};
     try {
@@ -198,14 +197,16 @@ Result<Journal> Store::findRange(const QDate& from, const QDate& to, const QStri
         // through the table, a short one through the time index. All list in entry order.
         const bool all = lo <= first && last <= hi;
         bool wide = true;
-        const QDateTime t0 = Clock::parse(QString::fromUtf8(first)), t1 = Clock::parse(QString::fromUtf8(last));
+        const QDateTime t0 = Clock::parse(QString::fromUtf8(first)),
+                        t1 = Clock::parse(QString::fromUtf8(last));
         if (!all && t0.isValid() && t1.isValid() && t0 < t1) {
             const QDateTime a = std::max(t0, from.startOfDay()), b = std::min(t1, to.startOfDay());
-            wide = a < b && double(a.secsTo(b)) > 0.2 * double(t0.secsTo(t1));
+            wide = a<b&& double(a.secsTo(b))> 0.2 * double(t0.secsTo(t1));
         }
         QByteArray sql = "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ";
-        sql += all ? "NOT INDEXED WHERE ?1 <= ?2" : wide ? "NOT INDEXED WHERE Ptime BETWEEN ?1 AND ?2"
-                                                   : "INDEXED BY tb_jy_Ptime WHERE Ptime BETWEEN ?1 AND ?2";
+        sql += all    ? "NOT INDEXED WHERE ?1 <= ?2"
+               : wide ? "NOT INDEXED WHERE Ptime BETWEEN ?1 AND ?2"
+                      : "INDEXED BY tb_jy_Ptime WHERE Ptime BETWEEN ?1 AND ?2";
         if (!kind.isEmpty())
             sql += " AND Plx = ?3";
         sql += " ORDER BY rowid";
@@ -234,7 +235,8 @@ Result<qint64> Store::journalTotalCents() {
 
 Result<QStringList> Store::itemNames(bool buy) {
     return run(QStringLiteral("读取物品名称"), [&](Db& db) {
-        Stmt q(db, buy ? "SELECT buy FROM tb_buy ORDER BY rowid" : "SELECT sell FROM tb_sell ORDER BY rowid");
+        Stmt q(db, buy ? "SELECT buy FROM tb_buy ORDER BY rowid"
+                       : "SELECT sell FROM tb_sell ORDER BY rowid");
         QStringList names;
         while (q.step())
             names << q.text(0);
@@ -269,8 +271,14 @@ Result<JournalEntry> Store::addEntry(const QString& kind, const QString& item, q
         e.item = item.trimmed();
         e.amount = Money::formatAmount(amountCents);
         e.remark = remark.trimmed();
-        Stmt add(db, "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) VALUES (?1, ?2, ?3, ?4, ?5)");
-        add.bind(1, e.time).bind(2, e.kind).bind(3, e.item).bind(4, e.amount).bind(5, e.remark).step();
+        Stmt add(db,
+                 "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) VALUES (?1, ?2, ?3, ?4, ?5)");
+        add.bind(1, e.time)
+            .bind(2, e.kind)
+            .bind(3, e.item)
+            .bind(4, e.amount)
+            .bind(5, e.remark)
+            .step();
         e.id = sqlite3_last_insert_rowid(db.handle());
         return e;
     });
@@ -287,10 +295,14 @@ Result<bool> Store::updateEntry(qint64 id, const QString& item, qint64 amountCen
         if (kind != kBuy && kind != kSell)
             return false;
         // A sale is dated by its last change, a purchase by when it was made.
-        Stmt u(db, kind == kSell
-                       ? "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4, Ptime = ?5 WHERE rowid = ?1"
-                       : "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4 WHERE rowid = ?1");
-        u.bind(1, id).bind(2, item.trimmed()).bind(3, Money::formatAmount(amountCents)).bind(4, remark.trimmed());
+        Stmt u(db,
+               kind == kSell
+                   ? "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4, Ptime = ?5 WHERE rowid = ?1"
+                   : "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4 WHERE rowid = ?1");
+        u.bind(1, id)
+            .bind(2, item.trimmed())
+            .bind(3, Money::formatAmount(amountCents))
+            .bind(4, remark.trimmed());
         if (kind == kSell)
             u.bind(5, Clock::format(Clock::now()));
         u.step();
@@ -308,7 +320,8 @@ Status Store::deleteEntry(qint64 id) {
 
 namespace {
 const char* namesQuery(bool buy) {
-    return buy ? "SELECT rowid, buy FROM tb_buy ORDER BY rowid" : "SELECT rowid, sell FROM tb_sell ORDER BY rowid";
+    return buy ? "SELECT rowid, buy FROM tb_buy ORDER BY rowid"
+               : "SELECT rowid, sell FROM tb_sell ORDER BY rowid";
 }
 } // namespace
 
@@ -322,14 +335,16 @@ Result<Store::NameOutcome> Store::addItemName(bool buy, const QString& name) {
         while (q.step())
             if (q.text(1).trimmed() == trimmed)
                 return NameOutcome::Duplicate;
-        Stmt add(db, buy ? "INSERT INTO tb_buy (buy) VALUES (?1)" : "INSERT INTO tb_sell (sell) VALUES (?1)");
+        Stmt add(db, buy ? "INSERT INTO tb_buy (buy) VALUES (?1)"
+                         : "INSERT INTO tb_sell (sell) VALUES (?1)");
         add.bind(1, trimmed).step();
         tx.commit();
         return NameOutcome::Saved;
     });
 }
 
-Result<Store::NameOutcome> Store::renameItemName(bool buy, const QString& oldName, const QString& newName) {
+Result<Store::NameOutcome> Store::renameItemName(bool buy, const QString& oldName,
+                                                 const QString& newName) {
     const QString trimmed = newName.trimmed();
     if (trimmed.isEmpty())
         return NameOutcome::Empty;
@@ -349,7 +364,8 @@ Result<Store::NameOutcome> Store::renameItemName(bool buy, const QString& oldNam
             return NameOutcome::NotFound;
         if (duplicate)
             return NameOutcome::Duplicate;
-        Stmt u(db, buy ? "UPDATE tb_buy SET buy = ?1 WHERE rowid = ?2" : "UPDATE tb_sell SET sell = ?1 WHERE rowid = ?2");
+        Stmt u(db, buy ? "UPDATE tb_buy SET buy = ?1 WHERE rowid = ?2"
+                       : "UPDATE tb_sell SET sell = ?1 WHERE rowid = ?2");
         u.bind(1, trimmed).bind(2, target).step();
         tx.commit();
         return NameOutcome::Saved;
@@ -358,14 +374,15 @@ Result<Store::NameOutcome> Store::renameItemName(bool buy, const QString& oldNam
 
 Status Store::deleteItemName(bool buy, const QString& name) {
     return run(QStringLiteral("删除物品名称"), [&](Db& db) {
-        Stmt d(db, buy ? "DELETE FROM tb_buy WHERE buy = ?1" : "DELETE FROM tb_sell WHERE sell = ?1");
+        Stmt d(db,
+               buy ? "DELETE FROM tb_buy WHERE buy = ?1" : "DELETE FROM tb_sell WHERE sell = ?1");
         d.bind(1, name).step();
         return Done{};
     });
 }
 
-Result<Store::PasswordOutcome> Store::changePassword(const QString& oldPassword, const QString& new1,
-                                                     const QString& new2) {
+Result<Store::PasswordOutcome> Store::changePassword(const QString& oldPassword,
+                                                     const QString& new1, const QString& new2) {
     return run(QStringLiteral("修改密码"), [&](Db& db) -> Result<PasswordOutcome> {
         Stmt q(db, "SELECT rowid, pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
         if (!q.step())
@@ -389,15 +406,17 @@ Result<Store::PasswordOutcome> Store::changePassword(const QString& oldPassword,
 
 Result<QString> Store::backupPath() {
     return run(QStringLiteral("读取备份路径"), [&](Db& db) {
-        Stmt q(db, "SELECT sysvalue FROM tb_sysinf WHERE syskey = 'datapath' ORDER BY rowid LIMIT 1");
+        Stmt q(db,
+               "SELECT sysvalue FROM tb_sysinf WHERE syskey = 'datapath' ORDER BY rowid LIMIT 1");
         return q.step() ? q.text(0) : QString();
     });
 }
 
 Status Store::setBackupPath(const QString& path) {
     return run(QStringLiteral("保存备份路径"), [&](Db& db) {
-        Stmt u(db, "UPDATE tb_sysinf SET sysvalue = ?1 WHERE rowid = "
-                   "(SELECT rowid FROM tb_sysinf WHERE syskey = 'datapath' ORDER BY rowid LIMIT 1)");
+        Stmt u(db,
+               "UPDATE tb_sysinf SET sysvalue = ?1 WHERE rowid = "
+               "(SELECT rowid FROM tb_sysinf WHERE syskey = 'datapath' ORDER BY rowid LIMIT 1)");
         u.bind(1, path.trimmed()).step();
         return Done{};
     });
@@ -517,7 +536,8 @@ Status Store::restoreFrom(const QString& source) {
         return Error{prefix + QStringLiteral("%1 不能使用：%2").arg(source, why)};
     }
     // rename() replaces the data file in one step: there is never a moment without one.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(m_path).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(m_path).constData()) !=
+        0) {
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(temp);
         return Error{prefix + QStringLiteral("无法替换数据文件 %1（%2）").arg(m_path, why)};

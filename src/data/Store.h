@@ -94,7 +94,8 @@ public:
 private:
     template <class T> struct Wrap { using type = Result<T>; };
     template <class T> struct Wrap<Result<T>> { using type = Result<T>; };
-    template <class F> using RunResult = typename Wrap<decltype(std::declval<F>()(std::declval<Db&>()))>::type;
+    template <class F>
+    using RunResult = typename Wrap<decltype(std::declval<F>()(std::declval<Db&>()))>::type;
 
     // Connects, runs f and turns an engine failure into an Error that names what failed.
     template <class F> RunResult<F> run(const QString& what, F&& f);

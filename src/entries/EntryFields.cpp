@@ -17,7 +17,8 @@ EntryFields::EntryFields(QDialog* dialog, const Places& at, const char* remarkNa
     frame->setGeometry(at.frame);
 
     const QRect labelAt[5] = {at.label0, at.label1, at.label2, at.label3, at.yuan};
-    const char16_t* const captions[5] = {u"买卖日期：", u"买卖物品名：", u"买卖金额：", u"备注信息：", u"元"};
+    const char16_t* const captions[5] = {u"买卖日期：", u"买卖物品名：", u"买卖金额：",
+                                         u"备注信息：", u"元"};
     for (int i = 0; i < 5; ++i) {
         label[i] = new QLabel(QString::fromUtf16(captions[i]), frame);
         label[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
@@ -48,7 +49,7 @@ EntryFields::EntryFields(QDialog* dialog, const Places& at, const char* remarkNa
     remark->setGeometry(at.remark);
 
     for (int i = 0; i < 4; ++i)
-        label[i]->setBuddy(i == 0 ? static_cast<QWidget*>(date)
+        label[i]->setBuddy(i == 0   ? static_cast<QWidget*>(date)
                            : i == 1 ? static_cast<QWidget*>(item)
                            : i == 2 ? static_cast<QWidget*>(amount)
                                     : static_cast<QWidget*>(remark));

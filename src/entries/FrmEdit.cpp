@@ -16,11 +16,11 @@
 #include <QTextEdit>
 
 namespace {
-const EntryFields::Places kPlaces = {
-    twRect(180, 120, 4815, 2655), twRect(120, 240, 1275, 255), twRect(1380, 180, 2115, 315),
-    twRect(120, 780, 1335, 255),  twRect(1380, 720, 3075, 300), twRect(120, 1320, 1275, 255),
-    twRect(1380, 1260, 2775, 315), twRect(4260, 1320, 255, 255), twRect(120, 1860, 1155, 255),
-    twRect(1380, 1860, 3135, 615)};
+const EntryFields::Places kPlaces = {twRect(180, 120, 4815, 2655),  twRect(120, 240, 1275, 255),
+                                     twRect(1380, 180, 2115, 315),  twRect(120, 780, 1335, 255),
+                                     twRect(1380, 720, 3075, 300),  twRect(120, 1320, 1275, 255),
+                                     twRect(1380, 1260, 2775, 315), twRect(4260, 1320, 255, 255),
+                                     twRect(120, 1860, 1155, 255),  twRect(1380, 1860, 3135, 615)};
 } // namespace
 
 FrmEdit::FrmEdit(Store& store, const JournalEntry& entry, FrmMain* main)

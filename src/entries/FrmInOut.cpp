@@ -1,5 +1,6 @@
 #include "FrmInOut.h"
 
+#include "Clock.h"
 #include "JournalEntry.h"
 #include "Money.h"
 #include "Store.h"
@@ -7,7 +8,6 @@
 #include "ui/DialogSetup.h"
 #include "ui/Msg.h"
 #include "ui/Twips.h"
-#include "Clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,11 +21,11 @@
 namespace {
 const QString kOptionKey = QStringLiteral("boolbuy");
 
-const EntryFields::Places kPlaces = {
-    twRect(180, 120, 4635, 2835), twRect(120, 420, 1275, 255), twRect(1320, 360, 2115, 315),
-    twRect(120, 960, 1335, 255),  twRect(1320, 900, 3075, 300), twRect(120, 1500, 1275, 255),
-    twRect(1320, 1440, 2775, 315), twRect(4200, 1500, 255, 255), twRect(120, 2040, 1155, 255),
-    twRect(1320, 2040, 3135, 615)};
+const EntryFields::Places kPlaces = {twRect(180, 120, 4635, 2835),  twRect(120, 420, 1275, 255),
+                                     twRect(1320, 360, 2115, 315),  twRect(120, 960, 1335, 255),
+                                     twRect(1320, 900, 3075, 300),  twRect(120, 1500, 1275, 255),
+                                     twRect(1320, 1440, 2775, 315), twRect(4200, 1500, 255, 255),
+                                     twRect(120, 2040, 1155, 255),  twRect(1320, 2040, 3135, 615)};
 
 // The amount box takes digits, the point and backspace; every other typed character,
 // Enter and the minus sign included, is dropped. Keys that type nothing (arrows, Delete)
@@ -82,9 +82,12 @@ FrmInOut::FrmInOut(Store& store, bool isBuyEntry, FrmMain* main)
 
 void FrmInOut::load() {
     const QString kind = m_isBuy ? kBuy : kSell;
-    m_f.label[0]->setText(m_isBuy ? QStringLiteral("买入物品日期：") : QStringLiteral("卖出物品日期："));
-    m_f.label[1]->setText(m_isBuy ? QStringLiteral("买入物品名称：") : QStringLiteral("卖出物品名称："));
-    m_f.label[2]->setText(m_isBuy ? QStringLiteral("买入花费金额：") : QStringLiteral("卖出物品金额："));
+    m_f.label[0]->setText(m_isBuy ? QStringLiteral("买入物品日期：")
+                                  : QStringLiteral("卖出物品日期："));
+    m_f.label[1]->setText(m_isBuy ? QStringLiteral("买入物品名称：")
+                                  : QStringLiteral("卖出物品名称："));
+    m_f.label[2]->setText(m_isBuy ? QStringLiteral("买入花费金额：")
+                                  : QStringLiteral("卖出物品金额："));
 
     const Result<QStringList> names = m_store.itemNames(m_isBuy);
     if (!names)
@@ -122,8 +125,8 @@ void FrmInOut::add() {
         m_f.amount->selectAll();
         return;
     }
-    const Result<JournalEntry> entry = m_store.addEntry(m_isBuy ? kBuy : kSell, m_f.item->currentText(),
-                                                        *cents, m_f.remark->toPlainText());
+    const Result<JournalEntry> entry = m_store.addEntry(
+        m_isBuy ? kBuy : kSell, m_f.item->currentText(), *cents, m_f.remark->toPlainText());
     if (!entry) {
         Msg::warn(this, entry.error()); // the dialog stays, with everything typed
         return;

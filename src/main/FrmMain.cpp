@@ -11,6 +11,7 @@
 #include "query/FrmFind.h"
 #include "settings/FrmSet.h"
 #include "ui/AppIcon.h"
+#include "ui/Controls.h"
 #include "ui/KeyPreview.h"
 #include "ui/Msg.h"
 #include "ui/Twips.h"
@@ -24,8 +25,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -37,18 +38,6 @@ QWidget* buttonBox(QWidget* parent, int index, QRect box, QPushButton* button, Q
     button->setGeometry(at);
     button->setAutoDefault(false);
     return holder;
-}
-
-QFrame* line(QWidget* parent, int index, int x, int bottom, const QColor& color, int offset) {
-    auto* l = new QFrame(parent);
-    l->setObjectName(QStringLiteral("Line1_%1").arg(index));
-    l->setGeometry(tw(x) + offset, tw(100), 1, tw(bottom) - tw(100));
-    l->setAutoFillBackground(true);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::Window, color);
-    l->setPalette(pal);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return l;
 }
 
 } // namespace
@@ -118,14 +107,17 @@ void FrmMain::buildCommandBar() {
     const int xs[3] = {1980, 3960, 6100};
     const int whiteBottom[3] = {950, 930, 930};
     for (int i = 0; i < 3; ++i) {
-        line(m_frame1, 2 * i, xs[i], whiteBottom[i], Qt::white, 0);
-        line(m_frame1, 2 * i + 1, xs[i], 950, grey, 1);
+        makeLine(m_frame1, QStringLiteral("Line1_%1").arg(2 * i),
+                 QRect(tw(xs[i]), tw(100), 1, tw(whiteBottom[i]) - tw(100)), Qt::white);
+        makeLine(m_frame1, QStringLiteral("Line1_%1").arg(2 * i + 1),
+                 QRect(tw(xs[i]) + 1, tw(100), 1, tw(950) - tw(100)), grey);
     }
 
     m_shp = new QFrame(m_frame1);
     m_shp->setObjectName(QStringLiteral("Shp"));
     m_shp->setGeometry(twRect(11100, 225, 690, 690));
-    m_shp->setStyleSheet(QStringLiteral("#Shp { border: 1px dotted rgb(128,128,128); background: transparent; }"));
+    m_shp->setStyleSheet(
+        QStringLiteral("#Shp { border: 1px dotted rgb(128,128,128); background: transparent; }"));
     m_shp->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_shp->hide();
 
@@ -230,7 +222,8 @@ void FrmMain::layoutWindow() {
     if (totalW > 0)
         m_panel[1]->setFixedWidth(totalW);
     // Wide enough for the whole time stamp with the default fonts.
-    const int clockText = m_panel[2]->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
+    const int clockText =
+        m_panel[2]->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
     m_clockPanel->setFixedWidth(qMax(tw(2200), clockText + 16 + 16));
     update();
 }
@@ -329,7 +322,8 @@ void FrmMain::cmdDelete() {
         return;
     const std::optional<JournalEntry> entry = selectedEntry();
     if (!entry) {
-        Msg::show(this, QStringLiteral("请选择要删除的记录！"), Msg::kTitleInfo, Msg::Icon::Warning);
+        Msg::show(this, QStringLiteral("请选择要删除的记录！"), Msg::kTitleInfo,
+                  Msg::Icon::Warning);
         return;
     }
     if (!Msg::ask(this, QStringLiteral("是否删除本条记录？"), Msg::kTitleInfo))

@@ -31,7 +31,7 @@ public:
 
 private:
     Journal m_journal;
-    QString m_headers[ColumnCount] = {QStringLiteral("买卖编号"), QStringLiteral("买卖时间"),
+    QString m_headers[ColumnCount] = {QStringLiteral("买卖编号"),  QStringLiteral("买卖时间"),
                                       QStringLiteral("买入/卖出"), QStringLiteral("物品名称"),
-                                      QStringLiteral("买卖金额"), QStringLiteral("备注信息")};
+                                      QStringLiteral("买卖金额"),  QStringLiteral("备注信息")};
 };

@@ -26,7 +26,8 @@ QTableView* makeJournalView(QWidget* parent, JournalModel* model, const int (&wi
     for (int c = 0; c < 6; ++c)
         v->setColumnWidth(c, tw(widthsTw[c]));
     // The whole time stamp stays readable whatever the font.
-    const int timeWidth = v->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
+    const int timeWidth =
+        v->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
     if (v->columnWidth(JournalModel::ColTime) < timeWidth)
         v->setColumnWidth(JournalModel::ColTime, timeWidth);
     return v;

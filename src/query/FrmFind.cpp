@@ -6,6 +6,7 @@
 #include "Store.h"
 #include "main/JournalModel.h"
 #include "main/JournalView.h"
+#include "ui/Controls.h"
 #include "ui/DialogSetup.h"
 #include "ui/Msg.h"
 #include "ui/Twips.h"
@@ -17,13 +18,6 @@
 #include <QTableView>
 
 namespace {
-QLabel* label(QWidget* parent, int index, const QString& text, QRect at) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QStringLiteral("Label1_%1").arg(index));
-    l->setGeometry(at);
-    return l;
-}
-
 QDateEdit* datePicker(QWidget* parent, const char* name, QRect at) {
     auto* d = new QDateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
@@ -39,23 +33,23 @@ FrmFind::FrmFind(Store& store, QWidget* parent) : QDialog(parent), m_store(store
 
     m_dtA = datePicker(this, "DtA", twRect(540, 180, 1455, 315));
     m_dtB = datePicker(this, "DtB", twRect(2400, 180, 1455, 315));
-    label(this, 0, QStringLiteral("从"), twRect(240, 240, 255, 255))->setBuddy(m_dtA);
-    label(this, 1, QStringLiteral("到"), twRect(2100, 240, 255, 255))->setBuddy(m_dtB);
+    makeLabel(this, QStringLiteral("Label1_0"), QStringLiteral("从"), twRect(240, 240, 255, 255))
+        ->setBuddy(m_dtA);
+    makeLabel(this, QStringLiteral("Label1_1"), QStringLiteral("到"), twRect(2100, 240, 255, 255))
+        ->setBuddy(m_dtB);
 
     m_cmbLx = new QComboBox(this);
     m_cmbLx->setObjectName(QStringLiteral("CmbLx"));
     m_cmbLx->setGeometry(twRect(4560, 180, 1215, 300));
     m_cmbLx->addItems({QStringLiteral("所有交易"), kBuy, kSell});
-    label(this, 2, QStringLiteral("类型："), twRect(4020, 240, 675, 255))->setBuddy(m_cmbLx);
+    makeLabel(this, QStringLiteral("Label1_2"), QStringLiteral("类型："),
+              twRect(4020, 240, 675, 255))
+        ->setBuddy(m_cmbLx);
 
-    m_command2 = new QPushButton(QStringLiteral("查询(&D)"), this);
-    m_command2->setObjectName(QStringLiteral("Command2"));
-    m_command2->setGeometry(twRect(6120, 60, 1155, 495));
-    m_cmdExit = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    m_cmdExit->setObjectName(QStringLiteral("CmdExit"));
-    m_cmdExit->setGeometry(twRect(7620, 60, 1155, 495));
-    for (QPushButton* b : {m_command2, m_cmdExit})
-        b->setAutoDefault(false);
+    m_command2 = makeButton(this, QStringLiteral("Command2"), QStringLiteral("查询(&D)"),
+                            twRect(6120, 60, 1155, 495));
+    m_cmdExit = makeButton(this, QStringLiteral("CmdExit"), QStringLiteral("关闭(&C)"),
+                           twRect(7620, 60, 1155, 495));
 
     m_model = new JournalModel(this);
     m_model->setHeader(JournalModel::ColItem, QStringLiteral("买卖名称"));
@@ -91,7 +85,8 @@ FrmFind::FrmFind(Store& store, QWidget* parent) : QDialog(parent), m_store(store
 }
 
 bool FrmFind::query(Kind kind) {
-    static const char16_t* const prefixes[] = {u"总金额合计为：", u"买入金额合计为：", u"卖出金额合计为："};
+    static const char16_t* const prefixes[] = {u"总金额合计为：", u"买入金额合计为：",
+                                               u"卖出金额合计为："};
     const QString kindText = kind == BuyOnly ? kBuy : kind == SellOnly ? kSell : QString();
     Result<Journal> found = m_store.findRange(m_dtA->date(), m_dtB->date(), kindText);
     if (!found) {
@@ -100,6 +95,7 @@ bool FrmFind::query(Kind kind) {
     }
     const qint64 total = found->totalCents();
     m_model->setJournal(std::move(found).value());
-    m_lblTj->setText(QString::fromUtf16(prefixes[kind]) + Money::formatTotal(total) + QStringLiteral(" 元"));
+    m_lblTj->setText(QString::fromUtf16(prefixes[kind]) + Money::formatTotal(total) +
+                     QStringLiteral(" 元"));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "FrmAdd.h"
 
 #include "Store.h"
+#include "ui/Controls.h"
 #include "ui/DialogSetup.h"
 #include "ui/Msg.h"
 #include "ui/Twips.h"
@@ -16,13 +17,6 @@
 namespace {
 const QString kOptionKey = QStringLiteral("booladd");
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect at) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(at);
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
 FrmAdd::FrmAdd(Store& store, Mode mode, bool isBuyCategory, QListWidget* list, QWidget* parent,
@@ -30,11 +24,13 @@ FrmAdd::FrmAdd(Store& store, Mode mode, bool isBuyCategory, QListWidget* list, Q
     : QDialog(parent), m_store(store), m_mode(mode), m_isBuy(isBuyCategory), m_list(list),
       m_oldName(oldCategoryName) {
     const bool add = mode == AddName;
-    const QString caption = add ? (m_isBuy ? QStringLiteral("添加收入类型") : QStringLiteral("添加支出类型"))
-                                : (m_isBuy ? QStringLiteral("修改收入类型") : QStringLiteral("修改支出类型"));
+    const QString caption =
+        add ? (m_isBuy ? QStringLiteral("添加收入类型") : QStringLiteral("添加支出类型"))
+            : (m_isBuy ? QStringLiteral("修改收入类型") : QStringLiteral("修改支出类型"));
     setUpDialog(this, "FrmAdd", caption, 4440, 1395);
 
-    m_lblLx = new QLabel(m_isBuy ? QStringLiteral("收入类型：") : QStringLiteral("支出类型："), this);
+    m_lblLx =
+        new QLabel(m_isBuy ? QStringLiteral("收入类型：") : QStringLiteral("支出类型："), this);
     m_lblLx->setObjectName(QStringLiteral("LblLx"));
     m_lblLx->setGeometry(twRect(240, 360, 975, 255));
     m_txtStr = new QLineEdit(this);
@@ -42,12 +38,15 @@ FrmAdd::FrmAdd(Store& store, Mode mode, bool isBuyCategory, QListWidget* list, Q
     m_txtStr->setGeometry(twRect(1320, 360, 2595, 315));
     m_txtStr->installEventFilter(this);
     m_lblLx->setBuddy(m_txtStr);
-    m_cmdOk = button(this, "CmdOK", QStringLiteral("保存(&S)"), twRect(1620, 900, 975, 375));
-    m_cmdExit = button(this, "CmdExit", QStringLiteral("取消(&C)"), twRect(2820, 900, 1095, 375));
+    m_cmdOk = makeButton(this, QStringLiteral("CmdOK"), QStringLiteral("保存(&S)"),
+                         twRect(1620, 900, 975, 375));
+    m_cmdExit = makeButton(this, QStringLiteral("CmdExit"), QStringLiteral("取消(&C)"),
+                           twRect(2820, 900, 1095, 375));
     m_chkSave = new QCheckBox(QStringLiteral("保存后继续"), this);
     m_chkSave->setObjectName(QStringLiteral("ChkSave"));
     m_chkSave->setGeometry(twRect(60, 1020, 1275, 255));
-    m_cmdEdit = button(this, "CmdEdit", QStringLiteral("保存(&S)"), twRect(1620, 900, 975, 375));
+    m_cmdEdit = makeButton(this, QStringLiteral("CmdEdit"), QStringLiteral("保存(&S)"),
+                           twRect(1620, 900, 975, 375));
     setTabOrder(m_txtStr, m_cmdOk);
     setTabOrder(m_cmdOk, m_cmdExit);
     setTabOrder(m_cmdExit, m_chkSave);
@@ -82,7 +81,8 @@ bool FrmAdd::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Enter moves on as a Tab would, then saves with the visible button.
-            QCoreApplication::postEvent(m_txtStr, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+            QCoreApplication::postEvent(
+                m_txtStr, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
             if (m_mode == AddName)
                 saveNew();
             else
@@ -98,24 +98,32 @@ void FrmAdd::optionClicked(bool on) {
         Msg::warn(this, s.error());
 }
 
-void FrmAdd::saveNew() {
-    const Result<Store::NameOutcome> r = m_store.addItemName(m_isBuy, m_txtStr->text());
+bool FrmAdd::saved(const Result<Store::NameOutcome>& r) {
     if (!r) {
         Msg::warn(this, r.error());
-        return;
+        return false;
     }
     switch (r.value()) {
+    case Store::NameOutcome::Saved:
+        return true;
     case Store::NameOutcome::Empty:
         Msg::show(this, QStringLiteral("不能为空！"), Msg::kTitleInfo, Msg::Icon::Warning);
         m_txtStr->setFocus();
-        return;
+        break;
     case Store::NameOutcome::Duplicate:
         Msg::show(this, QStringLiteral("记录重复！"), Msg::kTitleInfo, Msg::Icon::None);
-        return;
-    case Store::NameOutcome::Saved:
+        break;
     case Store::NameOutcome::NotFound:
+        Msg::show(this, QStringLiteral("找不到要修改的名称，它可能已被删除。"), Msg::kTitleInfo,
+                  Msg::Icon::Warning);
         break;
     }
+    return false;
+}
+
+void FrmAdd::saveNew() {
+    if (!saved(m_store.addItemName(m_isBuy, m_txtStr->text())))
+        return;
     m_list->addItem(m_txtStr->text().trimmed());
     if (m_chkSave->isChecked()) {
         m_txtStr->clear();
@@ -126,26 +134,8 @@ void FrmAdd::saveNew() {
 }
 
 void FrmAdd::saveRename() {
-    const Result<Store::NameOutcome> r = m_store.renameItemName(m_isBuy, m_oldName, m_txtStr->text());
-    if (!r) {
-        Msg::warn(this, r.error());
+    if (!saved(m_store.renameItemName(m_isBuy, m_oldName, m_txtStr->text())))
         return;
-    }
-    switch (r.value()) {
-    case Store::NameOutcome::Empty:
-        Msg::show(this, QStringLiteral("不能为空！"), Msg::kTitleInfo, Msg::Icon::Warning);
-        m_txtStr->setFocus();
-        return;
-    case Store::NameOutcome::Duplicate:
-        Msg::show(this, QStringLiteral("记录重复！"), Msg::kTitleInfo, Msg::Icon::None);
-        return;
-    case Store::NameOutcome::NotFound:
-        Msg::show(this, QStringLiteral("找不到要修改的名称，它可能已被删除。"), Msg::kTitleInfo,
-                  Msg::Icon::Warning);
-        return;
-    case Store::NameOutcome::Saved:
-        break;
-    }
     if (QListWidgetItem* item = m_list->currentItem())
         item->setText(m_txtStr->text().trimmed());
     Msg::show(this, QStringLiteral("修改成功！"), Msg::kTitleInfo, Msg::Icon::Information);

@@ -2,12 +2,13 @@
 
 #include <QDialog>
 
+#include "Store.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class Store;
 
 // Types one item name: a new one for a kind's list, or a new text for an existing one.
 class FrmAdd : public QDialog {
@@ -26,6 +27,8 @@ private:
     void saveNew();
     void saveRename();
     void optionClicked(bool on);
+    // Tells the user why a name was not saved; true when it was.
+    bool saved(const Result<Store::NameOutcome>& outcome);
 
     Store& m_store;
     Mode m_mode;

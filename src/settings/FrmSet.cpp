@@ -5,6 +5,7 @@
 #include "FrmAdd.h"
 #include "Store.h"
 #include "main/FrmMain.h"
+#include "ui/Controls.h"
 #include "ui/DialogSetup.h"
 #include "ui/KeyPreview.h"
 #include "ui/Msg.h"
@@ -19,23 +20,6 @@
 #include <QTabWidget>
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect at) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(at);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit* textBox(QWidget* parent, const char* name, QRect at, bool password = false) {
-    auto* t = new QLineEdit(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setGeometry(at);
-    if (password)
-        t->setEchoMode(QLineEdit::Password);
-    return t;
-}
 
 QRadioButton* option(QWidget* parent, const char* name, const QString& text, QRect at) {
     auto* o = new QRadioButton(text, parent);
@@ -98,16 +82,18 @@ void FrmSet::buildPasswordPage() {
     QWidget* p = m_pages[0];
     const char16_t* const captions[] = {u"输入旧密码：", u"输入新密码：", u"确认新密码："};
     const int tops[] = {540, 1200, 1860};
-    for (int i = 0; i < 3; ++i) {
-        auto* l = new QLabel(QString::fromUtf16(captions[i]), p);
-        l->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        l->setGeometry(twRect(420, tops[i], 1155, 375));
-    }
-    m_txtOldPwd = textBox(p, "TxtOldPwd", twRect(1560, 480, 3075, 375), true);
-    m_txtNewPwd1 = textBox(p, "TxtNewPwd1", twRect(1560, 1140, 3075, 375), true);
-    m_txtNewPwd2 = textBox(p, "TxtNewPwd2", twRect(1560, 1800, 3075, 375), true);
-    auto* ok = button(p, "CmdPwdOk", QStringLiteral("确定(&O)"), twRect(540, 2820, 1575, 435));
-    auto* cancel = button(p, "CmdPwdCancel", QStringLiteral("取消(&C)"), twRect(2760, 2820, 1575, 435));
+    for (int i = 0; i < 3; ++i)
+        makeLabel(p, QStringLiteral("Label1_%1").arg(i), QString::fromUtf16(captions[i]),
+                  twRect(420, tops[i], 1155, 375));
+    m_txtOldPwd = makeTextBox(p, QStringLiteral("TxtOldPwd"), twRect(1560, 480, 3075, 375), true);
+    m_txtNewPwd1 =
+        makeTextBox(p, QStringLiteral("TxtNewPwd1"), twRect(1560, 1140, 3075, 375), true);
+    m_txtNewPwd2 =
+        makeTextBox(p, QStringLiteral("TxtNewPwd2"), twRect(1560, 1800, 3075, 375), true);
+    auto* ok = makeButton(p, QStringLiteral("CmdPwdOk"), QStringLiteral("确定(&O)"),
+                          twRect(540, 2820, 1575, 435));
+    auto* cancel = makeButton(p, QStringLiteral("CmdPwdCancel"), QStringLiteral("取消(&C)"),
+                              twRect(2760, 2820, 1575, 435));
     connect(ok, &QPushButton::clicked, this, &FrmSet::changePassword);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -121,9 +107,12 @@ void FrmSet::buildNamesPage() {
     m_lt->setObjectName(QStringLiteral("Lt"));
     m_lt->setAccessibleName(QStringLiteral("物品名称"));
     m_lt->setGeometry(twRect(300, 480, 4035, 2580));
-    auto* add = button(p, "CmdAdd", QStringLiteral("增加(&A)"), twRect(300, 3300, 1155, 375));
-    auto* edit = button(p, "CmdEdit", QStringLiteral("修改(&E)"), twRect(1680, 3300, 1155, 375));
-    auto* del = button(p, "CmdDel", QStringLiteral("删除(&D)"), twRect(3180, 3300, 1155, 375));
+    auto* add = makeButton(p, QStringLiteral("CmdAdd"), QStringLiteral("增加(&A)"),
+                           twRect(300, 3300, 1155, 375));
+    auto* edit = makeButton(p, QStringLiteral("CmdEdit"), QStringLiteral("修改(&E)"),
+                            twRect(1680, 3300, 1155, 375));
+    auto* del = makeButton(p, QStringLiteral("CmdDel"), QStringLiteral("删除(&D)"),
+                           twRect(3180, 3300, 1155, 375));
     connect(m_optBuy, &QRadioButton::clicked, this, &FrmSet::refillNames);
     connect(m_optSell, &QRadioButton::clicked, this, &FrmSet::refillNames);
     connect(add, &QPushButton::clicked, this, &FrmSet::addName);
@@ -135,19 +124,21 @@ void FrmSet::buildNamesPage() {
 void FrmSet::buildDataPage() {
     QWidget* p = m_pages[2];
     m_frame1 = frame(p, "Frame1", twRect(120, 420, 4935, 975));
-    m_txtBak = textBox(m_frame1, "TxtBak", twRect(120, 420, 4095, 375));
+    m_txtBak = makeTextBox(m_frame1, QStringLiteral("TxtBak"), twRect(120, 420, 4095, 375));
     auto* picture2 = new QWidget(m_frame1);
     picture2->setObjectName(QStringLiteral("Picture2"));
     picture2->setGeometry(twRect(4260, 120, 615, 795));
-    auto* bak = button(picture2, "CmdBak", QStringLiteral("..."), twRect(60, 300, 495, 375));
+    auto* bak = makeButton(picture2, QStringLiteral("CmdBak"), QStringLiteral("..."),
+                           twRect(60, 300, 495, 375));
     bak->setAccessibleName(QStringLiteral("选择备份目录"));
 
     m_frame2 = frame(p, "Frame2", twRect(120, 1800, 4935, 975));
-    m_txtRef = textBox(m_frame2, "TxtRef", twRect(120, 420, 4095, 375));
+    m_txtRef = makeTextBox(m_frame2, QStringLiteral("TxtRef"), twRect(120, 420, 4095, 375));
     auto* picture1 = new QWidget(m_frame2);
     picture1->setObjectName(QStringLiteral("Picture1"));
     picture1->setGeometry(twRect(4260, 180, 615, 735));
-    auto* ref = button(picture1, "CmdRef", QStringLiteral("..."), twRect(60, 240, 495, 375));
+    auto* ref = makeButton(picture1, QStringLiteral("CmdRef"), QStringLiteral("..."),
+                           twRect(60, 240, 495, 375));
     ref->setAccessibleName(QStringLiteral("选择恢复目录"));
     m_frame2->setEnabled(false);
 
@@ -161,9 +152,12 @@ void FrmSet::buildDataPage() {
         o->raise();
     }
 
-    auto* start = button(p, "CmdStart", QStringLiteral("初始化本软件"), twRect(120, 3060, 1395, 435));
-    auto* run = button(p, "CmdDataAdd", QStringLiteral("确定(&O)"), twRect(2100, 3060, 1395, 435));
-    auto* exit = button(p, "CmdDataExit", QStringLiteral("取消(&C)"), twRect(3660, 3060, 1395, 435));
+    auto* start = makeButton(p, QStringLiteral("CmdStart"), QStringLiteral("初始化本软件"),
+                             twRect(120, 3060, 1395, 435));
+    auto* run = makeButton(p, QStringLiteral("CmdDataAdd"), QStringLiteral("确定(&O)"),
+                           twRect(2100, 3060, 1395, 435));
+    auto* exit = makeButton(p, QStringLiteral("CmdDataExit"), QStringLiteral("取消(&C)"),
+                            twRect(3660, 3060, 1395, 435));
 
     connect(m_optBak, &QRadioButton::clicked, this, &FrmSet::dataMode);
     connect(m_optRef, &QRadioButton::clicked, this, &FrmSet::dataMode);
@@ -203,7 +197,8 @@ void FrmSet::changePassword() {
         m_txtOldPwd->setFocus();
         break;
     case Store::PasswordOutcome::Mismatch:
-        Msg::show(this, QStringLiteral("两次输入的密码不一致！"), Msg::kTitleInfo, Msg::Icon::Warning);
+        Msg::show(this, QStringLiteral("两次输入的密码不一致！"), Msg::kTitleInfo,
+                  Msg::Icon::Warning);
         break;
     case Store::PasswordOutcome::Changed:
         Msg::show(this, QStringLiteral("密码修改成功！"), Msg::kTitleInfo, Msg::Icon::Information);
@@ -234,7 +229,8 @@ void FrmSet::renameName() {
         Msg::show(this, QStringLiteral("请选择一条记录！"), Msg::kAppTitle, Msg::Icon::None);
         return;
     }
-    (new FrmAdd(m_store, FrmAdd::RenameName, m_optBuy->isChecked(), m_lt, this, item->text()))->open();
+    (new FrmAdd(m_store, FrmAdd::RenameName, m_optBuy->isChecked(), m_lt, this, item->text()))
+        ->open();
 }
 
 void FrmSet::deleteName() {
@@ -295,7 +291,8 @@ void FrmSet::runDataOperation() {
 }
 
 void FrmSet::initialise() {
-    if (!Msg::ask(this, QStringLiteral("是否初始化本软件，初始化之后所有数据都将消失。"), Msg::kTitleInfo))
+    if (!Msg::ask(this, QStringLiteral("是否初始化本软件，初始化之后所有数据都将消失。"),
+                  Msg::kTitleInfo))
         return;
     if (const Status s = m_store.wipeAll(); !s) {
         Msg::warn(this, s.error());

@@ -13,7 +13,8 @@ class NoEscape : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
             static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier)
             return true;
         return QObject::eventFilter(watched, event);
@@ -21,8 +22,8 @@ public:
 };
 } // namespace
 
-void setUpDialog(QDialog* dialog, const char* name, const QString& caption, int widthTw, int heightTw,
-                 EscapeCloses escape) {
+void setUpDialog(QDialog* dialog, const char* name, const QString& caption, int widthTw,
+                 int heightTw, EscapeCloses escape) {
     dialog->setObjectName(QString::fromLatin1(name));
     dialog->setWindowTitle(caption);
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -52,7 +52,8 @@ private slots:
         QVERIFY(lines[1].isEmpty() && lines[3].isEmpty());
         QVERIFY(lines[4].startsWith(QStringLiteral("联系方式：")));
         QVERIFY(lines[4].size() > 5);
-        QCOMPARE(w.findChild<QPushButton*>("cmdSysInfo")->text(), QStringLiteral("系统信息(&S)..."));
+        QCOMPARE(w.findChild<QPushButton*>("cmdSysInfo")->text(),
+                 QStringLiteral("系统信息(&S)..."));
         QVERIFY(w.findChild<QPushButton*>("cmdOK")->isDefault());
     }
 
@@ -104,17 +105,19 @@ private slots:
         makeFile(bin.filePath("hardinfo"), true);
         makeFile(emptyBin.filePath("hardinfo"), false); // not executable: not a program
         QStringList ran;
-        const SysInfoSources sources{reg, onPath ? QStringList{emptyBin.path(), bin.path()} : QStringList{emptyBin.path()},
-                                     [&](const QString& p) {
-                                         ran << p;
-                                         return true;
-                                     }};
+        const SysInfoSources sources{
+            reg, onPath ? QStringList{emptyBin.path(), bin.path()} : QStringList{emptyBin.path()},
+            [&](const QString& p) {
+                ran << p;
+                return true;
+            }};
         const bool ok = startSysInfoFrom(sources);
         QCOMPARE(ok, !started.isEmpty());
-        const QString expected = started == QLatin1String("first")    ? QStringLiteral("C:\\nowhere\\msinfo32.exe")
-                                 : started == QLatin1String("second") ? msinfo.filePath("MSINFO32.EXE")
-                                 : started == QLatin1String("path")   ? bin.filePath("hardinfo")
-                                                                      : QString();
+        const QString expected =
+            started == QLatin1String("first")    ? QStringLiteral("C:\\nowhere\\msinfo32.exe")
+            : started == QLatin1String("second") ? msinfo.filePath("MSINFO32.EXE")
+            : started == QLatin1String("path")   ? bin.filePath("hardinfo")
+                                                 : QString();
         QCOMPARE(ran, expected.isEmpty() ? QStringList() : QStringList{expected});
     }
 

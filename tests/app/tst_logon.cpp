@@ -122,7 +122,8 @@ private slots:
         QVERIFY(gone.waitForFinished());
         QFile f(lockPath);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::number(deadPid) + "\nquillory\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        f.write(QByteArray::number(deadPid) + "\nquillory\n" +
+                QSysInfo::machineHostName().toUtf8() + "\n");
         f.close();
         SingleInstance next(programDir.path(), lockDir.path());
         QVERIFY(next.tryLock());

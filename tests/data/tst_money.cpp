@@ -21,7 +21,8 @@ private slots:
         QTest::newRow("leading point") << ".5" << false << "0.50";
         QTest::newRow("trailing point") << "7." << false << "7.00";
         QTest::newRow("twelve digits") << "999999999999.99" << false << "999999999999.99";
-        QTest::newRow("twelve digits round up") << "999999999999.995" << false << "1000000000000.00";
+        QTest::newRow("twelve digits round up")
+            << "999999999999.995" << false << "1000000000000.00";
         QTest::newRow("minus where allowed") << "-7.5" << true << "-7.50";
         QTest::newRow("minus rounds away from zero") << "-0.005" << true << "-0.01";
         QTest::newRow("minus refused in new entries") << "-7.5" << false << "";
@@ -39,8 +40,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, minusAllowed);
         QFETCH(QString, stored);
-        const auto cents = Money::parseTyped(
-            typed, minusAllowed ? Money::Sign::MinusAllowed : Money::Sign::PlusOnly);
+        const auto cents = Money::parseTyped(typed, minusAllowed ? Money::Sign::MinusAllowed
+                                                                 : Money::Sign::PlusOnly);
         QCOMPARE(cents.has_value(), !stored.isEmpty());
         if (cents)
             QCOMPARE(Money::formatAmount(*cents), stored);

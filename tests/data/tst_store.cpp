@@ -128,7 +128,8 @@ private slots:
 
     void journalKeepsEntryOrderIdsAndNullsAsEmpty() {
         ProgramDir p;
-        const qint64 a = p.addRaw(QStringLiteral("2026-05-02 10:00:00"), kBuy, QStringLiteral("1.00"));
+        const qint64 a =
+            p.addRaw(QStringLiteral("2026-05-02 10:00:00"), kBuy, QStringLiteral("1.00"));
         const qint64 b = p.addRaw(QStringLiteral("2026-05-01 09:00:00"), std::nullopt, std::nullopt,
                                   std::nullopt, std::nullopt);
         const Result<Journal> j = p.store().loadJournal();
@@ -150,7 +151,8 @@ private slots:
         QTest::newRow("1.50 + 1.00") << QStringList{"1.50", "1.00"} << qint64(250);
         QTest::newRow("12.50 + 12.50") << QStringList{"12.50", "12.50"} << qint64(2500);
         QTest::newRow("tenths") << QStringList{"0.10", "0.20"} << qint64(30);
-        QTest::newRow("no numbers count 0") << QStringList{"abc", "", "1.2.3", "2.00"} << qint64(200);
+        QTest::newRow("no numbers count 0")
+            << QStringList{"abc", "", "1.2.3", "2.00"} << qint64(200);
         QTest::newRow("beyond 32 bits")
             << QStringList{"999999999999.99", "999999999999.99"} << qint64(199999999999998);
     }
@@ -183,14 +185,21 @@ private slots:
         QTest::newRow("letters, other case") << letters << "secret" << false;
         QTest::newRow("letters, trailing blank") << letters << "Secret " << false;
         QTest::newRow("letters, empty") << letters << "" << false;
-        QTest::newRow("empty text, empty") << "UPDATE tb_pwd SET pwd = ''" << "" << true;
-        QTest::newRow("empty text, text") << "UPDATE tb_pwd SET pwd = ''" << "a" << false;
-        QTest::newRow("null, empty") << "UPDATE tb_pwd SET pwd = NULL" << "" << false;
-        QTest::newRow("null, text") << "UPDATE tb_pwd SET pwd = NULL" << "NULL" << false;
-        QTest::newRow("no row, empty") << "DELETE FROM tb_pwd" << "" << true;
-        QTest::newRow("no row, text") << "DELETE FROM tb_pwd" << "anything" << true;
+        QTest::newRow("empty text, empty") << "UPDATE tb_pwd SET pwd = ''"
+                                           << "" << true;
+        QTest::newRow("empty text, text") << "UPDATE tb_pwd SET pwd = ''"
+                                          << "a" << false;
+        QTest::newRow("null, empty") << "UPDATE tb_pwd SET pwd = NULL"
+                                     << "" << false;
+        QTest::newRow("null, text") << "UPDATE tb_pwd SET pwd = NULL"
+                                    << "NULL" << false;
+        QTest::newRow("no row, empty") << "DELETE FROM tb_pwd"
+                                       << "" << true;
+        QTest::newRow("no row, text") << "DELETE FROM tb_pwd"
+                                      << "anything" << true;
         QTest::newRow("second row never read")
-            << "UPDATE tb_pwd SET pwd = 'one'; INSERT INTO tb_pwd VALUES ('two')" << "two" << false;
+            << "UPDATE tb_pwd SET pwd = 'one'; INSERT INTO tb_pwd VALUES ('two')"
+            << "two" << false;
     }
     void logonRules() {
         QFETCH(QString, setup);
@@ -231,9 +240,8 @@ private slots:
         const qint64 shortMs = t.restart();
         QCOMPARE(p.store().checkLogon(QString(10000, QLatin1Char('x'))).value(), false);
         const qint64 longMs = t.elapsed();
-        QVERIFY2(longMs < 3 * shortMs + 50, qPrintable(QStringLiteral("%1 ms against %2 ms")
-                                                           .arg(longMs)
-                                                           .arg(shortMs)));
+        QVERIFY2(longMs < 3 * shortMs + 50,
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(longMs).arg(shortMs)));
     }
 
     void connectionIsKeyedOnceAndReopensAfterClose() {

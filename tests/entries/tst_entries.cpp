@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTableView>
+#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -51,12 +51,11 @@ struct MainFixture {
     }
     template <class Dialog> Dialog* dialog() { return main().findChild<Dialog*>(); }
     FrmInOut* openNew(bool buy) {
-        QTest::mouseClick(main().findChild<QPushButton*>(buy ? "CmdBuy" : "CmdSell"), Qt::LeftButton);
+        QTest::mouseClick(main().findChild<QPushButton*>(buy ? "CmdBuy" : "CmdSell"),
+                          Qt::LeftButton);
         return dialog<FrmInOut>();
     }
-    void select(int row) {
-        main().list()->setCurrentIndex(main().model()->index(row, 0));
-    }
+    void select(int row) { main().list()->setCurrentIndex(main().model()->index(row, 0)); }
     QString cell(int row, int col) { return main().model()->index(row, col).data().toString(); }
     QString total() { return main().findChild<QLabel*>("StaBar_2")->text(); }
 };
@@ -78,9 +77,11 @@ private slots:
         QTest::addColumn<bool>("buy");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("buy") << true << QStringList{"买入物品日期：", "买入物品名称：", "买入花费金额："}
+        QTest::newRow("buy") << true
+                             << QStringList{"买入物品日期：", "买入物品名称：", "买入花费金额："}
                              << QStringList{"苹果", "梨"};
-        QTest::newRow("sell") << false << QStringList{"卖出物品日期：", "卖出物品名称：", "卖出物品金额："}
+        QTest::newRow("sell") << false
+                              << QStringList{"卖出物品日期：", "卖出物品名称：", "卖出物品金额："}
                               << QStringList{"香蕉"};
     }
     void newEntryDialogForEachKind() {
@@ -88,7 +89,8 @@ private slots:
         QFETCH(QStringList, labels);
         QFETCH(QStringList, names);
         TestClock clock;
-        MainFixture f("INSERT INTO tb_buy VALUES ('苹果'), ('梨'); INSERT INTO tb_sell VALUES ('香蕉');");
+        MainFixture f(
+            "INSERT INTO tb_buy VALUES ('苹果'), ('梨'); INSERT INTO tb_sell VALUES ('香蕉');");
         FrmInOut* d = f.openNew(buy);
         QVERIFY(d);
         QVERIFY(d->isVisible());
@@ -137,10 +139,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("total");
-        QTest::newRow("12.5") << "12.5" << "12.50" << "合计金额：13.5 元";
-        QTest::newRow("12.345") << "12.345" << "12.35" << "合计金额：13.35 元";
-        QTest::newRow("0.005") << "0.005" << "0.01" << "合计金额：1.01 元";
-        QTest::newRow("0") << "0" << "0.00" << "合计金额：1 元";
+        QTest::newRow("12.5") << "12.5"
+                              << "12.50"
+                              << "合计金额：13.5 元";
+        QTest::newRow("12.345") << "12.345"
+                                << "12.35"
+                                << "合计金额：13.35 元";
+        QTest::newRow("0.005") << "0.005"
+                               << "0.01"
+                               << "合计金额：1.01 元";
+        QTest::newRow("0") << "0"
+                           << "0.00"
+                           << "合计金额：1 元";
     }
     void addStoresListsAndCarriesTheTotal() {
         QFETCH(QString, typed);
@@ -160,9 +170,10 @@ private slots:
         for (int c = 0; c < row.size(); ++c)
             QCOMPARE(f.cell(2, c), row[c]);
         QCOMPARE(f.total(), total);
-        QCOMPARE(f.p.column("SELECT Ptime || '|' || Plx || '|' || Pname || '|' || Pcon || '|' || Pbz "
-                            "FROM tb_jy WHERE rowid = 3"),
-                 QStringList{row.mid(1).join('|')});
+        QCOMPARE(
+            f.p.column("SELECT Ptime || '|' || Plx || '|' || Pname || '|' || Pcon || '|' || Pbz "
+                       "FROM tb_jy WHERE rowid = 3"),
+            QStringList{row.mid(1).join('|')});
         // What the list shows is what a reload shows.
         QVERIFY(f.main().LoadJournal());
         QCOMPARE(f.total(), total);
@@ -274,7 +285,8 @@ private slots:
         QTest::mouseDClick(f.main().list()->viewport(), Qt::LeftButton, {},
                            f.main().list()->visualRect(f.main().model()->index(0, 1)).center());
         QTRY_VERIFY(f.dialog<FrmEdit>());
-        QCOMPARE(f.dialog<FrmEdit>()->findChild<QLineEdit*>("TxtM")->text(), QStringLiteral("7.50"));
+        QCOMPARE(f.dialog<FrmEdit>()->findChild<QLineEdit*>("TxtM")->text(),
+                 QStringLiteral("7.50"));
     }
 
     void editAndDeleteNeedARow() {
@@ -367,7 +379,8 @@ private slots:
         f.main().cmdEdit();
         f.dialog<FrmEdit>()->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("20"));
         QTest::mouseClick(f.dialog<FrmEdit>()->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
-        QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy ORDER BY rowid"), (QStringList{"1.00", "20.00"}));
+        QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy ORDER BY rowid"),
+                 (QStringList{"1.00", "20.00"}));
         f.select(0);
         Msg::answerNext(true);
         f.main().cmdDelete();

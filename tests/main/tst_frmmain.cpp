@@ -36,13 +36,16 @@ private slots:
         QCOMPARE(w.model()->rowCount(), 0);
         QCOMPARE(totalText(w), QStringLiteral("合计金额：0 元"));
         QCOMPARE(w.findChild<QLabel*>("StaBar_2")->toolTip(), QStringLiteral("合计金额："));
-        const QStringList headers = {"买卖编号", "买卖时间", "买入/卖出", "物品名称", "买卖金额", "备注信息"};
+        const QStringList headers = {"买卖编号", "买卖时间", "买入/卖出",
+                                     "物品名称", "买卖金额", "备注信息"};
         for (int c = 0; c < headers.size(); ++c)
-            QCOMPARE(w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
+            QCOMPARE(w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+                     headers[c]);
         for (const char* name : {"CmdBuy", "CmdSell", "CmdFind", "CmdSet"})
             QVERIFY2(w.findChild<QPushButton*>(name), name);
-        for (const char* name : {"Frame1", "Picture1_0", "Picture1_3", "Line1_0", "Line1_5", "Shp",
-                                 "ImgAbout", "Lv", "StaBar", "StaBar_1", "StaBar_3", "TmrSys", "Mnumain"})
+        for (const char* name :
+             {"Frame1", "Picture1_0", "Picture1_3", "Line1_0", "Line1_5", "Shp", "ImgAbout", "Lv",
+              "StaBar", "StaBar_1", "StaBar_3", "TmrSys", "Mnumain"})
             QVERIFY2(w.findChild<QObject*>(name), name);
         QVERIFY(Msg::recorded().isEmpty());
     }
@@ -108,8 +111,10 @@ private slots:
         QTest::addColumn<QString>("command");
         const int mods[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
                             Qt::AltModifier | Qt::ShiftModifier};
-        const std::pair<int, const char*> keys[] = {
-            {Qt::Key_A, "CmdBuy"}, {Qt::Key_E, "CmdSell"}, {Qt::Key_F, "CmdFind"}, {Qt::Key_S, "CmdSet"}};
+        const std::pair<int, const char*> keys[] = {{Qt::Key_A, "CmdBuy"},
+                                                    {Qt::Key_E, "CmdSell"},
+                                                    {Qt::Key_F, "CmdFind"},
+                                                    {Qt::Key_S, "CmdSet"}};
         for (auto [key, command] : keys)
             for (int m : mods)
                 QTest::addRow("%s/%x", command, m) << key << m << QString::fromLatin1(command);
@@ -165,7 +170,8 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         menu->hide();
         QSignalSpy started(&w, &FrmMain::commandStarted);
-        QTest::mouseDClick(viewport, Qt::LeftButton, {}, w.list()->visualRect(w.model()->index(0, 1)).center());
+        QTest::mouseDClick(viewport, Qt::LeftButton, {},
+                           w.list()->visualRect(w.model()->index(0, 1)).center());
         QCOMPARE(started.count(), 1);
         QCOMPARE(started.at(0).at(0).toString(), QStringLiteral("MnuXg"));
     }
@@ -209,7 +215,8 @@ private slots:
                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(img, &overIcon);
         QVERIFY(shp->isVisible());
-        QCOMPARE(shp->geometry(), QRect(img->x() + 1, img->y() + 1, img->width() + 1, img->height() + 1));
+        QCOMPARE(shp->geometry(),
+                 QRect(img->x() + 1, img->y() + 1, img->width() + 1, img->height() + 1));
         QMouseEvent overBar(QEvent::MouseMove, QPointF(900, 5), frame->mapToGlobal(QPointF(900, 5)),
                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(frame, &overBar);

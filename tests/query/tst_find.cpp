@@ -24,13 +24,16 @@ struct FindFixture {
     }
     void add(const char* time, const QString& kind, const char* amount,
              std::optional<QString> remark = QString()) {
-        p.addRaw(QString::fromLatin1(time), kind, QStringLiteral("苹果"), QString::fromLatin1(amount), remark);
+        p.addRaw(QString::fromLatin1(time), kind, QStringLiteral("苹果"),
+                 QString::fromLatin1(amount), remark);
     }
     void range(QDate a, QDate b) {
         open().findChild<QDateEdit*>("DtA")->setDate(a);
         open().findChild<QDateEdit*>("DtB")->setDate(b);
     }
-    void pressQuery() { QTest::mouseClick(open().findChild<QPushButton*>("Command2"), Qt::LeftButton); }
+    void pressQuery() {
+        QTest::mouseClick(open().findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    }
     void chooseKind(int index) {
         auto* cmb = open().findChild<QComboBox*>("CmbLx");
         cmb->setCurrentIndex(index);
@@ -72,12 +75,15 @@ private slots:
         QCOMPARE(w.findChild<QDateEdit*>("DtB")->date(), QDate(2026, 6, 16));
         QCOMPARE(w.findChild<QComboBox*>("CmbLx")->currentText(), QStringLiteral("所有交易"));
         QCOMPARE(f.column(0), (QStringList{"1", "2", "3"}));
-        QCOMPARE(f.column(1), (QStringList{"2026-06-14 00:00:00", "2026-06-15 18:30:00", "2026-06-16 00:00:00"}));
+        QCOMPARE(f.column(1), (QStringList{"2026-06-14 00:00:00", "2026-06-15 18:30:00",
+                                           "2026-06-16 00:00:00"}));
         QCOMPARE(f.column(5), (QStringList{"", "", ""})); // a Null remark shows empty
         QCOMPARE(f.total(), QStringLiteral("总金额合计为：9.5 元"));
-        const QStringList headers = {"买卖编号", "买卖时间", "买入/卖出", "买卖名称", "买卖金额", "备注信息"};
+        const QStringList headers = {"买卖编号", "买卖时间", "买入/卖出",
+                                     "买卖名称", "买卖金额", "备注信息"};
         for (int c = 0; c < 6; ++c)
-            QCOMPARE(w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
+            QCOMPARE(w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+                     headers[c]);
     }
 
     void sameStartAndEndListsMidnightOnly() {
@@ -134,9 +140,11 @@ private slots:
         QTest::addColumn<QStringList>("amounts");
         QTest::addColumn<QString>("total");
         QTest::newRow("100,000") << QStringList{"99999.99", "0.01"} << "总金额合计为：100000 元";
-        QTest::newRow("above 100,000") << QStringList{"100000.00", "0.05"} << "总金额合计为：100000.05 元";
+        QTest::newRow("above 100,000")
+            << QStringList{"100000.00", "0.05"} << "总金额合计为：100000.05 元";
         QTest::newRow("1,234,567.89") << QStringList{"1234567.89"} << "总金额合计为：1234567.89 元";
-        QTest::newRow("above 10,000,000") << QStringList{"12345678.91", "0.10"} << "总金额合计为：12345679.01 元";
+        QTest::newRow("above 10,000,000")
+            << QStringList{"12345678.91", "0.10"} << "总金额合计为：12345679.01 元";
     }
     void exactTotalsAtLargeSums() {
         QFETCH(QStringList, amounts);

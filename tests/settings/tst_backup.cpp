@@ -51,7 +51,9 @@ struct DataPage {
         set = main->findChild<FrmSet*>();
         set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(2);
     }
-    template <class T> T* get(const char* name) const { return set->findChild<T*>(QString::fromLatin1(name)); }
+    template <class T> T* get(const char* name) const {
+        return set->findChild<T*>(QString::fromLatin1(name));
+    }
     void click(const char* name) { QTest::mouseClick(get<QAbstractButton>(name), Qt::LeftButton); }
     void backupTo(const QString& path) {
         click("OptBak");
@@ -64,7 +66,9 @@ struct DataPage {
         click("CmdDataAdd");
     }
     QString total() const { return main->findChild<QLabel*>("StaBar_2")->text(); }
-    QString lastMessage() const { return Msg::recorded().isEmpty() ? QString() : Msg::recorded().last().text; }
+    QString lastMessage() const {
+        return Msg::recorded().isEmpty() ? QString() : Msg::recorded().last().text;
+    }
 };
 } // namespace
 
@@ -92,11 +96,13 @@ private slots:
         d.click("CmdBak");
         const QString expected = target.path() + QStringLiteral("/databak.hdb");
         QCOMPARE(d.get<QLineEdit>("TxtBak")->text(), expected);
-        QCOMPARE(d.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'datapath'"), QStringList{expected});
+        QCOMPARE(d.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'datapath'"),
+                 QStringList{expected});
         setBrowseFolderAnswer([] { return QStringLiteral("/"); });
         d.click("OptRef");
         d.click("CmdRef");
-        QCOMPARE(d.get<QLineEdit>("TxtRef")->text(), QStringLiteral("/databak.hdb")); // one separator
+        QCOMPARE(d.get<QLineEdit>("TxtRef")->text(),
+                 QStringLiteral("/databak.hdb"));        // one separator
         setBrowseFolderAnswer([] { return QString(); }); // cancelled: nothing changes
         d.click("OptBak");
         d.click("CmdBak");
@@ -118,7 +124,8 @@ private slots:
         QVERIFY2(j, qPrintable(j.error()));
         QCOMPARE(j->size(), 2);
         QCOMPARE(j->text(0, Journal::Amount), QStringLiteral("12.50"));
-        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"databak.hdb"}); // no temporary left
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files),
+                 QStringList{"databak.hdb"}); // no temporary left
         // The program goes on working on its own file after the copy.
         QVERIFY(d.p.store().journalTotalCents());
     }
@@ -130,7 +137,8 @@ private slots:
         d.backupTo(path);
         QCOMPARE(d.lastMessage(), QStringLiteral("数据备份成功！"));
         QVERIFY(QFile::exists(path));
-        QCOMPARE(d.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'datapath'"), QStringList{""});
+        QCOMPARE(d.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'datapath'"),
+                 QStringList{""});
     }
 
     void failedBackupsSayWhy_data() {
@@ -145,9 +153,12 @@ private slots:
         DataPage d;
         QTemporaryDir scratch;
         const QByteArray before = bytesOf(d.p.dataPath());
-        d.backupTo(QString(target).replace(QLatin1String("%1"), scratch.path()).replace(QLatin1String("%2"), d.p.dataPath()));
+        d.backupTo(QString(target)
+                       .replace(QLatin1String("%1"), scratch.path())
+                       .replace(QLatin1String("%2"), d.p.dataPath()));
         QCOMPARE(Msg::recorded().size(), 1);
-        QVERIFY2(d.lastMessage().startsWith(QStringLiteral("数据备份失败：")), qPrintable(d.lastMessage()));
+        QVERIFY2(d.lastMessage().startsWith(QStringLiteral("数据备份失败：")),
+                 qPrintable(d.lastMessage()));
         QCOMPARE(Msg::recorded().last().icon, Msg::Icon::Warning);
         QVERIFY(QDir(scratch.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
         QCOMPARE(bytesOf(d.p.dataPath()), before);
@@ -185,7 +196,8 @@ private slots:
         QString source = DataFile::backupFileIn(scratch.path());
         d.backupTo(source);
         d.p.store().close();
-        d.p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("100.00")); // differs from the backup
+        d.p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy,
+                   QStringLiteral("100.00")); // differs from the backup
         const QByteArray good = bytesOf(source);
         if (kind == QLatin1String("zero bytes")) {
             writeFile(source, QByteArray());
@@ -213,7 +225,8 @@ private slots:
         const QByteArray before = bytesOf(d.p.dataPath());
         d.restoreFrom(source);
         QCOMPARE(Msg::recorded().size(), 2);
-        QVERIFY2(d.lastMessage().startsWith(QStringLiteral("数据恢复失败：")), qPrintable(d.lastMessage()));
+        QVERIFY2(d.lastMessage().startsWith(QStringLiteral("数据恢复失败：")),
+                 qPrintable(d.lastMessage()));
         QCOMPARE(bytesOf(d.p.dataPath()), before);
         QVERIFY(!QFile::exists(QDir(d.p.dir()).filePath("dataTemp.hdb")));
         QCOMPARE(d.main->model()->rowCount(), 2); // not reloaded from anything
@@ -248,9 +261,10 @@ private slots:
 
     void initialisationWipesAllButThePath() {
         DataPage d;
-        d.p.exec("UPDATE tb_pwd SET pwd = 'geheim';"
-                 "UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey IN ('booladd', 'boolbuy');"
-                 "UPDATE tb_sysinf SET sysvalue = '/backups/databak.hdb' WHERE syskey = 'datapath'");
+        d.p.exec(
+            "UPDATE tb_pwd SET pwd = 'geheim';"
+            "UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey IN ('booladd', 'boolbuy');"
+            "UPDATE tb_sysinf SET sysvalue = '/backups/databak.hdb' WHERE syskey = 'datapath'");
         d.open();
         Msg::answerNext(false);
         d.click("CmdStart");
@@ -278,7 +292,7 @@ private slots:
 
     void initialisationIsAllOrNothing() {
         DataPage d;
-        d.p.store().ConnectData();
+        QVERIFY(d.p.store().ConnectData());
         d.p.exec("DROP TABLE tb_sysinf"); // the last statements of the wipe will fail
         Msg::answerNext(true);
         d.click("CmdStart");

@@ -45,9 +45,10 @@ struct SetFixture {
     void typeAndSave(const QString& text) {
         auto* txt = add()->findChild<QLineEdit*>("TxtStr");
         txt->setText(text);
-        QTest::mouseClick(add()->findChild<QPushButton*>(add()->findChild<QPushButton*>("CmdOK")->isVisible()
-                                                             ? "CmdOK" : "CmdEdit"),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            add()->findChild<QPushButton*>(
+                add()->findChild<QPushButton*>("CmdOK")->isVisible() ? "CmdOK" : "CmdEdit"),
+            Qt::LeftButton);
     }
     int visiblePages() const {
         int n = 0;
@@ -64,8 +65,9 @@ private slots:
     void init() { Msg::startRecording(); }
 
     void opensWithBuyNamesAndTheRememberedPath() {
-        SetFixture f("INSERT INTO tb_buy VALUES ('苹果'), ('梨'); INSERT INTO tb_sell VALUES ('香蕉');"
-                     "UPDATE tb_sysinf SET sysvalue = '/media/usb/databak.hdb' WHERE syskey = 'datapath'");
+        SetFixture f(
+            "INSERT INTO tb_buy VALUES ('苹果'), ('梨'); INSERT INTO tb_sell VALUES ('香蕉');"
+            "UPDATE tb_sysinf SET sysvalue = '/media/usb/databak.hdb' WHERE syskey = 'datapath'");
         QVERIFY(f.set && f.set->isVisible());
         QCOMPARE(f.set->windowTitle(), QStringLiteral("软件设置"));
         auto* tabs = f.get<QTabWidget>("tbsOptions");
@@ -124,7 +126,8 @@ private slots:
     }
 
     void optionsListEachKindReadAnew() {
-        SetFixture f("INSERT INTO tb_buy VALUES ('苹果'); INSERT INTO tb_sell VALUES ('香蕉'), ('橙子')");
+        SetFixture f(
+            "INSERT INTO tb_buy VALUES ('苹果'); INSERT INTO tb_sell VALUES ('香蕉'), ('橙子')");
         f.get<QTabWidget>("tbsOptions")->setCurrentIndex(1);
         f.click("OptSell");
         QCOMPARE(f.listed(), (QStringList{"香蕉", "橙子"}));
@@ -138,14 +141,21 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("stored");
         const QStringList before = {"苹果"};
-        QTest::newRow("new") << "  梨 " << "" << QStringList{"苹果", "梨"};
-        QTest::newRow("duplicate") << "苹果" << "记录重复！" << before;
-        QTest::newRow("trimmed duplicate") << " 苹果" << "记录重复！" << before;
-        QTest::newRow("full-width spaces around") << "\u3000苹果\u3000" << "记录重复！" << before;
-        QTest::newRow("empty") << "" << "不能为空！" << before;
-        QTest::newRow("spaces only") << " \u3000 " << "不能为空！" << before;
-        QTest::newRow("quotes and SQL") << "it's'; DELETE FROM tb_buy; --" << ""
-                                        << QStringList{"苹果", "it's'; DELETE FROM tb_buy; --"};
+        QTest::newRow("new") << "  梨 "
+                             << "" << QStringList{"苹果", "梨"};
+        QTest::newRow("duplicate") << "苹果"
+                                   << "记录重复！" << before;
+        QTest::newRow("trimmed duplicate") << " 苹果"
+                                           << "记录重复！" << before;
+        QTest::newRow("full-width spaces around") << "\u3000苹果\u3000"
+                                                  << "记录重复！" << before;
+        QTest::newRow("empty") << ""
+                               << "不能为空！" << before;
+        QTest::newRow("spaces only") << " \u3000 "
+                                     << "不能为空！" << before;
+        QTest::newRow("quotes and SQL")
+            << "it's'; DELETE FROM tb_buy; --"
+            << "" << QStringList{"苹果", "it's'; DELETE FROM tb_buy; --"};
     }
     void addingNames() {
         QFETCH(QString, typed);
@@ -186,7 +196,8 @@ private slots:
             QCOMPARE(d->focusWidget(), d->findChild<QLineEdit*>("TxtStr"));
         }
         QCOMPARE(f.listed(), (QStringList{"一", "二", "三"}));
-        QCOMPARE(f.p.column("SELECT sell FROM tb_sell ORDER BY rowid"), (QStringList{"一", "二", "三"}));
+        QCOMPARE(f.p.column("SELECT sell FROM tb_sell ORDER BY rowid"),
+                 (QStringList{"一", "二", "三"}));
         // Enter saves too, and the queued Tab leaves the focus one step on, on the save button.
         auto* txt = d->findChild<QLineEdit*>("TxtStr");
         txt->setText(QStringLiteral("四"));
@@ -212,8 +223,9 @@ private slots:
             QTest::mouseClick(f.add()->findChild<QPushButton*>("CmdExit"), Qt::LeftButton);
             QCOMPARE(f.p.column(read), QStringList{"1"});
         }
-        for (const char* unticked : {"UPDATE tb_sysinf SET sysvalue = '00' WHERE syskey = 'booladd'",
-                                     "UPDATE tb_sysinf SET sysvalue = NULL WHERE syskey = 'booladd'"}) {
+        for (const char* unticked :
+             {"UPDATE tb_sysinf SET sysvalue = '00' WHERE syskey = 'booladd'",
+              "UPDATE tb_sysinf SET sysvalue = NULL WHERE syskey = 'booladd'"}) {
             SetFixture f(unticked);
             const QStringList before = f.p.column(read);
             f.click("CmdAdd");
@@ -231,7 +243,8 @@ private slots:
     void renamingNames() {
         QFETCH(bool, buy);
         QFETCH(bool, byDoubleClick);
-        SetFixture f("INSERT INTO tb_buy VALUES ('苹果'), ('梨'); INSERT INTO tb_sell VALUES ('苹果'), ('梨')");
+        SetFixture f("INSERT INTO tb_buy VALUES ('苹果'), ('梨'); INSERT INTO tb_sell VALUES "
+                     "('苹果'), ('梨')");
         f.click(buy ? "OptBuy" : "OptSell");
         f.lt()->setCurrentRow(0);
         if (byDoubleClick)
@@ -239,7 +252,8 @@ private slots:
         else
             f.click("CmdEdit");
         FrmAdd* d = f.add();
-        QCOMPARE(d->windowTitle(), buy ? QStringLiteral("修改收入类型") : QStringLiteral("修改支出类型"));
+        QCOMPARE(d->windowTitle(),
+                 buy ? QStringLiteral("修改收入类型") : QStringLiteral("修改支出类型"));
         QVERIFY(!d->findChild<QCheckBox*>("ChkSave")->isVisible());
         QVERIFY(!d->findChild<QPushButton*>("CmdOK")->isVisible());
         QCOMPARE(d->findChild<QLineEdit*>("TxtStr")->text(), QStringLiteral("苹果"));
@@ -255,7 +269,8 @@ private slots:
         QCOMPARE(Msg::recorded().last().icon, Msg::Icon::Information);
         QTRY_VERIFY(alive.isNull());
         QCOMPARE(f.listed(), (QStringList{"青苹果", "梨"}));
-        const char* sql = buy ? "SELECT buy FROM tb_buy ORDER BY rowid" : "SELECT sell FROM tb_sell ORDER BY rowid";
+        const char* sql = buy ? "SELECT buy FROM tb_buy ORDER BY rowid"
+                              : "SELECT sell FROM tb_sell ORDER BY rowid";
         QCOMPARE(f.p.column(sql), (QStringList{"青苹果", "梨"}));
     }
 
@@ -293,12 +308,42 @@ private slots:
         QTest::addColumn<QString>("new2");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("logonWith"); // accepted at the next logon
-        QTest::newRow("mark, empty old") << "'*initmark*'" << "" << "Neu1" << "Neu1" << "密码修改成功！" << "Neu1";
-        QTest::newRow("mark, other old") << "'*initmark*'" << "x" << "Neu1" << "Neu1" << "原密码输入不正确！" << "";
-        QTest::newRow("new ones differ in case") << "'Alt'" << "Alt" << "Neu" << "neu" << "两次输入的密码不一致！" << "Alt";
-        QTest::newRow("wrong old and new ones differ") << "'Alt'" << "alt" << "a" << "b" << "原密码输入不正确！" << "Alt";
-        QTest::newRow("both new empty") << "'Alt'" << "Alt" << "" << "" << "密码修改成功！" << "";
-        QTest::newRow("null") << "NULL" << "" << "a" << "a" << "原密码输入不正确！" << "\x01";
+        QTest::newRow("mark, empty old") << "'*initmark*'"
+                                         << ""
+                                         << "Neu1"
+                                         << "Neu1"
+                                         << "密码修改成功！"
+                                         << "Neu1";
+        QTest::newRow("mark, other old") << "'*initmark*'"
+                                         << "x"
+                                         << "Neu1"
+                                         << "Neu1"
+                                         << "原密码输入不正确！"
+                                         << "";
+        QTest::newRow("new ones differ in case") << "'Alt'"
+                                                 << "Alt"
+                                                 << "Neu"
+                                                 << "neu"
+                                                 << "两次输入的密码不一致！"
+                                                 << "Alt";
+        QTest::newRow("wrong old and new ones differ") << "'Alt'"
+                                                       << "alt"
+                                                       << "a"
+                                                       << "b"
+                                                       << "原密码输入不正确！"
+                                                       << "Alt";
+        QTest::newRow("both new empty") << "'Alt'"
+                                        << "Alt"
+                                        << ""
+                                        << ""
+                                        << "密码修改成功！"
+                                        << "";
+        QTest::newRow("null") << "NULL"
+                              << ""
+                              << "a"
+                              << "a"
+                              << "原密码输入不正确！"
+                              << "\x01";
     }
     void passwordChange() {
         QFETCH(QString, stored);
@@ -347,7 +392,8 @@ private slots:
     void cancelButtonsClose() {
         QFETCH(QString, button);
         SetFixture f;
-        f.get<QTabWidget>("tbsOptions")->setCurrentIndex(button == QLatin1String("CmdDataExit") ? 2 : 0);
+        f.get<QTabWidget>("tbsOptions")
+            ->setCurrentIndex(button == QLatin1String("CmdDataExit") ? 2 : 0);
         QPointer<FrmSet> alive(f.set);
         f.get<QLineEdit>("TxtBak")->setText(QStringLiteral("typed"));
         f.click(button.toLatin1().constData());

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Controls placed where the window's layout puts them, named as tests and screen
+// readers know them. Buttons are never pressed by Enter unless a window says so.
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, QRect at);
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRect at);
+QLineEdit* makeTextBox(QWidget* parent, const QString& name, QRect at, bool password = false);
+// A drawn line: a thin frame filled with one colour, which the mouse passes through.
+QFrame* makeLine(QWidget* parent, const QString& name, QRect at, const QColor& color);
