@@ -28,16 +28,26 @@ const EntryFields::Places kPlaces = {twRect(180, 120, 4635, 2835),  twRect(120, 
                                      twRect(120, 2040, 1155, 255),  twRect(1320, 2040, 3135, 615)};
 
 // The amount box takes digits, the point and backspace; every other typed character,
-// Enter and the minus sign included, is dropped. Keys that type nothing (arrows, Delete)
-// keep working.
+// Enter and the minus sign included, is dropped. Keys that type nothing (arrows, Delete,
+// Tab to the next box) and shortcuts such as Ctrl+A or Ctrl+C keep working; what a paste
+// brings in is checked when the entry is added.
 bool amountKeyAllowed(const QKeyEvent* key) {
-    if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return false;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
         return true;
-    const QString text = key->text();
-    if (text.isEmpty())
-        return key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter;
-    for (QChar c : text)
-        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == QChar(8)))
+    default:
+        break;
+    }
+    if (key->modifiers() & Qt::ControlModifier)
+        return true;
+    for (QChar c : key->text())
+        if (!((c >= u'0' && c <= u'9') || c == u'.'))
             return false;
     return true;
 }

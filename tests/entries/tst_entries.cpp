@@ -131,6 +131,11 @@ private slots:
         QTest::keyClick(txt, Qt::Key_Enter);
         QTest::keyClick(txt, Qt::Key_Escape); // no cancel button: Esc closes nothing
         QCOMPARE(txt->text(), QStringLiteral("12."));
+        QTest::keyClick(txt, Qt::Key_A, Qt::ControlModifier); // shortcuts still work
+        QCOMPARE(txt->selectedText(), QStringLiteral("12."));
+        txt->setFocus();
+        QTest::keyClick(txt, Qt::Key_Tab); // and Tab moves on to the remark
+        QCOMPARE(d->focusWidget(), d->findChild<QTextEdit*>("Txtbz"));
         QCOMPARE(f.main().model()->rowCount(), 0);
         QVERIFY(d->isVisible());
     }
