@@ -21,6 +21,7 @@
 #endif
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -114,6 +115,8 @@ template <class F> Store::RunResult<F> Store::run(const QString& what, F&& f) {
         if (dropsConnection(e))
             close();
         return Error{message};
+    } catch (const std::bad_alloc&) {
+        return Error{QStringLiteral("%1失败：内存不足").arg(what)};
     }
 }
 
