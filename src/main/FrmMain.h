@@ -2,7 +2,6 @@
 
 #include "JournalEntry.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
