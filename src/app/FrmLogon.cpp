@@ -2,17 +2,16 @@
 
 #include "Store.h"
 #include "ui/AppIcon.h"
+#include "ui/Controls.h"
 #include "ui/Msg.h"
 #include "ui/Twips.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 QPixmap sidePicture(QSize size) {
@@ -56,17 +55,12 @@ FrmLogon::FrmLogon(Store& store, QWidget* parent)
     m_txtPwd->setAccessibleName(QStringLiteral("登陆密码"));
     QFont pwdFont(QStringLiteral("宋体"), 12, QFont::Bold);
     m_txtPwd->setFont(pwdFont);
-    m_txtPwd->installEventFilter(this);
+    onEnterMoveOn(m_txtPwd, [this] { logon(); });
 
-    m_cmdOk = new QPushButton(QStringLiteral("登陆(&O)"), this);
-    m_cmdOk->setObjectName(QStringLiteral("CmdOk"));
-    m_cmdOk->setGeometry(twRect(2400, 1740, 1275, 375));
-    m_cmdOk->setAutoDefault(false);
-
-    m_cmdExit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_cmdExit->setObjectName(QStringLiteral("CmdExit"));
-    m_cmdExit->setGeometry(twRect(3900, 1740, 1155, 375));
-    m_cmdExit->setAutoDefault(false);
+    m_cmdOk = makeButton(this, QStringLiteral("CmdOk"), QStringLiteral("登陆(&O)"),
+                         twRect(2400, 1740, 1275, 375));
+    m_cmdExit = makeButton(this, QStringLiteral("CmdExit"), QStringLiteral("取消(&C)"),
+                           twRect(3900, 1740, 1155, 375));
 
     auto* hint = new QLabel(QStringLiteral("初始登陆密码为空！"), this);
     hint->setObjectName(QStringLiteral("Label1"));
@@ -74,11 +68,7 @@ FrmLogon::FrmLogon(Store& store, QWidget* parent)
     hint->setStyleSheet(QStringLiteral("color: rgb(128,128,128);"));
     hint->setFont(QFont(QStringLiteral("宋体"), 9, QFont::Bold));
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r(QPoint(), size());
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    centreOnScreen(this);
 
     setTabOrder(m_txtPwd, m_cmdOk);
     setTabOrder(m_cmdOk, m_cmdExit);
@@ -86,20 +76,6 @@ FrmLogon::FrmLogon(Store& store, QWidget* parent)
 
     connect(m_cmdOk, &QPushButton::clicked, this, &FrmLogon::logon);
     connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
-}
-
-bool FrmLogon::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_txtPwd && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter moves on as a Tab would, then logs on.
-            QCoreApplication::postEvent(
-                m_txtPwd, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
-            logon();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void FrmLogon::logon() {

@@ -17,9 +17,6 @@ signals:
     // The password was accepted; the window has closed itself.
     void accepted();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void logon();
 

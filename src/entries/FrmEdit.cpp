@@ -4,6 +4,7 @@
 #include "Money.h"
 #include "Store.h"
 #include "main/FrmMain.h"
+#include "ui/Controls.h"
 #include "ui/DialogSetup.h"
 #include "ui/Msg.h"
 #include "ui/Twips.h"
@@ -27,16 +28,10 @@ FrmEdit::FrmEdit(Store& store, const JournalEntry& entry, FrmMain* main)
     : QDialog(main), m_store(store), m_main(main), m_entry(entry), m_f(this, kPlaces, "TxtBz") {
     setUpDialog(this, "FrmEdit", QStringLiteral("修改数据"), 5130, 3405);
 
-    m_cmdSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    m_cmdSave->setObjectName(QStringLiteral("CmdSave"));
-    m_cmdSave->setGeometry(twRect(2220, 2880, 1215, 435));
-    m_cmdExit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_cmdExit->setObjectName(QStringLiteral("CmdExit"));
-    m_cmdExit->setGeometry(twRect(3780, 2880, 1215, 435));
-    for (QPushButton* b : {m_cmdSave, m_cmdExit}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    m_cmdSave = makeButton(this, QStringLiteral("CmdSave"), QStringLiteral("保存(&S)"),
+                           twRect(2220, 2880, 1215, 435));
+    m_cmdExit = makeButton(this, QStringLiteral("CmdExit"), QStringLiteral("取消(&C)"),
+                           twRect(3780, 2880, 1215, 435));
     setTabOrder(m_f.date, m_f.item);
     setTabOrder(m_f.item, m_f.amount);
     setTabOrder(m_f.amount, m_f.remark);

@@ -5,6 +5,7 @@
 #include "Money.h"
 #include "Store.h"
 #include "main/FrmMain.h"
+#include "ui/Controls.h"
 #include "ui/DialogSetup.h"
 #include "ui/Msg.h"
 #include "ui/Twips.h"
@@ -61,16 +62,10 @@ FrmInOut::FrmInOut(Store& store, bool isBuyEntry, FrmMain* main)
     m_f.amount->setText(QStringLiteral("0"));
     m_f.amount->installEventFilter(this);
 
-    m_cmdAdd = new QPushButton(QStringLiteral("添加(&O)"), this);
-    m_cmdAdd->setObjectName(QStringLiteral("CmdAdd"));
-    m_cmdAdd->setGeometry(twRect(2160, 3060, 1215, 435));
-    m_cmdExit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_cmdExit->setObjectName(QStringLiteral("CmdExit"));
-    m_cmdExit->setGeometry(twRect(3600, 3060, 1215, 435));
-    for (QPushButton* b : {m_cmdAdd, m_cmdExit}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    m_cmdAdd = makeButton(this, QStringLiteral("CmdAdd"), QStringLiteral("添加(&O)"),
+                          twRect(2160, 3060, 1215, 435));
+    m_cmdExit = makeButton(this, QStringLiteral("CmdExit"), QStringLiteral("取消(&C)"),
+                           twRect(3600, 3060, 1215, 435));
     m_chkAdd = new QCheckBox(QStringLiteral("添加后继续"), this);
     m_chkAdd->setObjectName(QStringLiteral("ChkAdd"));
     m_chkAdd->setGeometry(twRect(180, 3120, 1275, 315));

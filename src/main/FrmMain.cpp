@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -64,11 +63,7 @@ FrmMain::FrmMain(Store& store, QWidget* parent) : QWidget(parent), m_store(store
     // The mouse over the command bar and the list is followed the same way.
     qApp->installEventFilter(this);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r(QPoint(), size());
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    centreOnScreen(this);
 
     LoadJournal();
     layoutWindow();

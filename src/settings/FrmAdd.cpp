@@ -7,8 +7,6 @@
 #include "ui/Twips.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,7 +34,8 @@ FrmAdd::FrmAdd(Store& store, Mode mode, bool isBuyCategory, QListWidget* list, Q
     m_txtStr = new QLineEdit(this);
     m_txtStr->setObjectName(QStringLiteral("TxtStr"));
     m_txtStr->setGeometry(twRect(1320, 360, 2595, 315));
-    m_txtStr->installEventFilter(this);
+    // Enter saves with the visible button.
+    onEnterMoveOn(m_txtStr, [this] { m_mode == AddName ? saveNew() : saveRename(); });
     m_lblLx->setBuddy(m_txtStr);
     m_cmdOk = makeButton(this, QStringLiteral("CmdOK"), QStringLiteral("保存(&S)"),
                          twRect(1620, 900, 975, 375));
@@ -74,23 +73,6 @@ FrmAdd::FrmAdd(Store& store, Mode mode, bool isBuyCategory, QListWidget* list, Q
         m_txtStr->setText(oldCategoryName);
     }
     m_txtStr->setFocus();
-}
-
-bool FrmAdd::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_txtStr && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter moves on as a Tab would, then saves with the visible button.
-            QCoreApplication::postEvent(
-                m_txtStr, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
-            if (m_mode == AddName)
-                saveNew();
-            else
-                saveRename();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void FrmAdd::optionClicked(bool on) {

@@ -20,9 +20,6 @@ public:
     FrmAdd(Store& store, Mode mode, bool isBuyCategory, QListWidget* list, QWidget* parent,
            const QString& oldCategoryName = QString());
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void saveNew();
     void saveRename();

@@ -1,9 +1,13 @@
 #include "Controls.h"
 
+#include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, QRect at) {
     auto* b = new QPushButton(text, parent);
@@ -39,4 +43,40 @@ QFrame* makeLine(QWidget* parent, const QString& name, QRect at, const QColor& c
     l->setPalette(pal);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
+}
+
+namespace {
+class EnterMovesOn : public QObject {
+public:
+    EnterMovesOn(QLineEdit* box, std::function<void()> action)
+        : QObject(box), m_box(box), m_action(std::move(action)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                QCoreApplication::postEvent(
+                    m_box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+                m_action();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit* m_box;
+    std::function<void()> m_action;
+};
+} // namespace
+
+void onEnterMoveOn(QLineEdit* box, std::function<void()> action) {
+    box->installEventFilter(new EnterMovesOn(box, std::move(action)));
+}
+
+void centreOnScreen(QWidget* window) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect r(QPoint(), window->size());
+        r.moveCenter(screen->availableGeometry().center());
+        window->move(r.topLeft());
+    }
 }

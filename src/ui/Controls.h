@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -17,3 +19,10 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRe
 QLineEdit* makeTextBox(QWidget* parent, const QString& name, QRect at, bool password = false);
 // A drawn line: a thin frame filled with one colour, which the mouse passes through.
 QFrame* makeLine(QWidget* parent, const QString& name, QRect at, const QColor& color);
+
+// Enter in the box first queues a Tab, as if the user had typed it, then runs `action`.
+// The key itself goes no further.
+void onEnterMoveOn(QLineEdit* box, std::function<void()> action);
+
+// Places a top-level window in the middle of the screen.
+void centreOnScreen(QWidget* window);
