@@ -5,13 +5,13 @@
 // has been derived. Ratios are printed at the end.
 
 #include "BenchData.h"
+#include "FrmInOut.h"
+#include "FrmMain.h"
 #include "Journal.h"
+#include "JournalModel.h"
+#include "Msg.h"
 #include "Sqlite.h"
 #include "Store.h"
-#include "entries/FrmInOut.h"
-#include "main/FrmMain.h"
-#include "main/JournalModel.h"
-#include "ui/Msg.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,7 +121,7 @@ void query(benchmark::State& state, QDate from, QDate to) {
     JournalModel model;
     (void)store.ConnectData();
     for (auto _ : state) {
-        Result<Journal> j = store.findRange(from, to, QString());
+        Result<Journal> j = store.findRange(from, to);
         if (!j) {
             state.SkipWithError(qPrintable(j.error()));
             break;
@@ -154,7 +155,7 @@ void addEntry(benchmark::State& state) {
         delete dialog;
         state.ResumeTiming();
     }
-    state.counters["rows"] = double(main.model()->rowCount());
+    state.counters["rows"] = double(main.findChild<QTableView*>("Lv")->model()->rowCount());
 }
 
 // One small operation twice in a run: the first pays for opening and keying the file,

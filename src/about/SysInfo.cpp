@@ -1,7 +1,7 @@
 #include "SysInfo.h"
 
+#include "Msg.h"
 #include "Registry.h"
-#include "ui/Msg.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "frmAbout.h"
 
+#include "Controls.h"
+#include "DialogSetup.h"
 #include "SysInfo.h"
+#include "Twips.h"
 #include "Version.h"
-#include "ui/Controls.h"
-#include "ui/DialogSetup.h"
-#include "ui/Twips.h"
 
 #include <QLabel>
 #include <QPushButton>

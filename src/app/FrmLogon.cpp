@@ -1,10 +1,10 @@
 #include "FrmLogon.h"
 
+#include "AppIcon.h"
+#include "Controls.h"
+#include "Msg.h"
 #include "Store.h"
-#include "ui/AppIcon.h"
-#include "ui/Controls.h"
-#include "ui/Msg.h"
-#include "ui/Twips.h"
+#include "Twips.h"
 
 #include <QApplication>
 #include <QLabel>

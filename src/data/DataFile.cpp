@@ -1,5 +1,7 @@
 #include "DataFile.h"
 
+#include "EngineError.h"
+#include "Schema.h"
 #include "Sqlite.h"
 
 #include <QDir>
@@ -31,17 +33,7 @@ Status create(const QString& path, const QByteArray& key) {
         {
             auto db = Db::create(temp, key);
             Transaction tx(*db);
-            db->exec("CREATE TABLE tb_jy (id INTEGER PRIMARY KEY, Ptime TEXT NOT NULL, Plx TEXT, "
-                     "Pname TEXT, Pcon TEXT, Pbz TEXT);"
-                     "CREATE INDEX tb_jy_Ptime ON tb_jy (Ptime);"
-                     "CREATE TABLE tb_buy (buy TEXT);"
-                     "CREATE TABLE tb_sell (sell TEXT);"
-                     "CREATE TABLE tb_pwd (pwd TEXT);"
-                     "CREATE TABLE tb_sysinf (syskey TEXT, sysvalue TEXT);"
-                     "INSERT INTO tb_pwd (pwd) VALUES ('*initmark*');"
-                     "INSERT INTO tb_sysinf (syskey, sysvalue) VALUES ('booladd', '0'), "
-                     "('boolbuy', '0'), ('datapath', '');"
-                     "PRAGMA user_version = 1;");
+            Schema::create(*db);
             tx.commit();
         }
         // rename() never replaces an existing file, so a file made meanwhile is kept.
@@ -52,6 +44,20 @@ Status create(const QString& path, const QByteArray& key) {
     } catch (const SqlError& e) {
         QFile::remove(temp);
         return Error{QStringLiteral("无法创建数据文件 %1：%2").arg(path, e.detail())};
+    }
+    return Done{};
+}
+
+Status check(const QString& path, const QByteArray& key) {
+    try {
+        auto db = Db::openExisting(path, key);
+        Stmt check(*db, "PRAGMA quick_check");
+        if (!check.step() || check.text(0) != QLatin1String("ok"))
+            return Error{QStringLiteral("文件已损坏")};
+        if (!Schema::hasTables(*db))
+            return Error{QStringLiteral("它不是本软件的数据文件")};
+    } catch (const SqlError& e) {
+        return Error{EngineError::describe(e)};
     }
     return Done{};
 }

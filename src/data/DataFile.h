@@ -23,4 +23,8 @@ QString backupFileIn(const QString& folder);
 // an existing file: the file appears whole under its name or not at all.
 Status create(const QString& path, const QByteArray& key);
 
+// Whether the file at `path` is a whole Quillory data file that opens with `key`: the
+// engine's quick check passes and all five tables are there. The error says why not.
+Status check(const QString& path, const QByteArray& key);
+
 } // namespace DataFile

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QString>
+#include "EntryKind.h"
 
-// The two kinds of entry, as stored in Plx and shown in the lists.
-inline const QString kBuy = QStringLiteral("买入");
-inline const QString kSell = QStringLiteral("卖出");
+#include <QString>
 
 // One row of the journal, as the windows hand it to the store.
 struct JournalEntry {
     qint64 id = 0;
     QString time; // yyyy-MM-dd HH:mm:ss
-    QString kind;
+    QString kind; // as stored; kindFromText() tells which kind it is
     QString item;
     QString amount; // as stored: "12.50"
     QString remark;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EntryKind.h"
 #include "Journal.h"
 #include "JournalEntry.h"
 #include "Result.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class Db;
@@ -40,11 +42,12 @@ public:
     Result<qint64> journalTotalCents();
 
     // The entries from midnight of `from` to midnight of `to`, both ends included, of one
-    // kind or (empty kind) of all, in the order they were made, with their exact total.
-    Result<Journal> findRange(const QDate& from, const QDate& to, const QString& kind);
+    // kind or (no kind) of all, in the order they were made, with their exact total.
+    Result<Journal> findRange(const QDate& from, const QDate& to,
+                              std::optional<EntryKind> kind = std::nullopt);
 
     // The item names offered for one kind, in the order they were made.
-    Result<QStringList> itemNames(bool buy);
+    Result<QStringList> itemNames(EntryKind kind);
 
     // A yes/no setting of tb_sysinf (booladd, boolbuy): yes only when its first row
     // holds 1. Writing changes the first row with that key; a missing row stores nothing.
@@ -54,11 +57,12 @@ public:
     // Item names are compared and stored trimmed (the full-width space included): an
     // empty name and a second copy of a name are refused.
     enum class NameOutcome { Saved, Empty, Duplicate, NotFound };
-    Result<NameOutcome> addItemName(bool buy, const QString& name);
+    Result<NameOutcome> addItemName(EntryKind kind, const QString& name);
     // Renames the first name that reads exactly `oldName`.
-    Result<NameOutcome> renameItemName(bool buy, const QString& oldName, const QString& newName);
+    Result<NameOutcome> renameItemName(EntryKind kind, const QString& oldName,
+                                       const QString& newName);
     // Deletes every name that reads exactly `name`.
-    Status deleteItemName(bool buy, const QString& name);
+    Status deleteItemName(EntryKind kind, const QString& name);
 
     // The old password is checked as at the logon; the new one is stored as a hash.
     enum class PasswordOutcome { Changed, WrongOld, Mismatch, NoPasswordRow };
@@ -70,7 +74,8 @@ public:
     Status setBackupPath(const QString& path);
 
     // Copies the data file to `target` through a temporary file beside it, so the name
-    // holds a whole copy or the old one. Never onto the data file itself.
+    // holds a whole copy or the old one. Never onto the data file itself. The file work
+    // lives in FileCopy; these two check what the user asked for and name the failure.
     Status backupTo(const QString& target);
     // Replaces the data file by a checked copy of `source`: it must open with the key,
     // pass the engine's quick check and hold Quillory's tables. The copy goes through
@@ -82,7 +87,7 @@ public:
     Status wipeAll();
 
     // Stores a new entry stamped with the current second; returns it as listed.
-    Result<JournalEntry> addEntry(const QString& kind, const QString& item, qint64 amountCents,
+    Result<JournalEntry> addEntry(EntryKind kind, const QString& item, qint64 amountCents,
                                   const QString& remark);
     // Changes the item, amount and remark of one entry. A buy keeps its time stamp, a sell
     // is stamped anew. False when the entry is gone or its kind is neither buy nor sell;
@@ -98,6 +103,7 @@ private:
     using RunResult = typename Wrap<decltype(std::declval<F>()(std::declval<Db&>()))>::type;
 
     // Connects, runs f and turns an engine failure into an Error that names what failed.
+    // Defined in StoreRun.h, beside the engine it wraps.
     template <class F> RunResult<F> run(const QString& what, F&& f);
 
     QString m_path;

@@ -1,6 +1,6 @@
 #include "EntryFields.h"
 
-#include "ui/Twips.h"
+#include "Twips.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,13 +1,12 @@
 #include "FrmEdit.h"
 
 #include "Clock.h"
+#include "Controls.h"
+#include "DialogSetup.h"
 #include "Money.h"
+#include "Msg.h"
 #include "Store.h"
-#include "main/FrmMain.h"
-#include "ui/Controls.h"
-#include "ui/DialogSetup.h"
-#include "ui/Msg.h"
-#include "ui/Twips.h"
+#include "Twips.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,8 +23,8 @@ const EntryFields::Places kPlaces = {twRect(180, 120, 4815, 2655),  twRect(120, 
                                      twRect(120, 1860, 1155, 255),  twRect(1380, 1860, 3135, 615)};
 } // namespace
 
-FrmEdit::FrmEdit(Store& store, const JournalEntry& entry, FrmMain* main)
-    : QDialog(main), m_store(store), m_main(main), m_entry(entry), m_f(this, kPlaces, "TxtBz") {
+FrmEdit::FrmEdit(Store& store, const JournalEntry& entry, QWidget* parent)
+    : QDialog(parent), m_store(store), m_entry(entry), m_f(this, kPlaces, "TxtBz") {
     setUpDialog(this, "FrmEdit", QStringLiteral("修改数据"), 5130, 3405);
 
     m_cmdSave = makeButton(this, QStringLiteral("CmdSave"), QStringLiteral("保存(&S)"),
@@ -40,7 +39,8 @@ FrmEdit::FrmEdit(Store& store, const JournalEntry& entry, FrmMain* main)
     connect(m_cmdSave, &QPushButton::clicked, this, &FrmEdit::save);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 
-    const Result<QStringList> names = m_store.itemNames(entry.kind == kBuy);
+    const Result<QStringList> names =
+        m_store.itemNames(kindFromText(entry.kind).value_or(EntryKind::Sell));
     if (!names)
         Msg::warn(this, names.error());
     m_f.setItems(names ? names.value() : QStringList(), entry.item);
@@ -71,7 +71,7 @@ void FrmEdit::save() {
                   Msg::Icon::Warning);
         return;
     }
-    m_main->LoadJournal();
+    emit journalChanged();
     Msg::show(this, QStringLiteral("修改成功！"), Msg::kTitleInfo, Msg::Icon::None);
     accept();
 }

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 
-class FrmMain;
 class QPushButton;
 class Store;
 
@@ -13,13 +12,16 @@ class Store;
 class FrmEdit : public QDialog {
     Q_OBJECT
 public:
-    FrmEdit(Store& store, const JournalEntry& entry, FrmMain* main);
+    FrmEdit(Store& store, const JournalEntry& entry, QWidget* parent);
+
+signals:
+    // The entry was saved; the journal on screen is to be read again.
+    void journalChanged();
 
 private:
     void save();
 
     Store& m_store;
-    FrmMain* m_main;
     JournalEntry m_entry;
     EntryFields m_f;
     QPushButton* m_cmdSave;

@@ -1,14 +1,13 @@
 #include "FrmInOut.h"
 
 #include "Clock.h"
+#include "Controls.h"
+#include "DialogSetup.h"
 #include "JournalEntry.h"
 #include "Money.h"
+#include "Msg.h"
 #include "Store.h"
-#include "main/FrmMain.h"
-#include "ui/Controls.h"
-#include "ui/DialogSetup.h"
-#include "ui/Msg.h"
-#include "ui/Twips.h"
+#include "Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,9 +53,8 @@ bool amountKeyAllowed(const QKeyEvent* key) {
 }
 } // namespace
 
-FrmInOut::FrmInOut(Store& store, bool isBuyEntry, FrmMain* main)
-    : QDialog(main), m_store(store), m_main(main), m_isBuy(isBuyEntry),
-      m_f(this, kPlaces, "Txtbz") {
+FrmInOut::FrmInOut(Store& store, EntryKind kind, QWidget* parent)
+    : QDialog(parent), m_store(store), m_kind(kind), m_f(this, kPlaces, "Txtbz") {
     setUpDialog(this, "FrmInOut", QStringLiteral("添加买卖..."), 5040, 3600);
 
     m_f.amount->setText(QStringLiteral("0"));
@@ -86,15 +84,15 @@ FrmInOut::FrmInOut(Store& store, bool isBuyEntry, FrmMain* main)
 }
 
 void FrmInOut::load() {
-    const QString kind = m_isBuy ? kBuy : kSell;
-    m_f.label[0]->setText(m_isBuy ? QStringLiteral("买入物品日期：")
-                                  : QStringLiteral("卖出物品日期："));
-    m_f.label[1]->setText(m_isBuy ? QStringLiteral("买入物品名称：")
-                                  : QStringLiteral("卖出物品名称："));
-    m_f.label[2]->setText(m_isBuy ? QStringLiteral("买入花费金额：")
-                                  : QStringLiteral("卖出物品金额："));
+    const bool buy = m_kind == EntryKind::Buy;
+    m_f.label[0]->setText(buy ? QStringLiteral("买入物品日期：")
+                              : QStringLiteral("卖出物品日期："));
+    m_f.label[1]->setText(buy ? QStringLiteral("买入物品名称：")
+                              : QStringLiteral("卖出物品名称："));
+    m_f.label[2]->setText(buy ? QStringLiteral("买入花费金额：")
+                              : QStringLiteral("卖出物品金额："));
 
-    const Result<QStringList> names = m_store.itemNames(m_isBuy);
+    const Result<QStringList> names = m_store.itemNames(m_kind);
     if (!names)
         Msg::warn(this, names.error());
     else
@@ -130,13 +128,13 @@ void FrmInOut::add() {
         m_f.amount->selectAll();
         return;
     }
-    const Result<JournalEntry> entry = m_store.addEntry(
-        m_isBuy ? kBuy : kSell, m_f.item->currentText(), *cents, m_f.remark->toPlainText());
+    const Result<JournalEntry> entry =
+        m_store.addEntry(m_kind, m_f.item->currentText(), *cents, m_f.remark->toPlainText());
     if (!entry) {
         Msg::warn(this, entry.error()); // the dialog stays, with everything typed
         return;
     }
-    m_main->appendEntry(entry.value());
+    emit entryAdded(entry.value());
     if (m_chkAdd->isChecked())
         resetForNext();
     else

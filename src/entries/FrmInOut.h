@@ -1,10 +1,11 @@
 #pragma once
 
 #include "EntryFields.h"
+#include "EntryKind.h"
+#include "JournalEntry.h"
 
 #include <QDialog>
 
-class FrmMain;
 class QCheckBox;
 class QPushButton;
 class Store;
@@ -13,9 +14,13 @@ class Store;
 class FrmInOut : public QDialog {
     Q_OBJECT
 public:
-    FrmInOut(Store& store, bool isBuyEntry, FrmMain* main);
+    FrmInOut(Store& store, EntryKind kind, QWidget* parent);
 
-    bool isBuyEntry() const { return m_isBuy; }
+    EntryKind kind() const { return m_kind; }
+
+signals:
+    // An entry was stored; the list that shows the journal appends it.
+    void entryAdded(const JournalEntry& entry);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -27,8 +32,7 @@ private:
     void resetForNext();
 
     Store& m_store;
-    FrmMain* m_main;
-    bool m_isBuy;
+    EntryKind m_kind;
     EntryFields m_f;
     QPushButton* m_cmdAdd;
     QPushButton* m_cmdExit;

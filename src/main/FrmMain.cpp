@@ -1,20 +1,20 @@
 #include "FrmMain.h"
 
+#include "AppIcon.h"
 #include "Clock.h"
+#include "Controls.h"
+#include "FrmEdit.h"
+#include "FrmFind.h"
+#include "FrmInOut.h"
+#include "FrmSet.h"
 #include "JournalModel.h"
 #include "JournalView.h"
+#include "KeyPreview.h"
 #include "Money.h"
+#include "Msg.h"
 #include "Store.h"
-#include "about/frmAbout.h"
-#include "entries/FrmEdit.h"
-#include "entries/FrmInOut.h"
-#include "query/FrmFind.h"
-#include "settings/FrmSet.h"
-#include "ui/AppIcon.h"
-#include "ui/Controls.h"
-#include "ui/KeyPreview.h"
-#include "ui/Msg.h"
-#include "ui/Twips.h"
+#include "Twips.h"
+#include "frmAbout.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -281,12 +281,18 @@ std::optional<JournalEntry> FrmMain::selectedEntry() const {
 
 void FrmMain::cmdBuy() {
     emit commandStarted(QStringLiteral("CmdBuy"));
-    (new FrmInOut(m_store, true, this))->open();
+    openEntryDialog(EntryKind::Buy);
 }
 
 void FrmMain::cmdSell() {
     emit commandStarted(QStringLiteral("CmdSell"));
-    (new FrmInOut(m_store, false, this))->open();
+    openEntryDialog(EntryKind::Sell);
+}
+
+void FrmMain::openEntryDialog(EntryKind kind) {
+    auto* dialog = new FrmInOut(m_store, kind, this);
+    connect(dialog, &FrmInOut::entryAdded, this, &FrmMain::appendEntry);
+    dialog->open();
 }
 
 void FrmMain::cmdFind() {
@@ -296,7 +302,10 @@ void FrmMain::cmdFind() {
 
 void FrmMain::cmdSet() {
     emit commandStarted(QStringLiteral("CmdSet"));
-    (new FrmSet(m_store, this))->open();
+    auto* set = new FrmSet(m_store, this);
+    connect(set, &FrmSet::journalChanged, this, &FrmMain::LoadJournal);
+    connect(set, &FrmSet::journalWiped, this, &FrmMain::clearJournal);
+    set->open();
 }
 
 void FrmMain::cmdEdit() {
@@ -308,7 +317,9 @@ void FrmMain::cmdEdit() {
         Msg::show(this, QStringLiteral("未选中任何数据！"), Msg::kTitleInfo, Msg::Icon::Warning);
         return;
     }
-    (new FrmEdit(m_store, *entry, this))->open();
+    auto* edit = new FrmEdit(m_store, *entry, this);
+    connect(edit, &FrmEdit::journalChanged, this, &FrmMain::LoadJournal);
+    edit->open();
 }
 
 void FrmMain::cmdDelete() {

@@ -24,24 +24,8 @@ public:
     explicit FrmMain(Store& store, QWidget* parent = nullptr);
     ~FrmMain() override;
 
-    // Refills the list from the data file and shows its total. On failure the user is
-    // told why and the list stays as it was.
-    bool LoadJournal();
-    // Empties the list after the journal was wiped, and shows the total recounted.
-    void clearJournal();
-    // Recounts the total of all entries from the data file into the status bar.
-    bool ShowJournalTotal();
-
-    // Adds an entry just stored at the end of the list and carries the total forward.
-    void appendEntry(const JournalEntry& entry);
-    // The entry of the selected row, if a row is selected.
-    std::optional<JournalEntry> selectedEntry() const;
-
-    JournalModel* model() const { return m_model; }
-    QTableView* list() const { return m_lv; }
-    qint64 totalCents() const { return m_totalCents; }
-
-    // The commands behind the buttons, the keys and the list's menu.
+    // What the user can do here: the commands behind the buttons, the keys, the list's
+    // menu and the About icon.
     void cmdBuy();
     void cmdSell();
     void cmdFind();
@@ -54,12 +38,27 @@ signals:
     // A command started (its button's or menu item's name); lets tests follow the keys.
     void commandStarted(const QString& name);
 
+private slots:
+    // Refills the list from the data file and shows its total. On failure the user is
+    // told why and the list stays as it was.
+    bool LoadJournal();
+    // Recounts the total of all entries from the data file into the status bar.
+    bool ShowJournalTotal();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Adds an entry just stored at the end of the list and carries the total forward.
+    void appendEntry(const JournalEntry& entry);
+    void openEntryDialog(EntryKind kind);
+    // Empties the list after the journal was wiped, and shows the total recounted.
+    void clearJournal();
+    // The entry of the selected row, if a row is selected.
+    std::optional<JournalEntry> selectedEntry() const;
+
     void buildCommandBar();
     void buildList();
     void buildStatusBar();

@@ -1,15 +1,15 @@
 #include "FrmFind.h"
 
 #include "Clock.h"
+#include "Controls.h"
+#include "DialogSetup.h"
 #include "JournalEntry.h"
+#include "JournalModel.h"
+#include "JournalView.h"
 #include "Money.h"
+#include "Msg.h"
 #include "Store.h"
-#include "main/JournalModel.h"
-#include "main/JournalView.h"
-#include "ui/Controls.h"
-#include "ui/DialogSetup.h"
-#include "ui/Msg.h"
-#include "ui/Twips.h"
+#include "Twips.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -41,7 +41,9 @@ FrmFind::FrmFind(Store& store, QWidget* parent) : QDialog(parent), m_store(store
     m_cmbLx = new QComboBox(this);
     m_cmbLx->setObjectName(QStringLiteral("CmbLx"));
     m_cmbLx->setGeometry(twRect(4560, 180, 1215, 300));
-    m_cmbLx->addItems({QStringLiteral("所有交易"), kBuy, kSell});
+    m_cmbLx->addItem(QStringLiteral("所有交易"));
+    for (EntryKind k : {EntryKind::Buy, EntryKind::Sell})
+        m_cmbLx->addItem(kindText(k), QVariant::fromValue(k));
     makeLabel(this, QStringLiteral("Label1_2"), QStringLiteral("类型："),
               twRect(4020, 240, 675, 255))
         ->setBuddy(m_cmbLx);
@@ -70,10 +72,12 @@ FrmFind::FrmFind(Store& store, QWidget* parent) : QDialog(parent), m_store(store
     setTabOrder(m_lv, m_cmdExit);
 
     // The button always lists all kinds; a choice in the list lists its kind.
-    connect(m_command2, &QPushButton::clicked, this, [this] { query(AllKinds); });
+    connect(m_command2, &QPushButton::clicked, this, [this] { query(std::nullopt); });
     connect(m_cmbLx, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0)
-            query(Kind(index));
+        if (index < 0)
+            return;
+        const QVariant kind = m_cmbLx->itemData(index);
+        query(kind.isValid() ? std::optional(kind.value<EntryKind>()) : std::nullopt);
     });
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -81,21 +85,20 @@ FrmFind::FrmFind(Store& store, QWidget* parent) : QDialog(parent), m_store(store
     m_dtA->setDate(today.addDays(-1));
     m_dtB->setDate(today.addDays(1));
     m_dtA->setFocus();
-    query(AllKinds);
+    query(std::nullopt);
 }
 
-bool FrmFind::query(Kind kind) {
-    static const char16_t* const prefixes[] = {u"总金额合计为：", u"买入金额合计为：",
-                                               u"卖出金额合计为："};
-    const QString kindText = kind == BuyOnly ? kBuy : kind == SellOnly ? kSell : QString();
-    Result<Journal> found = m_store.findRange(m_dtA->date(), m_dtB->date(), kindText);
+bool FrmFind::query(std::optional<EntryKind> kind) {
+    Result<Journal> found = m_store.findRange(m_dtA->date(), m_dtB->date(), kind);
     if (!found) {
         Msg::warn(this, found.error());
         return false;
     }
     const qint64 total = found->totalCents();
     m_model->setJournal(std::move(found).value());
-    m_lblTj->setText(QString::fromUtf16(prefixes[kind]) + Money::formatTotal(total) +
-                     QStringLiteral(" 元"));
+    const QString prefix = !kind                     ? QStringLiteral("总金额合计为：")
+                           : *kind == EntryKind::Buy ? QStringLiteral("买入金额合计为：")
+                                                     : QStringLiteral("卖出金额合计为：");
+    m_lblTj->setText(prefix + Money::formatTotal(total) + QStringLiteral(" 元"));
     return true;
 }

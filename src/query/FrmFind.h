@@ -2,6 +2,10 @@
 
 #include <QDialog>
 
+#include "EntryKind.h"
+
+#include <optional>
+
 class JournalModel;
 class QComboBox;
 class QDateEdit;
@@ -16,9 +20,9 @@ class FrmFind : public QDialog {
 public:
     FrmFind(Store& store, QWidget* parent);
 
-    enum Kind { AllKinds, BuyOnly, SellOnly };
-    // Runs the query over the pickers' dates; false (after a warning) when the store fails.
-    bool query(Kind kind);
+    // Runs the query over the pickers' dates, for one kind or (none) for all; false (after
+    // a warning) when the store fails.
+    bool query(std::optional<EntryKind> kind);
 
     JournalModel* model() const { return m_model; }
 

@@ -1,15 +1,14 @@
 #include "FrmAdd.h"
 
+#include "Controls.h"
+#include "DialogSetup.h"
+#include "Msg.h"
 #include "Store.h"
-#include "ui/Controls.h"
-#include "ui/DialogSetup.h"
-#include "ui/Msg.h"
-#include "ui/Twips.h"
+#include "Twips.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 
 namespace {
@@ -17,18 +16,17 @@ const QString kOptionKey = QStringLiteral("booladd");
 
 } // namespace
 
-FrmAdd::FrmAdd(Store& store, Mode mode, bool isBuyCategory, QListWidget* list, QWidget* parent,
+FrmAdd::FrmAdd(Store& store, Mode mode, EntryKind category, QWidget* parent,
                const QString& oldCategoryName)
-    : QDialog(parent), m_store(store), m_mode(mode), m_isBuy(isBuyCategory), m_list(list),
-      m_oldName(oldCategoryName) {
+    : QDialog(parent), m_store(store), m_mode(mode), m_kind(category), m_oldName(oldCategoryName) {
     const bool add = mode == AddName;
+    const bool buy = m_kind == EntryKind::Buy;
     const QString caption =
-        add ? (m_isBuy ? QStringLiteral("添加收入类型") : QStringLiteral("添加支出类型"))
-            : (m_isBuy ? QStringLiteral("修改收入类型") : QStringLiteral("修改支出类型"));
+        add ? (buy ? QStringLiteral("添加收入类型") : QStringLiteral("添加支出类型"))
+            : (buy ? QStringLiteral("修改收入类型") : QStringLiteral("修改支出类型"));
     setUpDialog(this, "FrmAdd", caption, 4440, 1395);
 
-    m_lblLx =
-        new QLabel(m_isBuy ? QStringLiteral("收入类型：") : QStringLiteral("支出类型："), this);
+    m_lblLx = new QLabel(buy ? QStringLiteral("收入类型：") : QStringLiteral("支出类型："), this);
     m_lblLx->setObjectName(QStringLiteral("LblLx"));
     m_lblLx->setGeometry(twRect(240, 360, 975, 255));
     m_txtStr = new QLineEdit(this);
@@ -104,9 +102,9 @@ bool FrmAdd::saved(const Result<Store::NameOutcome>& r) {
 }
 
 void FrmAdd::saveNew() {
-    if (!saved(m_store.addItemName(m_isBuy, m_txtStr->text())))
+    if (!saved(m_store.addItemName(m_kind, m_txtStr->text())))
         return;
-    m_list->addItem(m_txtStr->text().trimmed());
+    emit nameSaved(m_txtStr->text().trimmed());
     if (m_chkSave->isChecked()) {
         m_txtStr->clear();
         m_txtStr->setFocus();
@@ -116,10 +114,9 @@ void FrmAdd::saveNew() {
 }
 
 void FrmAdd::saveRename() {
-    if (!saved(m_store.renameItemName(m_isBuy, m_oldName, m_txtStr->text())))
+    if (!saved(m_store.renameItemName(m_kind, m_oldName, m_txtStr->text())))
         return;
-    if (QListWidgetItem* item = m_list->currentItem())
-        item->setText(m_txtStr->text().trimmed());
+    emit nameSaved(m_txtStr->text().trimmed());
     Msg::show(this, QStringLiteral("修改成功！"), Msg::kTitleInfo, Msg::Icon::Information);
     accept();
 }

@@ -2,12 +2,12 @@
 
 #include <QDialog>
 
+#include "EntryKind.h"
 #include "Store.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 
 // Types one item name: a new one for a kind's list, or a new text for an existing one.
@@ -16,9 +16,13 @@ class FrmAdd : public QDialog {
 public:
     enum Mode { AddName, RenameName };
 
-    // `list` is the settings window's list, kept in step with what is saved.
-    FrmAdd(Store& store, Mode mode, bool isBuyCategory, QListWidget* list, QWidget* parent,
+    FrmAdd(Store& store, Mode mode, EntryKind category, QWidget* parent,
            const QString& oldCategoryName = QString());
+
+signals:
+    // A name was stored, as it was stored (trimmed): a new one, or the new text of the
+    // name being renamed.
+    void nameSaved(const QString& name);
 
 private:
     void saveNew();
@@ -29,8 +33,7 @@ private:
 
     Store& m_store;
     Mode m_mode;
-    bool m_isBuy;
-    QListWidget* m_list;
+    EntryKind m_kind;
     QString m_oldName;
     QLabel* m_lblLx;
     QLineEdit* m_txtStr;

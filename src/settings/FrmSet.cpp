@@ -1,15 +1,14 @@
 #include "FrmSet.h"
 
 #include "BrowseFolder.h"
+#include "Controls.h"
 #include "DataFile.h"
+#include "DialogSetup.h"
 #include "FrmAdd.h"
+#include "KeyPreview.h"
+#include "Msg.h"
 #include "Store.h"
-#include "main/FrmMain.h"
-#include "ui/Controls.h"
-#include "ui/DialogSetup.h"
-#include "ui/KeyPreview.h"
-#include "ui/Msg.h"
-#include "ui/Twips.h"
+#include "Twips.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,7 +37,7 @@ QFrame* frame(QWidget* parent, const char* name, QRect at) {
 
 } // namespace
 
-FrmSet::FrmSet(Store& store, FrmMain* main) : QDialog(main), m_store(store), m_main(main) {
+FrmSet::FrmSet(Store& store, QWidget* parent) : QDialog(parent), m_store(store) {
     setUpDialog(this, "FrmSet", QStringLiteral("软件设置"), 5865, 4635);
 
     m_tabs = new QTabWidget(this);
@@ -184,6 +183,10 @@ void FrmSet::switchPage(int index) {
     }
 }
 
+EntryKind FrmSet::namesKind() const {
+    return m_optBuy->isChecked() ? EntryKind::Buy : EntryKind::Sell;
+}
+
 void FrmSet::changePassword() {
     const Result<Store::PasswordOutcome> r =
         m_store.changePassword(m_txtOldPwd->text(), m_txtNewPwd1->text(), m_txtNewPwd2->text());
@@ -211,7 +214,7 @@ void FrmSet::changePassword() {
 
 void FrmSet::refillNames() {
     m_lt->clear();
-    const Result<QStringList> names = m_store.itemNames(m_optBuy->isChecked());
+    const Result<QStringList> names = m_store.itemNames(namesKind());
     if (!names) {
         Msg::warn(this, names.error());
         return;
@@ -220,7 +223,9 @@ void FrmSet::refillNames() {
 }
 
 void FrmSet::addName() {
-    (new FrmAdd(m_store, FrmAdd::AddName, m_optBuy->isChecked(), m_lt, this))->open();
+    auto* add = new FrmAdd(m_store, FrmAdd::AddName, namesKind(), this);
+    connect(add, &FrmAdd::nameSaved, m_lt, [this](const QString& name) { m_lt->addItem(name); });
+    add->open();
 }
 
 void FrmSet::renameName() {
@@ -229,8 +234,12 @@ void FrmSet::renameName() {
         Msg::show(this, QStringLiteral("请选择一条记录！"), Msg::kAppTitle, Msg::Icon::None);
         return;
     }
-    (new FrmAdd(m_store, FrmAdd::RenameName, m_optBuy->isChecked(), m_lt, this, item->text()))
-        ->open();
+    auto* rename = new FrmAdd(m_store, FrmAdd::RenameName, namesKind(), this, item->text());
+    connect(rename, &FrmAdd::nameSaved, m_lt, [this](const QString& name) {
+        if (QListWidgetItem* current = m_lt->currentItem())
+            current->setText(name);
+    });
+    rename->open();
 }
 
 void FrmSet::deleteName() {
@@ -239,7 +248,7 @@ void FrmSet::deleteName() {
         Msg::show(this, QStringLiteral("请选择一条记录！"), Msg::kAppTitle, Msg::Icon::None);
         return;
     }
-    if (const Status s = m_store.deleteItemName(m_optBuy->isChecked(), item->text()); !s) {
+    if (const Status s = m_store.deleteItemName(namesKind(), item->text()); !s) {
         Msg::warn(this, s.error());
         return;
     }
@@ -287,7 +296,7 @@ void FrmSet::runDataOperation() {
         return;
     }
     Msg::show(this, QStringLiteral("还原成功！"), Msg::kTitleInfo, Msg::Icon::None);
-    m_main->LoadJournal();
+    emit journalChanged();
 }
 
 void FrmSet::initialise() {
@@ -298,6 +307,6 @@ void FrmSet::initialise() {
         Msg::warn(this, s.error());
         return;
     }
-    m_main->clearJournal();
+    emit journalWiped();
     m_lt->clear();
 }

@@ -3,7 +3,8 @@
 #include <QDialog>
 #include <QFrame>
 
-class FrmMain;
+#include "EntryKind.h"
+
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -16,9 +17,15 @@ class Store;
 class FrmSet : public QDialog {
     Q_OBJECT
 public:
-    FrmSet(Store& store, FrmMain* main);
+    FrmSet(Store& store, QWidget* parent);
 
     QWidget* page(int index) const { return m_pages[index]; }
+
+signals:
+    // The data file was replaced by a restore; the journal is to be read again.
+    void journalChanged();
+    // All data was wiped; the journal on screen is empty now.
+    void journalWiped();
 
 private:
     void buildPasswordPage();
@@ -26,6 +33,7 @@ private:
     void buildDataPage();
     void load();
     void switchPage(int index);
+    EntryKind namesKind() const;
 
     void changePassword();
     void refillNames();
@@ -40,7 +48,6 @@ private:
     void initialise();
 
     Store& m_store;
-    FrmMain* m_main;
     QTabWidget* m_tabs;
     QFrame* m_pages[3];
 

@@ -1,7 +1,7 @@
-#include "about/Registry.h"
-#include "about/SysInfo.h"
-#include "about/frmAbout.h"
-#include "ui/Msg.h"
+#include "Msg.h"
+#include "Registry.h"
+#include "SysInfo.h"
+#include "frmAbout.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "DataFile.h"
 #include "Fixture.h"
-#include "app/FrmLogon.h"
-#include "app/SingleInstance.h"
-#include "ui/Msg.h"
+#include "FrmLogon.h"
+#include "Msg.h"
+#include "SingleInstance.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "Clock.h"
 #include "Fixture.h"
-#include "entries/FrmEdit.h"
-#include "entries/FrmInOut.h"
-#include "main/FrmMain.h"
-#include "main/JournalModel.h"
-#include "ui/Msg.h"
+#include "FrmEdit.h"
+#include "FrmInOut.h"
+#include "FrmMain.h"
+#include "JournalModel.h"
+#include "Msg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,8 +55,12 @@ struct MainFixture {
                           Qt::LeftButton);
         return dialog<FrmInOut>();
     }
-    void select(int row) { main().list()->setCurrentIndex(main().model()->index(row, 0)); }
-    QString cell(int row, int col) { return main().model()->index(row, col).data().toString(); }
+    void select(int row) {
+        journalList(&main())->setCurrentIndex(journalRows(&main())->index(row, 0));
+    }
+    QString cell(int row, int col) {
+        return journalRows(&main())->index(row, col).data().toString();
+    }
     QString total() { return main().findChild<QLabel*>("StaBar_2")->text(); }
 };
 
@@ -111,11 +115,11 @@ private slots:
 
     void keysOpenTheNewEntryDialog() {
         MainFixture f;
-        f.main().list()->setFocus();
-        QTest::keyClick(f.main().list(), Qt::Key_E, Qt::ShiftModifier);
+        journalList(&f.main())->setFocus();
+        QTest::keyClick(journalList(&f.main()), Qt::Key_E, Qt::ShiftModifier);
         QTRY_VERIFY(f.dialog<FrmInOut>());
         FrmInOut* d = f.dialog<FrmInOut>();
-        QVERIFY(!d->isBuyEntry());
+        QVERIFY(d->kind() == EntryKind::Sell);
     }
 
     void amountBoxTakesDigitsPointAndBackspaceOnly() {
@@ -136,7 +140,7 @@ private slots:
         txt->setFocus();
         QTest::keyClick(txt, Qt::Key_Tab); // and Tab moves on to the remark
         QCOMPARE(d->focusWidget(), d->findChild<QTextEdit*>("Txtbz"));
-        QCOMPARE(f.main().model()->rowCount(), 0);
+        QCOMPARE(journalRows(&f.main())->rowCount(), 0);
         QVERIFY(d->isVisible());
     }
 
@@ -180,7 +184,7 @@ private slots:
                        "FROM tb_jy WHERE rowid = 3"),
             QStringList{row.mid(1).join('|')});
         // What the list shows is what a reload shows.
-        QVERIFY(f.main().LoadJournal());
+        QVERIFY(reloadJournal(f.main()));
         QCOMPARE(f.total(), total);
         for (int c = 0; c < row.size(); ++c)
             QCOMPARE(f.cell(2, c), row[c]);
@@ -202,7 +206,7 @@ private slots:
         QVERIFY(d->isVisible());
         QCOMPARE(d->focusWidget(), d->findChild<QLineEdit*>("TxtM"));
         QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"0"});
-        QCOMPARE(f.main().model()->rowCount(), 0);
+        QCOMPARE(journalRows(&f.main())->rowCount(), 0);
     }
 
     void continueModeResetsForTheNextEntry() {
@@ -223,7 +227,7 @@ private slots:
         QCOMPARE(d->findChild<QTextEdit*>("Txtbz")->toPlainText(), QString());
         QCOMPARE(date->date(), QDate(2026, 1, 5));
         addVia(d, QStringLiteral("4.5"));
-        QCOMPARE(f.main().model()->rowCount(), 2);
+        QCOMPARE(journalRows(&f.main())->rowCount(), 2);
         QCOMPARE(f.cell(0, 3), QStringLiteral("橙子"));
         QCOMPARE(f.cell(1, 3), QStringLiteral("香蕉"));
         QCOMPARE(f.cell(1, 1), QStringLiteral("2026-12-13 09:30:05"));
@@ -263,7 +267,7 @@ private slots:
         QVERIFY(Msg::recorded().first().text.contains(f.p.dataPath()));
         QVERIFY(d->isVisible());
         QCOMPARE(d->findChild<QTextEdit*>("Txtbz")->toPlainText(), QStringLiteral("keep me"));
-        QCOMPARE(f.main().model()->rowCount(), 0);
+        QCOMPARE(journalRows(&f.main())->rowCount(), 0);
         QCOMPARE(f.total(), QStringLiteral("合计金额：0 元"));
     }
 
@@ -287,8 +291,9 @@ private slots:
             QCOMPARE(d->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i))->text(), labels[i]);
         d->close();
         // A double click opens the same dialog.
-        QTest::mouseDClick(f.main().list()->viewport(), Qt::LeftButton, {},
-                           f.main().list()->visualRect(f.main().model()->index(0, 1)).center());
+        QTest::mouseDClick(
+            journalList(&f.main())->viewport(), Qt::LeftButton, {},
+            journalList(&f.main())->visualRect(journalRows(&f.main())->index(0, 1)).center());
         QTRY_VERIFY(f.dialog<FrmEdit>());
         QCOMPARE(f.dialog<FrmEdit>()->findChild<QLineEdit*>("TxtM")->text(),
                  QStringLiteral("7.50"));
@@ -300,7 +305,7 @@ private slots:
         f.main().cmdDelete();
         QVERIFY(Msg::recorded().isEmpty()); // empty list: nothing happens
         f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
-        QVERIFY(f.main().LoadJournal());
+        QVERIFY(reloadJournal(f.main()));
         f.main().cmdEdit();
         f.main().cmdDelete();
         QCOMPARE(Msg::recorded().size(), 2);
@@ -390,7 +395,7 @@ private slots:
         Msg::answerNext(true);
         f.main().cmdDelete();
         QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy ORDER BY rowid"), QStringList{"20.00"});
-        QCOMPARE(f.main().model()->rowCount(), 1);
+        QCOMPARE(journalRows(&f.main())->rowCount(), 1);
         QCOMPARE(f.cell(0, 0), QStringLiteral("1")); // renumbered
         QCOMPARE(f.total(), QStringLiteral("合计金额：20 元"));
     }
@@ -404,12 +409,12 @@ private slots:
         QCOMPARE(Msg::recorded().size(), 1);
         QCOMPARE(Msg::recorded().first().text, QStringLiteral("是否删除本条记录？"));
         QCOMPARE(Msg::recorded().first().icon, Msg::Icon::Question);
-        QCOMPARE(f.main().model()->rowCount(), 1);
+        QCOMPARE(journalRows(&f.main())->rowCount(), 1);
         QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"1"});
         f.select(0);
         Msg::answerNext(true);
         f.main().cmdDelete();
-        QCOMPARE(f.main().model()->rowCount(), 0);
+        QCOMPARE(journalRows(&f.main())->rowCount(), 0);
         QCOMPARE(f.total(), QStringLiteral("合计金额：0 元"));
         QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"0"});
     }

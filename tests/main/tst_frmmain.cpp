@@ -1,9 +1,9 @@
 #include "Clock.h"
 #include "Fixture.h"
-#include "about/frmAbout.h"
-#include "main/FrmMain.h"
-#include "main/JournalModel.h"
-#include "ui/Msg.h"
+#include "FrmMain.h"
+#include "JournalModel.h"
+#include "Msg.h"
+#include "frmAbout.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -17,7 +17,7 @@
 
 namespace {
 QString cell(const FrmMain& w, int row, int col) {
-    return w.model()->index(row, col).data().toString();
+    return journalRows(&w)->index(row, col).data().toString();
 }
 QString totalText(const FrmMain& w) {
     return w.findChild<QLabel*>("StaBar_2")->text();
@@ -33,13 +33,13 @@ private slots:
         ProgramDir p;
         FrmMain w(p.store());
         QCOMPARE(w.windowTitle(), QStringLiteral("Quillory"));
-        QCOMPARE(w.model()->rowCount(), 0);
+        QCOMPARE(journalRows(&w)->rowCount(), 0);
         QCOMPARE(totalText(w), QStringLiteral("合计金额：0 元"));
         QCOMPARE(w.findChild<QLabel*>("StaBar_2")->toolTip(), QStringLiteral("合计金额："));
         const QStringList headers = {"买卖编号", "买卖时间", "买入/卖出",
                                      "物品名称", "买卖金额", "备注信息"};
         for (int c = 0; c < headers.size(); ++c)
-            QCOMPARE(w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+            QCOMPARE(journalRows(&w)->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
                      headers[c]);
         for (const char* name : {"CmdBuy", "CmdSell", "CmdFind", "CmdSet"})
             QVERIFY2(w.findChild<QPushButton*>(name), name);
@@ -63,7 +63,7 @@ private slots:
         p.addRaw(QStringLiteral("2026-03-04 12:00:00"), kSell, QStringLiteral("梨"),
                  QStringLiteral("0.50"), QString());
         FrmMain w(p.store());
-        QCOMPARE(w.model()->rowCount(), 5);
+        QCOMPARE(journalRows(&w)->rowCount(), 5);
         const QStringList first = {"1", "2026-03-01 08:00:00", "买入", "苹果", "0.50", "早市"};
         for (int c = 0; c < first.size(); ++c)
             QCOMPARE(cell(w, 0, c), first[c]);
@@ -82,11 +82,11 @@ private slots:
         FrmMain w(p.store());
         p.store().close();
         p.addRaw(QStringLiteral("2026-03-01 08:00:01"), kBuy, QStringLiteral("12.50"));
-        QVERIFY(w.ShowJournalTotal());
+        QVERIFY(recountTotal(w));
         QCOMPARE(totalText(w), QStringLiteral("合计金额：25 元"));
-        QCOMPARE(w.model()->rowCount(), 1);
-        QVERIFY(w.LoadJournal());
-        QCOMPARE(w.model()->rowCount(), 2);
+        QCOMPARE(journalRows(&w)->rowCount(), 1);
+        QVERIFY(reloadJournal(w));
+        QCOMPARE(journalRows(&w)->rowCount(), 2);
     }
 
     void brokenFileWarnsAndKeepsTheList() {
@@ -98,10 +98,10 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
         f.close();
-        QVERIFY(!w.LoadJournal());
+        QVERIFY(!reloadJournal(w));
         QCOMPARE(Msg::recorded().size(), 1);
         QVERIFY(Msg::recorded().first().text.contains(p.dataPath()));
-        QCOMPARE(w.model()->rowCount(), 1);
+        QCOMPARE(journalRows(&w)->rowCount(), 1);
         QCOMPARE(totalText(w), QStringLiteral("合计金额：1 元"));
     }
 
@@ -147,7 +147,7 @@ private slots:
         w.show();
         QSignalSpy started(&w, &FrmMain::commandStarted);
         for (Qt::Key k : {Qt::Key_B, Qt::Key_Z, Qt::Key_Down, Qt::Key_Return, Qt::Key_1})
-            QTest::keyClick(w.list(), k);
+            QTest::keyClick(journalList(&w), k);
         QCoreApplication::processEvents();
         QCOMPARE(started.count(), 0);
     }
@@ -164,14 +164,14 @@ private slots:
         QCOMPARE(items[0]->text(), QStringLiteral("修改数据(&A)"));
         QVERIFY(items[1]->isSeparator());
         QCOMPARE(items[2]->text(), QStringLiteral("删除数据(&D)"));
-        QWidget* viewport = w.list()->viewport();
+        QWidget* viewport = journalList(&w)->viewport();
         // Below the last row, where no entry lies.
         QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(20, viewport->height() - 5));
         QTRY_VERIFY(menu->isVisible());
         menu->hide();
         QSignalSpy started(&w, &FrmMain::commandStarted);
         QTest::mouseDClick(viewport, Qt::LeftButton, {},
-                           w.list()->visualRect(w.model()->index(0, 1)).center());
+                           journalList(&w)->visualRect(journalRows(&w)->index(0, 1)).center());
         QCOMPARE(started.count(), 1);
         QCOMPARE(started.at(0).at(0).toString(), QStringLiteral("MnuXg"));
     }
@@ -185,21 +185,21 @@ private slots:
         auto* staBar = w.findChild<QStatusBar*>("StaBar");
         auto* img = w.findChild<QWidget*>("ImgAbout");
         w.resize(1000, 700);
-        QTRY_COMPARE(w.list()->width(), 1000 - 2 * 3);
-        QCOMPARE(frame->width(), w.list()->width());
-        QVERIFY(w.list()->geometry().bottom() < staBar->geometry().top());
-        QVERIFY(w.list()->geometry().top() > frame->geometry().bottom());
+        QTRY_COMPARE(journalList(&w)->width(), 1000 - 2 * 3);
+        QCOMPARE(frame->width(), journalList(&w)->width());
+        QVERIFY(journalList(&w)->geometry().bottom() < staBar->geometry().top());
+        QVERIFY(journalList(&w)->geometry().top() > frame->geometry().bottom());
         QCOMPARE(staBar->geometry().bottom(), w.height() - 1);
         QCOMPARE(img->x(), frame->width() - img->width() - 40);
-        const int lastHeight = w.list()->height();
+        const int lastHeight = journalList(&w)->height();
         w.resize(120, 60); // the list's height would be negative: it keeps its last one
         QTRY_COMPARE(w.width(), 120);
-        QCOMPARE(w.list()->height(), lastHeight);
-        QCOMPARE(w.list()->width(), 120 - 6);
+        QCOMPARE(journalList(&w)->height(), lastHeight);
+        QCOMPARE(journalList(&w)->width(), 120 - 6);
         QCOMPARE(staBar->geometry().bottom(), w.height() - 1);
         w.resize(900, 600);
-        QTRY_COMPARE(w.list()->width(), 900 - 6);
-        QVERIFY(w.list()->geometry().bottom() < staBar->geometry().top());
+        QTRY_COMPARE(journalList(&w)->width(), 900 - 6);
+        QVERIFY(journalList(&w)->geometry().bottom() < staBar->geometry().top());
     }
 
     void hoverFrameOfTheAboutIcon() {

@@ -1,8 +1,8 @@
 #include "Clock.h"
 #include "Fixture.h"
-#include "main/JournalModel.h"
-#include "query/FrmFind.h"
-#include "ui/Msg.h"
+#include "FrmFind.h"
+#include "JournalModel.h"
+#include "Msg.h"
 
 #include <QComboBox>
 #include <QDateEdit>

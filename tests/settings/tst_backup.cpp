@@ -1,11 +1,11 @@
+#include "BrowseFolder.h"
 #include "DataFile.h"
 #include "Fixture.h"
+#include "FrmMain.h"
+#include "FrmSet.h"
+#include "JournalModel.h"
+#include "Msg.h"
 #include "Sqlite.h"
-#include "main/FrmMain.h"
-#include "main/JournalModel.h"
-#include "settings/BrowseFolder.h"
-#include "settings/FrmSet.h"
-#include "ui/Msg.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -171,13 +171,13 @@ private slots:
         d.backupTo(backup);
         d.p.store().close();
         d.p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("100.00"));
-        QVERIFY(d.main->LoadJournal());
-        QCOMPARE(d.main->model()->rowCount(), 3);
+        QVERIFY(reloadJournal(*d.main));
+        QCOMPARE(journalRows(d.main.get())->rowCount(), 3);
         // A temporary file left by an earlier restore is simply overwritten.
         writeFile(QDir(d.p.dir()).filePath("dataTemp.hdb"), "stale");
         d.restoreFrom(QStringLiteral("  ") + backup + QStringLiteral(" "));
         QCOMPARE(d.lastMessage(), QStringLiteral("还原成功！"));
-        QCOMPARE(d.main->model()->rowCount(), 2);
+        QCOMPARE(journalRows(d.main.get())->rowCount(), 2);
         QCOMPARE(d.total(), QStringLiteral("合计金额：13 元"));
         QVERIFY(!QFile::exists(QDir(d.p.dir()).filePath("dataTemp.hdb")));
         QCOMPARE(bytesOf(d.p.dataPath()), bytesOf(backup));
@@ -229,7 +229,7 @@ private slots:
                  qPrintable(d.lastMessage()));
         QCOMPARE(bytesOf(d.p.dataPath()), before);
         QVERIFY(!QFile::exists(QDir(d.p.dir()).filePath("dataTemp.hdb")));
-        QCOMPARE(d.main->model()->rowCount(), 2); // not reloaded from anything
+        QCOMPARE(journalRows(d.main.get())->rowCount(), 2); // not reloaded from anything
         QCOMPARE(d.p.store().journalTotalCents().value(), 11300);
     }
 
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(d.p.column("SELECT pwd FROM tb_pwd"), QStringList{"*initmark*"});
         QCOMPARE(d.p.column("SELECT syskey || '=' || sysvalue FROM tb_sysinf ORDER BY rowid"),
                  (QStringList{"booladd=0", "boolbuy=0", "datapath=/backups/databak.hdb"}));
-        QCOMPARE(d.main->model()->rowCount(), 0);
+        QCOMPARE(journalRows(d.main.get())->rowCount(), 0);
         QCOMPARE(d.total(), QStringLiteral("合计金额：0 元"));
         QCOMPARE(d.get<QListWidget>("Lt")->count(), 0);
         QCOMPARE(d.get<QLineEdit>("TxtBak")->text(), QStringLiteral("/backups/databak.hdb"));
@@ -299,7 +299,7 @@ private slots:
         QVERIFY(d.lastMessage().contains(QStringLiteral("初始化失败")));
         QCOMPARE(d.p.column("SELECT count(*) FROM tb_jy"), QStringList{"2"});
         QCOMPARE(d.p.column("SELECT count(*) FROM tb_buy"), QStringList{"1"});
-        QCOMPARE(d.main->model()->rowCount(), 2);
+        QCOMPARE(journalRows(d.main.get())->rowCount(), 2);
     }
 };
 

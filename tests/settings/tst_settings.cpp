@@ -1,8 +1,8 @@
 #include "Fixture.h"
-#include "main/FrmMain.h"
-#include "settings/FrmAdd.h"
-#include "settings/FrmSet.h"
-#include "ui/Msg.h"
+#include "FrmAdd.h"
+#include "FrmMain.h"
+#include "FrmSet.h"
+#include "Msg.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,9 +1,23 @@
 #include "Fixture.h"
 
 #include "DataFile.h"
+#include "FrmMain.h"
 #include "Sqlite.h"
 
+#include <QTableView>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+// Tells one file from another at the same path: a restore renames a new file over it.
+quint64 fileId(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return quint64(st.st_ino);
+}
+} // namespace
 
 ProgramDir::ProgramDir() {
     const Status made = DataFile::create(dataPath(), key());
@@ -27,11 +41,21 @@ std::unique_ptr<Db> ProgramDir::rawDb() const {
     return Db::openExisting(dataPath(), key());
 }
 
+Db& ProgramDir::raw() const {
+    const quint64 id = fileId(dataPath());
+    if (!m_raw || id != m_rawFileId) {
+        m_raw.reset();
+        m_raw = rawDb();
+        m_rawFileId = id;
+    }
+    return *m_raw;
+}
+
 qint64 ProgramDir::addRaw(std::optional<QString> time, std::optional<QString> kind,
                           std::optional<QString> item, std::optional<QString> amount,
                           std::optional<QString> remark) const {
-    auto db = rawDb();
-    Stmt s(*db, "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) VALUES (?1, ?2, ?3, ?4, ?5)");
+    Db& db = raw();
+    Stmt s(db, "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) VALUES (?1, ?2, ?3, ?4, ?5)");
     const std::optional<QString>* fields[] = {&time, &kind, &item, &amount, &remark};
     for (int i = 0; i < 5; ++i) {
         if (*fields[i])
@@ -40,18 +64,17 @@ qint64 ProgramDir::addRaw(std::optional<QString> time, std::optional<QString> ki
             s.bindNull(i + 1);
     }
     s.step();
-    Stmt id(*db, "SELECT last_insert_rowid()");
+    Stmt id(db, "SELECT last_insert_rowid()");
     id.step();
     return id.int64(0);
 }
 
 void ProgramDir::exec(const char* sql) const {
-    rawDb()->exec(sql);
+    raw().exec(sql);
 }
 
 QStringList ProgramDir::column(const char* sql) const {
-    auto db = rawDb();
-    Stmt s(*db, sql);
+    Stmt s(raw(), sql);
     QStringList out;
     while (s.step())
         out << (s.isNull(0) ? QStringLiteral("<null>") : s.text(0));
@@ -67,4 +90,24 @@ bool opensWithKey(const QString& path, const QByteArray& key) {
     } catch (const SqlError&) {
         return false;
     }
+}
+
+QTableView* journalList(const QWidget* window) {
+    return window->findChild<QTableView*>(QStringLiteral("Lv"));
+}
+
+QAbstractItemModel* journalRows(const QWidget* window) {
+    return journalList(window)->model();
+}
+
+bool reloadJournal(FrmMain& window) {
+    bool ok = false;
+    QMetaObject::invokeMethod(&window, "LoadJournal", Q_RETURN_ARG(bool, ok));
+    return ok;
+}
+
+bool recountTotal(FrmMain& window) {
+    bool ok = false;
+    QMetaObject::invokeMethod(&window, "ShowJournalTotal", Q_RETURN_ARG(bool, ok));
+    return ok;
 }

@@ -11,6 +11,10 @@
 #include <optional>
 
 class Db;
+class FrmMain;
+class QAbstractItemModel;
+class QTableView;
+class QWidget;
 
 // A fresh program folder with a new data file in it, made by the data file maker's code.
 class ProgramDir {
@@ -25,8 +29,12 @@ public:
     // A store on this folder's data file, as the program would open it.
     Store& store();
 
-    // Direct access to the file, for putting in what the program itself never writes.
+    // A connection of its own to the file, for putting in what the program itself never
+    // writes, or for holding a lock while the program works.
     std::unique_ptr<Db> rawDb() const;
+    // The fixture's own connection, opened (and keyed, which is slow on purpose) once and
+    // opened again only when the data file has been replaced.
+    Db& raw() const;
     // Appends a journal row; a nullopt field is stored as Null.
     qint64 addRaw(std::optional<QString> time, std::optional<QString> kind,
                   std::optional<QString> item, std::optional<QString> amount,
@@ -41,7 +49,17 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<Store> m_store;
+    mutable std::unique_ptr<Db> m_raw;
+    mutable quint64 m_rawFileId = 0;
 };
 
 // Runs a statement against the file with the given key and tells whether it worked.
 bool opensWithKey(const QString& path, const QByteArray& key);
+
+// The journal list of the main or the query window, and the rows it shows.
+QTableView* journalList(const QWidget* window);
+QAbstractItemModel* journalRows(const QWidget* window);
+// Reads the journal into the main window again, as an edit or a restore does.
+bool reloadJournal(FrmMain& window);
+// Recounts the main window's total from the file.
+bool recountTotal(FrmMain& window);

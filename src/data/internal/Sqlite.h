@@ -74,6 +74,8 @@ class Transaction {
 public:
     explicit Transaction(Db& db);
     ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
     void commit();
 
 private:

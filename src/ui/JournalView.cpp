@@ -1,7 +1,7 @@
 #include "JournalView.h"
 
 #include "JournalModel.h"
-#include "ui/Twips.h"
+#include "Twips.h"
 
 #include <QHeaderView>
 #include <QTableView>

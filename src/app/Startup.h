@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FrmLogon.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class FrmMain;
+class SingleInstance;
+class Store;
+
+// From a start of the program to its main window: one running copy per program folder,
+// the logon on the folder's data file, then the main window, which lives as long as
+// this object does.
+class Startup : public QObject {
+    Q_OBJECT
+public:
+    // `lockDir` is where the single-instance lock lies; empty for the user's runtime folder.
+    explicit Startup(const QString& programDir, const QString& lockDir = QString());
+    ~Startup() override;
+
+    // Shows the logon window; false (after telling the user) when another copy is
+    // already running, and the program is to end.
+    bool start();
+
+    FrmLogon* logonWindow() const { return m_logon; }
+    FrmMain* mainWindow() const { return m_main.get(); }
+
+signals:
+    // The password was accepted and the main window is showing.
+    void mainWindowShown();
+
+private:
+    void showMainWindow();
+
+    QString m_programDir;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<Store> m_store;
+    QPointer<FrmLogon> m_logon;
+    std::unique_ptr<FrmMain> m_main;
+};

@@ -1,0 +1,158 @@
+#include "Store.h"
+
+#include "Clock.h"
+#include "Money.h"
+#include "StoreRun.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+// Reads rowid and the five fields of every row of q into a journal with its total.
+Result<Journal> readEntries(Stmt& q, qsizetype expectedRows) {
+    Journal journal;
+    journal.reserve(expectedRows);
+    qint64 total = 0;
+    while (q.step()) {
+        const QByteArrayView fields[Journal::FieldCount] = {q.utf8(1), q.utf8(2), q.utf8(3),
+                                                            q.utf8(4), q.utf8(5)};
+        if (!journal.append(q.int64(0), fields))
+            return Error{QStringLiteral("账目太多，内存放不下")};
+        if (!Money::addChecked(total, Money::parseStored(fields[Journal::Amount])))
+            return Error{QStringLiteral("合计金额超出范围")};
+    }
+    journal.setTotalCents(total);
+    journal.squeeze();
+    return journal;
+}
+
+// The last id: a cheap, close guess at the number of entries.
+qsizetype lastId(Db& db) {
+    Stmt last(db, "SELECT max(rowid) FROM tb_jy");
+    return last.step() ? qsizetype(std::clamp<qint64>(last.int64(0), 0, 50000000)) : 0;
+}
+
+QString midnight(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+} // namespace
+
+Result<Journal> Store::loadJournal() {
+    return run(QStringLiteral("读取账目"), [&](Db& db) -> Result<Journal> {
+        Stmt q(db, "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ORDER BY rowid");
+        Result<Journal> j = readEntries(q, lastId(db));
+        if (!j)
+            return Error{QStringLiteral("读取账目失败：") + j.error()};
+        return j;
+    });
+}
+
+Result<Journal> Store::findRange(const QDate& from, const QDate& to,
+                                 std::optional<EntryKind> kind) {
+    return run(QStringLiteral("查询账目"), [&](Db& db) -> Result<Journal> {
+        const QByteArray lo = midnight(from).toUtf8(), hi = midnight(to).toUtf8();
+        // Each of min and max on its own is one step down the index.
+        Stmt lowest(db, "SELECT min(Ptime) FROM tb_jy");
+        Stmt highest(db, "SELECT max(Ptime) FROM tb_jy");
+        lowest.step();
+        highest.step();
+        const QByteArray first = lowest.utf8(0).toByteArray(), last = highest.utf8(0).toByteArray();
+        // A range around every entry needs no test per row (times compare as bytes, as the
+        // engine compares them); one that spans much of the journal's time is read straight
+        // through the table, a short one through the time index. All list in entry order.
+        const bool all = lo <= first && last <= hi;
+        bool wide = true;
+        const QDateTime t0 = Clock::parse(QString::fromUtf8(first)),
+                        t1 = Clock::parse(QString::fromUtf8(last));
+        if (!all && t0.isValid() && t1.isValid() && t0 < t1) {
+            const QDateTime a = std::max(t0, from.startOfDay()), b = std::min(t1, to.startOfDay());
+            wide = a<b&& double(a.secsTo(b))> 0.2 * double(t0.secsTo(t1));
+        }
+        QByteArray sql = "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ";
+        sql += all    ? "NOT INDEXED WHERE ?1 <= ?2"
+               : wide ? "NOT INDEXED WHERE Ptime BETWEEN ?1 AND ?2"
+                      : "INDEXED BY tb_jy_Ptime WHERE Ptime BETWEEN ?1 AND ?2";
+        if (kind)
+            sql += " AND Plx = ?3";
+        sql += " ORDER BY rowid";
+        Stmt q(db, sql.constData());
+        q.bind(1, QString::fromUtf8(lo)).bind(2, QString::fromUtf8(hi));
+        if (kind)
+            q.bind(3, kindText(*kind));
+        Result<Journal> j = readEntries(q, wide ? lastId(db) : 0);
+        if (!j)
+            return Error{QStringLiteral("查询账目失败：") + j.error()};
+        return j;
+    });
+}
+
+Result<qint64> Store::journalTotalCents() {
+    return run(QStringLiteral("计算合计金额"), [&](Db& db) -> Result<qint64> {
+        qint64 total = 0;
+        Stmt q(db, "SELECT Pcon FROM tb_jy");
+        while (q.step()) {
+            if (!Money::addChecked(total, Money::parseStored(q.utf8(0))))
+                return Error{QStringLiteral("计算合计金额失败：合计金额超出范围")};
+        }
+        return total;
+    });
+}
+
+Result<JournalEntry> Store::addEntry(EntryKind kind, const QString& item, qint64 amountCents,
+                                     const QString& remark) {
+    return run(QStringLiteral("添加记录"), [&](Db& db) {
+        JournalEntry e;
+        e.time = Clock::format(Clock::now());
+        e.kind = kindText(kind);
+        e.item = item.trimmed();
+        e.amount = Money::formatAmount(amountCents);
+        e.remark = remark.trimmed();
+        Stmt add(db,
+                 "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) VALUES (?1, ?2, ?3, ?4, ?5)");
+        add.bind(1, e.time)
+            .bind(2, e.kind)
+            .bind(3, e.item)
+            .bind(4, e.amount)
+            .bind(5, e.remark)
+            .step();
+        e.id = sqlite3_last_insert_rowid(db.handle());
+        return e;
+    });
+}
+
+Result<bool> Store::updateEntry(qint64 id, const QString& item, qint64 amountCents,
+                                const QString& remark) {
+    return run(QStringLiteral("修改记录"), [&](Db& db) {
+        Stmt q(db, "SELECT Plx FROM tb_jy WHERE rowid = ?1");
+        q.bind(1, id);
+        if (!q.step())
+            return false;
+        const std::optional<EntryKind> kind = kindFromText(q.text(0));
+        if (!kind)
+            return false;
+        // A sale is dated by its last change, a purchase by when it was made.
+        Stmt u(db,
+               *kind == EntryKind::Sell
+                   ? "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4, Ptime = ?5 WHERE rowid = ?1"
+                   : "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4 WHERE rowid = ?1");
+        u.bind(1, id)
+            .bind(2, item.trimmed())
+            .bind(3, Money::formatAmount(amountCents))
+            .bind(4, remark.trimmed());
+        if (*kind == EntryKind::Sell)
+            u.bind(5, Clock::format(Clock::now()));
+        u.step();
+        return true;
+    });
+}
+
+Status Store::deleteEntry(qint64 id) {
+    return run(QStringLiteral("删除记录"), [&](Db& db) {
+        Stmt d(db, "DELETE FROM tb_jy WHERE rowid = ?1");
+        d.bind(1, id).step();
+        return Done{};
+    });
+}

@@ -1,0 +1,89 @@
+#include "FileCopy.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace FileCopy {
+
+namespace {
+
+// Makes what was written to the file descriptor survive a power cut.
+bool syncToDisk(int fd) {
+#ifdef Q_OS_UNIX
+    return ::fsync(fd) == 0;
+#else
+    Q_UNUSED(fd);
+    return true;
+#endif
+}
+
+Error cannotWrite(const QFileDevice& file) {
+    return Error{QStringLiteral("无法写入 %1（%2）").arg(file.fileName(), file.errorString())};
+}
+
+} // namespace
+
+void syncFolder(const QString& folder) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+Status copyInto(const QString& from, QFileDevice& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return Error{QStringLiteral("无法读取 %1（%2）").arg(from, in.errorString())};
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return Error{QStringLiteral("无法读取 %1（%2）").arg(from, in.errorString())};
+        if (n == 0)
+            break;
+        if (to.write(buffer.constData(), n) != n)
+            return cannotWrite(to);
+    }
+    if (!to.flush() || !syncToDisk(to.handle()))
+        return cannotWrite(to);
+    return Done{};
+}
+
+Status copyWhole(const QString& from, const QString& target) {
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return cannotWrite(out);
+    if (Status s = copyInto(from, out); !s) {
+        out.cancelWriting();
+        return s;
+    }
+    if (!out.commit())
+        return cannotWrite(out);
+    syncFolder(QFileInfo(target).absolutePath());
+    return Done{};
+}
+
+Status replace(const QString& temp, const QString& target) {
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=
+        0)
+        return Error{QStringLiteral("无法替换数据文件 %1（%2）")
+                         .arg(target, QString::fromLocal8Bit(std::strerror(errno)))};
+    syncFolder(QFileInfo(target).absolutePath());
+    return Done{};
+}
+
+} // namespace FileCopy

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QString>
+
+class QFileDevice;
+
+// Copying and replacing whole files so that a crash or a power cut leaves either the old
+// file or the new one under a name, never a part of one. Errors say which file and why,
+// without naming the operation; the caller puts that in front.
+namespace FileCopy {
+
+// Copies `from` into `to`, which is open for writing, and forces it to the disk.
+Status copyInto(const QString& from, QFileDevice& to);
+
+// Writes a whole copy of `from` at `target`, through a temporary file beside it.
+Status copyWhole(const QString& from, const QString& target);
+
+// Puts `temp` in the place of `target` in one step; there is never a moment without one.
+Status replace(const QString& temp, const QString& target);
+
+// Makes a rename or a new file in `folder` survive a power cut.
+void syncFolder(const QString& folder);
+
+} // namespace FileCopy
