@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Quillory need,
-# only when one of them is missing, so a second run costs nothing.
+# only when one of them is missing, so a second run costs nothing. Packages named on
+# the command line are needed as well (the checks of scripts/check.sh add theirs).
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libsqlcipher-dev libsodium-dev libbenchmark-dev
   fonts-noto-cjk
+  "$@"
 )
 
 missing=()

@@ -1,14 +1,17 @@
 #include "DataFile.h"
 #include "Fixture.h"
 #include "FrmLogon.h"
+#include "FrmMain.h"
 #include "Msg.h"
 #include "SingleInstance.h"
+#include "Startup.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 class TestLogon : public QObject {
@@ -141,6 +144,35 @@ private slots:
         lock.close();
         SingleInstance second(programDir.path(), lockDir.path());
         QVERIFY(!second.tryLock());
+    }
+
+    // The whole way from a start to the main window, as main() takes it.
+    void startShowsTheLogonThenTheMainWindowOnTheFolderFile() {
+        ProgramDir p;
+        p.addRaw(QStringLiteral("2026-03-01 08:00:00"), kBuy, QStringLiteral("12.50"));
+        QTemporaryDir lockDir;
+        qputenv("QUILLORY_DB_KEY", ProgramDir::key());
+        Startup startup(p.dir(), lockDir.path());
+        QVERIFY(startup.start());
+        QPointer<FrmLogon> logon(startup.logonWindow());
+        QVERIFY(logon && logon->isVisible());
+        QVERIFY(!startup.mainWindow());
+        QSignalSpy shown(&startup, &Startup::mainWindowShown);
+        QTest::keyClick(logon->findChild<QLineEdit*>("TxtPwd"), Qt::Key_Return);
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(startup.mainWindow() && startup.mainWindow()->isVisible());
+        QCOMPARE(journalRows(startup.mainWindow())->rowCount(), 1);
+        QTRY_VERIFY(logon.isNull());
+        QVERIFY(Msg::recorded().isEmpty());
+
+        // A second start on the same folder says so and shows nothing.
+        Startup second(p.dir(), lockDir.path());
+        QVERIFY(!second.start());
+        QVERIFY(!second.logonWindow());
+        QCOMPARE(Msg::recorded().size(), 1);
+        QCOMPARE(Msg::recorded().first().text, QStringLiteral("本程序已经在运行！"));
+        QCOMPARE(Msg::recorded().first().title, QStringLiteral("提示"));
+        qunsetenv("QUILLORY_DB_KEY");
     }
 };
 
