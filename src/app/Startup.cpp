@@ -23,7 +23,10 @@ bool Startup::start() {
                   Msg::Icon::Warning);
         return false;
     }
-    m_store = std::make_unique<Store>(DataFile::pathIn(m_programDir), DataFile::key());
+    const QString dataPath = DataFile::pathIn(m_programDir);
+    // This copy holds the lock: whatever a killed restore left is nobody's work any more.
+    DataFile::removeLeftovers(dataPath);
+    m_store = std::make_unique<Store>(dataPath, DataFile::key());
     m_logon = new FrmLogon(*m_store);
     connect(m_logon, &FrmLogon::accepted, this, &Startup::showMainWindow);
     m_logon->show();

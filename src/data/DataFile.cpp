@@ -56,10 +56,34 @@ Status check(const QString& path, const QByteArray& key) {
             return Error{QStringLiteral("文件已损坏")};
         if (!Schema::hasTables(*db))
             return Error{QStringLiteral("它不是本软件的数据文件")};
+        if (Status usable = Schema::checkUsable(*db); !usable)
+            return usable;
+        if (!Schema::hasPasswordRow(*db))
+            return Error{QStringLiteral("它没有登陆密码记录")};
     } catch (const SqlError& e) {
         return Error{EngineError::describe(e)};
     }
     return Done{};
+}
+
+QString restoreTempTemplate(const QString& dataPath) {
+    return dataPath + QStringLiteral(".restore-XXXXXX");
+}
+
+QString safetyCopyFolder(const QString& dataPath) {
+    return QFileInfo(dataPath).dir().filePath(QStringLiteral("backups"));
+}
+
+void removeLeftovers(const QString& dataPath) {
+    const QFileInfo data(dataPath);
+    QDir folder = data.dir();
+    for (const QString& name :
+         folder.entryList({data.fileName() + QStringLiteral(".restore-*")}, QDir::Files))
+        folder.remove(name);
+    // A safety copy is written as "<name>.hdb.XXXXXX" and renamed when whole.
+    QDir copies(safetyCopyFolder(dataPath));
+    for (const QString& name : copies.entryList({QStringLiteral("*.hdb.*")}, QDir::Files))
+        copies.remove(name);
 }
 
 } // namespace DataFile

@@ -23,8 +23,18 @@ QString backupFileIn(const QString& folder);
 // an existing file: the file appears whole under its name or not at all.
 Status create(const QString& path, const QByteArray& key);
 
-// Whether the file at `path` is a whole Quillory data file that opens with `key`: the
-// engine's quick check passes and all five tables are there. The error says why not.
+// Whether the file at `path` is a whole Quillory data file that the program can use and
+// that opens with `key`: the engine's quick check passes, every table and column the
+// program uses is there, a password row too, and no later version wrote it. The error
+// says why not.
 Status check(const QString& path, const QByteArray& key);
+
+// The name pattern (for QTemporaryFile) of a restore's copy beside the data file.
+QString restoreTempTemplate(const QString& dataPath);
+// The folder of the safety copies made before a restore or a wipe: backups/ beside it.
+QString safetyCopyFolder(const QString& dataPath);
+// Removes what a restore or a safety copy killed midway left beside the data file. Only
+// one Quillory works on a data file at a time, so nothing of these is still being written.
+void removeLeftovers(const QString& dataPath);
 
 } // namespace DataFile

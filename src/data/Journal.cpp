@@ -54,6 +54,7 @@ void Journal::clear() {
     m_ends.clear();
     m_text.clear();
     m_totalCents = 0;
+    m_totalOverflowed = false;
 }
 
 void Journal::reserve(qsizetype rows) {

@@ -25,8 +25,18 @@ public:
     bool append(const JournalEntry& e);
 
     // The exact total of all amounts in cents; an amount that is no number counts as 0.
+    // 0 when the total is out of range.
     qint64 totalCents() const { return m_totalCents; }
-    void setTotalCents(qint64 cents) { m_totalCents = cents; }
+    void setTotalCents(qint64 cents) {
+        m_totalCents = cents;
+        m_totalOverflowed = false;
+    }
+    // The amounts add up beyond what a total can hold; every row is still there.
+    bool totalOverflowed() const { return m_totalOverflowed; }
+    void setTotalOverflowed() {
+        m_totalCents = 0;
+        m_totalOverflowed = true;
+    }
 
     // Hands back the spare room that growing left behind.
     void squeeze();
@@ -40,4 +50,5 @@ private:
     PodBuffer<quint32> m_ends; // FieldCount per row
     PodBuffer<char> m_text;
     qint64 m_totalCents = 0;
+    bool m_totalOverflowed = false;
 };

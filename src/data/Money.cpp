@@ -47,8 +47,15 @@ std::optional<qint64> parseDecimal(const Char* p, qsizetype n, bool allowMinus, 
 } // namespace
 
 std::optional<qint64> parseTyped(const QString& text, Sign sign) {
-    return parseDecimal(reinterpret_cast<const char16_t*>(text.utf16()), text.size(),
-                        sign == Sign::MinusAllowed, 12);
+    const std::optional<qint64> cents =
+        parseDecimal(reinterpret_cast<const char16_t*>(text.utf16()), text.size(),
+                     sign == Sign::MinusAllowed, 12);
+    // The limit holds for the amount as stored too: 999999999999.995 would round up to 13
+    // digits, which the edit dialog could not take back.
+    constexpr qint64 kLimit = 100'000'000'000'000; // 10^12 yuan in cents
+    if (!cents || *cents >= kLimit || *cents <= -kLimit)
+        return std::nullopt;
+    return cents;
 }
 
 qint64 parseStored(QByteArrayView utf8) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 Store::Store(QString path, QByteArray key) : m_path(std::move(path)), m_key(std::move(key)) {}
 
@@ -32,10 +33,19 @@ Status Store::ConnectData() {
         // The first read proves the key: a wrong one makes every page unreadable.
         if (!Schema::hasTables(*db))
             return Error{QStringLiteral("不是本软件的数据文件：%1").arg(m_path)};
+        if (Status usable = Schema::checkUsable(*db); !usable)
+            return Error{QStringLiteral("无法使用数据文件 %1：%2").arg(m_path, usable.error())};
         if (db->readOnly())
             return Error{QStringLiteral("数据文件是只读的，无法保存修改：%1").arg(m_path)};
+        // Every write goes through a journal file made beside the data file.
+        if (!QFileInfo(info.absolutePath()).isWritable())
+            return Error{QStringLiteral("数据文件所在的文件夹 %1 不能写入，无法保存修改")
+                             .arg(info.absolutePath())};
         db->exec("PRAGMA synchronous = FULL");
+        Schema::ensureTimeIndex(*db);
         m_db = std::move(db);
+        m_fileId = FileCopy::fileId(m_path);
+        ++m_connections;
     } catch (const SqlError& e) {
         return Error{
             QStringLiteral("无法打开数据文件 %1：%2").arg(m_path, EngineError::describe(e))};
@@ -55,12 +65,18 @@ Result<bool> Store::checkLogon(const QString& typed) {
                 stored.value = q.text(1);
         }
         const Password::Verdict v = Password::judge(stored, typed);
-        if (v.accepted && v.rehash) {
+        if (v.accepted && v.rehash && !m_damaged) {
             const QString h = Password::hash(typed);
-            // Without memory for the hash the plain text stays; the next logon tries again.
+            // The upgrade to a hash may wait: without memory for the hash, or with the file
+            // locked or the disk full, the plain text stays and the next logon tries again.
             if (!h.isEmpty()) {
-                Stmt u(db, "UPDATE tb_pwd SET pwd = ?1 WHERE rowid = ?2");
-                u.bind(1, h).bind(2, rowid).step();
+                try {
+                    Stmt u(db, "UPDATE tb_pwd SET pwd = ?1 WHERE rowid = ?2");
+                    u.bind(1, h).bind(2, rowid).step();
+                } catch (const SqlError& e) {
+                    if (EngineError::isDamage(e))
+                        throw;
+                }
             }
         }
         return v.accepted;
@@ -78,6 +94,17 @@ Result<QStringList> Store::itemNames(EntryKind kind) {
     });
 }
 
+Result<QList<Store::ItemName>> Store::itemNameRows(EntryKind kind) {
+    return run(QStringLiteral("读取物品名称"), [&](Db& db) {
+        Stmt q(db, kind == EntryKind::Buy ? "SELECT rowid, buy FROM tb_buy ORDER BY rowid"
+                                          : "SELECT rowid, sell FROM tb_sell ORDER BY rowid");
+        QList<ItemName> names;
+        while (q.step())
+            names.append({q.int64(0), q.text(1)});
+        return names;
+    });
+}
+
 Result<bool> Store::flag(const QString& key) {
     return run(QStringLiteral("读取设置"), [&](Db& db) {
         Stmt q(db, "SELECT sysvalue FROM tb_sysinf WHERE syskey = ?1 ORDER BY rowid LIMIT 1");
@@ -88,7 +115,7 @@ Result<bool> Store::flag(const QString& key) {
 }
 
 Status Store::setFlag(const QString& key, bool on) {
-    return run(QStringLiteral("保存设置"), [&](Db& db) {
+    return write(QStringLiteral("保存设置"), [&](Db& db) {
         Stmt u(db, "UPDATE tb_sysinf SET sysvalue = ?2 WHERE rowid = "
                    "(SELECT rowid FROM tb_sysinf WHERE syskey = ?1 ORDER BY rowid LIMIT 1)");
         u.bind(1, key).bind(2, QString::number(on ? 1 : 0)).step();
@@ -107,7 +134,7 @@ Result<Store::NameOutcome> Store::addItemName(EntryKind kind, const QString& nam
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return NameOutcome::Empty;
-    return run(QStringLiteral("保存物品名称"), [&](Db& db) {
+    return write(QStringLiteral("保存物品名称"), [&](Db& db) {
         Transaction tx(db);
         Stmt q(db, namesQuery(kind));
         while (q.step())
@@ -126,7 +153,7 @@ Result<Store::NameOutcome> Store::renameItemName(EntryKind kind, const QString& 
     const QString trimmed = newName.trimmed();
     if (trimmed.isEmpty())
         return NameOutcome::Empty;
-    return run(QStringLiteral("修改物品名称"), [&](Db& db) {
+    return write(QStringLiteral("修改物品名称"), [&](Db& db) {
         Transaction tx(db);
         Stmt q(db, namesQuery(kind));
         qint64 target = -1;
@@ -150,18 +177,18 @@ Result<Store::NameOutcome> Store::renameItemName(EntryKind kind, const QString& 
     });
 }
 
-Status Store::deleteItemName(EntryKind kind, const QString& name) {
-    return run(QStringLiteral("删除物品名称"), [&](Db& db) {
-        Stmt d(db, kind == EntryKind::Buy ? "DELETE FROM tb_buy WHERE buy = ?1"
-                                          : "DELETE FROM tb_sell WHERE sell = ?1");
-        d.bind(1, name).step();
-        return Done{};
+Result<bool> Store::deleteItemName(EntryKind kind, qint64 id) {
+    return write(QStringLiteral("删除物品名称"), [&](Db& db) {
+        Stmt d(db, kind == EntryKind::Buy ? "DELETE FROM tb_buy WHERE rowid = ?1"
+                                          : "DELETE FROM tb_sell WHERE rowid = ?1");
+        d.bind(1, id).step();
+        return db.changes() > 0;
     });
 }
 
 Result<Store::PasswordOutcome> Store::changePassword(const QString& oldPassword,
                                                      const QString& new1, const QString& new2) {
-    return run(QStringLiteral("修改密码"), [&](Db& db) -> Result<PasswordOutcome> {
+    return write(QStringLiteral("修改密码"), [&](Db& db) -> Result<PasswordOutcome> {
         Stmt q(db, "SELECT rowid, pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
         if (!q.step())
             return PasswordOutcome::NoPasswordRow;
@@ -191,7 +218,7 @@ Result<QString> Store::backupPath() {
 }
 
 Status Store::setBackupPath(const QString& path) {
-    return run(QStringLiteral("保存备份路径"), [&](Db& db) {
+    return write(QStringLiteral("保存备份路径"), [&](Db& db) {
         Stmt u(db,
                "UPDATE tb_sysinf SET sysvalue = ?1 WHERE rowid = "
                "(SELECT rowid FROM tb_sysinf WHERE syskey = 'datapath' ORDER BY rowid LIMIT 1)");
@@ -200,10 +227,39 @@ Status Store::setBackupPath(const QString& path) {
     });
 }
 
-Status Store::backupTo(const QString& target) {
+QString Store::resolve(const QString& path) const {
+    return QFileInfo(m_path).dir().filePath(path);
+}
+
+QString Store::safetyCopyFolder() const {
+    return DataFile::safetyCopyFolder(m_path);
+}
+
+Status Store::keepSafetyCopy(const QString& operation) {
+    const QString prefix = QStringLiteral("无法先保留当前数据的安全副本：");
+    QDir folder(safetyCopyFolder());
+    if (!folder.exists() && !QDir().mkpath(folder.path()))
+        return Error{prefix + QStringLiteral("无法建立文件夹 %1").arg(folder.path())};
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = QStringLiteral("data-%1-%2.hdb").arg(stamp, operation);
+    for (int n = 2; folder.exists(name); ++n)
+        name = QStringLiteral("data-%1-%2-%3.hdb").arg(stamp, operation).arg(n);
+    close(); // the file is copied whole, with no connection in the middle of it
+    if (Status s = FileCopy::copyWhole(m_path, folder.filePath(name)); !s)
+        return Error{prefix + s.error()};
+    // The names sort by time; only the newest are kept.
+    const QStringList copies =
+        folder.entryList({QStringLiteral("data-*.hdb")}, QDir::Files, QDir::Name);
+    for (qsizetype i = 0; i + kSafetyCopiesKept < copies.size(); ++i)
+        folder.remove(copies[i]);
+    return Done{};
+}
+
+Status Store::backupTo(const QString& path) {
     const QString prefix = QStringLiteral("数据备份失败：");
-    if (target.trimmed().isEmpty())
+    if (path.trimmed().isEmpty())
         return Error{prefix + QStringLiteral("没有指定备份文件")};
+    const QString target = resolve(path);
     const QFileInfo to(target);
     if (to.exists() && to.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath())
         return Error{prefix + QStringLiteral("不能备份到数据文件本身")};
@@ -217,39 +273,50 @@ Status Store::backupTo(const QString& target) {
     return Done{};
 }
 
-Status Store::restoreFrom(const QString& source) {
+Status Store::restoreFrom(const QString& path) {
     const QString prefix = QStringLiteral("数据恢复失败：");
+    const QString source = path.isEmpty() ? path : resolve(path);
     const QFileInfo from(source);
     if (source.isEmpty() || !from.exists())
-        return Error{prefix + QStringLiteral("找不到文件 %1").arg(source)};
+        return Error{prefix + QStringLiteral("找不到文件 %1").arg(path)};
     if (from.isDir())
         return Error{prefix + QStringLiteral("%1 是一个文件夹，请选择备份文件").arg(source)};
-    const QString folder = QFileInfo(m_path).absolutePath();
-    const QString temp = QDir(folder).filePath(QStringLiteral("dataTemp.hdb"));
     close();
-    {
-        QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return Error{prefix + QStringLiteral("无法写入 %1（%2）").arg(temp, out.errorString())};
-        if (Status s = FileCopy::copyInto(source, out); !s) {
-            out.close();
-            QFile::remove(temp);
-            return Error{prefix + s.error()};
-        }
-    }
-    if (Status s = DataFile::check(temp, m_key); !s) {
-        QFile::remove(temp);
+    // A name of its own, made new (never an existing file or a link followed), readable
+    // by the owner only; the source itself is only ever read.
+    QTemporaryFile temp(DataFile::restoreTempTemplate(m_path));
+    if (!temp.open())
+        return Error{prefix + QStringLiteral("无法在 %1 建立临时文件（%2）")
+                                  .arg(QFileInfo(m_path).absolutePath(), temp.errorString())};
+    if (Status s = FileCopy::copyInto(source, temp); !s)
+        return Error{prefix + s.error()};
+    temp.close();
+    if (Status s = DataFile::check(temp.fileName(), m_key); !s)
         return Error{prefix + QStringLiteral("%1 不能使用：%2").arg(source, s.error())};
+    try {
+        auto db = Db::openExisting(temp.fileName(), m_key);
+        Schema::ensureTimeIndex(*db);
+    } catch (const SqlError& e) {
+        return Error{prefix + EngineError::describe(e)};
     }
-    if (Status s = FileCopy::replace(temp, m_path); !s) {
-        QFile::remove(temp);
+    if (Status s = keepSafetyCopy(QStringLiteral("restore")); !s)
+        return Error{prefix + s.error()};
+    temp.setAutoRemove(false);
+    if (Status s = FileCopy::replace(temp.fileName(), m_path); !s) {
+        QFile::remove(temp.fileName());
         return Error{prefix + s.error()};
     }
+    m_damaged = false;
     return Done{};
 }
 
 Status Store::wipeAll() {
-    return run(QStringLiteral("初始化"), [&](Db& db) {
+    const QString what = QStringLiteral("初始化");
+    if (Status s = refuseIfDamaged(what); !s)
+        return s;
+    if (Status s = keepSafetyCopy(QStringLiteral("init")); !s)
+        return Error{QStringLiteral("%1失败：%2").arg(what, s.error())};
+    return write(what, [&](Db& db) {
         Transaction tx(db);
         db.exec("DELETE FROM tb_jy;"
                 "DELETE FROM tb_buy;"
@@ -263,4 +330,22 @@ Status Store::wipeAll() {
         tx.commit();
         return Done{};
     });
+}
+
+Status Store::refuseIfDamaged(const QString& what) const {
+    if (m_damaged && FileCopy::fileId(m_path) == m_fileId)
+        return Error{QStringLiteral("%1失败：数据文件已损坏，为免损失更多数据，不再写入。"
+                                    "请在“软件设置”的“数据库操作”页选择“数据恢复”，从备份还原。")
+                         .arg(what)};
+    return Done{};
+}
+
+bool Store::journalChangedSinceLoad() {
+    if (!m_db || m_loadedConnection != m_connections || FileCopy::fileId(m_path) != m_fileId)
+        return true;
+    try {
+        return dataVersion(*m_db) != m_loadedVersion;
+    } catch (const SqlError&) {
+        return true; // unknown: read it again, which reports what is wrong
+    }
 }

@@ -29,14 +29,23 @@ public:
 
     const QString& path() const { return m_path; }
 
-    // Opens the data file when it is not open yet and proves the key.
+    // Opens the data file when it is not open yet, proves the key and checks that the
+    // program can work with the file (every column there, not of a later version).
     Status ConnectData();
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
     // The logon check against the first row of tb_pwd. A plain-text password from an
-    // older file is replaced by its hash once it has been accepted.
+    // older file is replaced by its hash once it has been accepted; when the hash cannot
+    // be written (file locked, disk full) the logon still succeeds and the next one tries.
     Result<bool> checkLogon(const QString& typed);
+
+    // Whether the journal in the file may differ from what the last loadJournal() read:
+    // another program changed it, or the file was opened anew since.
+    bool journalChangedSinceLoad();
+    // Whether the engine found the file damaged; no write goes to it then until a
+    // restore replaces it.
+    bool damaged() const { return m_damaged; }
 
     Result<Journal> loadJournal();
     Result<qint64> journalTotalCents();
@@ -48,6 +57,12 @@ public:
 
     // The item names offered for one kind, in the order they were made.
     Result<QStringList> itemNames(EntryKind kind);
+    // The same with each name's row, so that one row can be deleted.
+    struct ItemName {
+        qint64 id = 0;
+        QString name;
+    };
+    Result<QList<ItemName>> itemNameRows(EntryKind kind);
 
     // A yes/no setting of tb_sysinf (booladd, boolbuy): yes only when its first row
     // holds 1. Writing changes the first row with that key; a missing row stores nothing.
@@ -61,8 +76,8 @@ public:
     // Renames the first name that reads exactly `oldName`.
     Result<NameOutcome> renameItemName(EntryKind kind, const QString& oldName,
                                        const QString& newName);
-    // Deletes every name that reads exactly `name`.
-    Status deleteItemName(EntryKind kind, const QString& name);
+    // Deletes the one name row `id`; false when it was no longer there.
+    Result<bool> deleteItemName(EntryKind kind, qint64 id);
 
     // The old password is checked as at the logon; the new one is stored as a hash.
     enum class PasswordOutcome { Changed, WrongOld, Mismatch, NoPasswordRow };
@@ -78,22 +93,29 @@ public:
     // lives in FileCopy; these two check what the user asked for and name the failure.
     Status backupTo(const QString& target);
     // Replaces the data file by a checked copy of `source`: it must open with the key,
-    // pass the engine's quick check and hold Quillory's tables. The copy goes through
-    // dataTemp.hdb and replaces the data file by a rename, so a crash leaves the old
-    // file or the new one, whole.
+    // pass the engine's quick check, hold every table and column the program uses and a
+    // password row, and not come from a later version. The copy is made under a new,
+    // unique name beside the data file and replaces it by a rename, so a crash leaves the
+    // old file or the new one, whole. A relative path is taken from the data file's folder.
     Status restoreFrom(const QString& source);
     // Empties the journal and both name lists, clears the password and both options, in
     // one transaction. The remembered backup path stays.
     Status wipeAll();
 
+    // Before a restore or a wipe the current file is copied to backups/ beside it; the
+    // newest ten copies are kept. The operation does not run when the copy fails.
+    static constexpr int kSafetyCopiesKept = 10;
+    QString safetyCopyFolder() const;
+
     // Stores a new entry stamped with the current second; returns it as listed.
     Result<JournalEntry> addEntry(EntryKind kind, const QString& item, qint64 amountCents,
                                   const QString& remark);
     // Changes the item, amount and remark of one entry. A buy keeps its time stamp, a sell
-    // is stamped anew. False when the entry is gone or its kind is neither buy nor sell;
-    // nothing is written then.
-    Result<bool> updateEntry(qint64 id, const QString& item, qint64 amountCents,
-                             const QString& remark);
+    // is stamped anew. Nothing is written when the entry is gone or its kind is neither
+    // buy nor sell.
+    enum class EditOutcome { Saved, Gone, NotEditable };
+    Result<EditOutcome> updateEntry(qint64 id, const QString& item, qint64 amountCents,
+                                    const QString& remark);
     Status deleteEntry(qint64 id);
 
 private:
@@ -105,8 +127,23 @@ private:
     // Connects, runs f and turns an engine failure into an Error that names what failed.
     // Defined in StoreRun.h, beside the engine it wraps.
     template <class F> RunResult<F> run(const QString& what, F&& f);
+    // The same for an operation that writes: refused while the file is known damaged.
+    template <class F> RunResult<F> write(const QString& what, F&& f);
+
+    // Refuses a write while the file is known damaged, with the way out.
+    Status refuseIfDamaged(const QString& what) const;
+    // Copies the data file into the safety-copy folder; `operation` names the copy.
+    Status keepSafetyCopy(const QString& operation);
+    // Where a relative path the user typed lies: the data file's folder.
+    QString resolve(const QString& path) const;
 
     QString m_path;
     QByteArray m_key;
     std::unique_ptr<Db> m_db;
+    quint64 m_fileId = 0;      // the file the connection has open, to notice one renamed over it
+    quint64 m_connections = 0; // connections opened so far
+    // What the last loadJournal() read: on which connection, at which data_version.
+    quint64 m_loadedConnection = 0;
+    qint64 m_loadedVersion = -1;
+    bool m_damaged = false;
 };

@@ -15,15 +15,20 @@ Result<Journal> readEntries(Stmt& q, qsizetype expectedRows) {
     Journal journal;
     journal.reserve(expectedRows);
     qint64 total = 0;
+    bool overflow = false;
     while (q.step()) {
         const QByteArrayView fields[Journal::FieldCount] = {q.utf8(1), q.utf8(2), q.utf8(3),
                                                             q.utf8(4), q.utf8(5)};
         if (!journal.append(q.int64(0), fields))
             return Error{QStringLiteral("账目太多，内存放不下")};
-        if (!Money::addChecked(total, Money::parseStored(fields[Journal::Amount])))
-            return Error{QStringLiteral("合计金额超出范围")};
+        // Every row is still listed when the sum no longer fits; only the total is lost.
+        overflow =
+            overflow || !Money::addChecked(total, Money::parseStored(fields[Journal::Amount]));
     }
-    journal.setTotalCents(total);
+    if (overflow)
+        journal.setTotalOverflowed();
+    else
+        journal.setTotalCents(total);
     journal.squeeze();
     return journal;
 }
@@ -42,10 +47,13 @@ QString midnight(const QDate& d) {
 
 Result<Journal> Store::loadJournal() {
     return run(QStringLiteral("读取账目"), [&](Db& db) -> Result<Journal> {
+        const qint64 version = dataVersion(db);
         Stmt q(db, "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ORDER BY rowid");
         Result<Journal> j = readEntries(q, lastId(db));
         if (!j)
             return Error{QStringLiteral("读取账目失败：") + j.error()};
+        m_loadedConnection = m_connections;
+        m_loadedVersion = version;
         return j;
     });
 }
@@ -103,7 +111,7 @@ Result<qint64> Store::journalTotalCents() {
 
 Result<JournalEntry> Store::addEntry(EntryKind kind, const QString& item, qint64 amountCents,
                                      const QString& remark) {
-    return run(QStringLiteral("添加记录"), [&](Db& db) {
+    return write(QStringLiteral("添加记录"), [&](Db& db) {
         JournalEntry e;
         e.time = Clock::format(Clock::now());
         e.kind = kindText(kind);
@@ -123,16 +131,16 @@ Result<JournalEntry> Store::addEntry(EntryKind kind, const QString& item, qint64
     });
 }
 
-Result<bool> Store::updateEntry(qint64 id, const QString& item, qint64 amountCents,
-                                const QString& remark) {
-    return run(QStringLiteral("修改记录"), [&](Db& db) {
+Result<Store::EditOutcome> Store::updateEntry(qint64 id, const QString& item, qint64 amountCents,
+                                              const QString& remark) {
+    return write(QStringLiteral("修改记录"), [&](Db& db) {
         Stmt q(db, "SELECT Plx FROM tb_jy WHERE rowid = ?1");
         q.bind(1, id);
         if (!q.step())
-            return false;
+            return EditOutcome::Gone;
         const std::optional<EntryKind> kind = kindFromText(q.text(0));
         if (!kind)
-            return false;
+            return EditOutcome::NotEditable;
         // A sale is dated by its last change, a purchase by when it was made.
         Stmt u(db,
                *kind == EntryKind::Sell
@@ -145,12 +153,12 @@ Result<bool> Store::updateEntry(qint64 id, const QString& item, qint64 amountCen
         if (*kind == EntryKind::Sell)
             u.bind(5, Clock::format(Clock::now()));
         u.step();
-        return true;
+        return EditOutcome::Saved;
     });
 }
 
 Status Store::deleteEntry(qint64 id) {
-    return run(QStringLiteral("删除记录"), [&](Db& db) {
+    return write(QStringLiteral("删除记录"), [&](Db& db) {
         Stmt d(db, "DELETE FROM tb_jy WHERE rowid = ?1");
         d.bind(1, id).step();
         return Done{};

@@ -60,15 +60,22 @@ void FrmEdit::save() {
         m_f.amount->selectAll();
         return;
     }
-    const Result<bool> saved =
+    const Result<Store::EditOutcome> saved =
         m_store.updateEntry(m_entry.id, m_f.item->currentText(), *cents, m_f.remark->toPlainText());
     if (!saved) {
         Msg::warn(this, saved.error());
         return;
     }
-    if (!saved.value()) {
+    switch (saved.value()) {
+    case Store::EditOutcome::Saved:
+        break;
+    case Store::EditOutcome::Gone:
         Msg::show(this, QStringLiteral("找不到要修改的记录，它可能已被删除。"), Msg::kTitleInfo,
                   Msg::Icon::Warning);
+        return;
+    case Store::EditOutcome::NotEditable:
+        Msg::show(this, QStringLiteral("这条记录的类型既不是买入也不是卖出，不能修改。"),
+                  Msg::kTitleInfo, Msg::Icon::Warning);
         return;
     }
     emit journalChanged();

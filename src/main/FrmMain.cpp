@@ -226,13 +226,30 @@ void FrmMain::layoutWindow() {
 bool FrmMain::LoadJournal() {
     Result<Journal> journal = m_store.loadJournal();
     if (!journal) {
+        // Rows of a file that is gone, or a total without its rows, would mislead.
+        m_loaded = false;
+        m_model->clear();
+        m_totalCents = 0;
+        m_panel[1]->setText(QStringLiteral("合计金额："));
         Msg::warn(this, journal.error());
         return false;
     }
+    m_loaded = true;
+    const bool overflow = journal->totalOverflowed();
     const qint64 total = journal->totalCents();
     m_model->setJournal(std::move(journal).value());
+    if (overflow) {
+        showTotalOutOfRange();
+        Msg::warn(this, QStringLiteral("合计金额超出范围，账目都已列出，只是合计金额无法显示。"));
+        return true;
+    }
     showTotal(total);
     return true;
+}
+
+void FrmMain::showTotalOutOfRange() {
+    m_totalOverflowed = true;
+    m_panel[1]->setText(QStringLiteral("合计金额：超出范围"));
 }
 
 void FrmMain::clearJournal() {
@@ -252,6 +269,7 @@ bool FrmMain::ShowJournalTotal() {
 
 void FrmMain::showTotal(qint64 cents) {
     m_totalCents = cents;
+    m_totalOverflowed = false;
     m_panel[1]->setText(QStringLiteral("合计金额：%1 元").arg(Money::formatTotal(cents)));
 }
 
@@ -260,13 +278,18 @@ void FrmMain::tick() {
 }
 
 void FrmMain::appendEntry(const JournalEntry& entry) {
-    if (!m_model->append(entry)) {
+    // The list only carries on from what it shows when that is still the file's journal:
+    // after a failed load, or a change made by another program, it is read again whole.
+    if (!m_loaded || m_store.journalChangedSinceLoad() || !m_model->append(entry)) {
         LoadJournal();
         return;
     }
+    if (m_totalOverflowed)
+        return;
     qint64 total = m_totalCents;
     if (!Money::addChecked(total, Money::parseStored(entry.amount.toUtf8()))) {
-        ShowJournalTotal(); // says why the total cannot be shown
+        showTotalOutOfRange();
+        Msg::warn(this, QStringLiteral("合计金额超出范围，账目都已列出，只是合计金额无法显示。"));
         return;
     }
     showTotal(total);

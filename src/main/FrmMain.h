@@ -64,11 +64,15 @@ private:
     void buildStatusBar();
     void layoutWindow();
     void showTotal(qint64 cents);
+    void showTotalOutOfRange();
     void tick();
     bool previewKey(QKeyEvent* key);
 
     Store& m_store;
     qint64 m_totalCents = 0;
+    bool m_totalOverflowed = false;
+    // Whether the list shows the file's journal; false after a load failed.
+    bool m_loaded = false;
 
     QFrame* m_frame1 = nullptr;
     QFrame* m_shp = nullptr;

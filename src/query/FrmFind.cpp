@@ -95,10 +95,12 @@ bool FrmFind::query(std::optional<EntryKind> kind) {
         return false;
     }
     const qint64 total = found->totalCents();
+    const bool overflow = found->totalOverflowed();
     m_model->setJournal(std::move(found).value());
     const QString prefix = !kind                     ? QStringLiteral("总金额合计为：")
                            : *kind == EntryKind::Buy ? QStringLiteral("买入金额合计为：")
                                                      : QStringLiteral("卖出金额合计为：");
-    m_lblTj->setText(prefix + Money::formatTotal(total) + QStringLiteral(" 元"));
+    m_lblTj->setText(prefix + (overflow ? QStringLiteral("超出范围")
+                                        : Money::formatTotal(total) + QStringLiteral(" 元")));
     return true;
 }

@@ -214,17 +214,21 @@ void FrmSet::changePassword() {
 
 void FrmSet::refillNames() {
     m_lt->clear();
-    const Result<QStringList> names = m_store.itemNames(namesKind());
+    const Result<QList<Store::ItemName>> names = m_store.itemNameRows(namesKind());
     if (!names) {
         Msg::warn(this, names.error());
         return;
     }
-    m_lt->addItems(names.value());
+    for (const Store::ItemName& n : names.value()) {
+        auto* item = new QListWidgetItem(n.name, m_lt);
+        item->setData(Qt::UserRole, n.id);
+    }
 }
 
 void FrmSet::addName() {
     auto* add = new FrmAdd(m_store, FrmAdd::AddName, namesKind(), this);
-    connect(add, &FrmAdd::nameSaved, m_lt, [this](const QString& name) { m_lt->addItem(name); });
+    // Read back from the file, so the new name comes with its row.
+    connect(add, &FrmAdd::nameSaved, this, &FrmSet::refillNames);
     add->open();
 }
 
@@ -248,8 +252,16 @@ void FrmSet::deleteName() {
         Msg::show(this, QStringLiteral("请选择一条记录！"), Msg::kAppTitle, Msg::Icon::None);
         return;
     }
-    if (const Status s = m_store.deleteItemName(namesKind(), item->text()); !s) {
-        Msg::warn(this, s.error());
+    const Result<bool> deleted =
+        m_store.deleteItemName(namesKind(), item->data(Qt::UserRole).toLongLong());
+    if (!deleted) {
+        Msg::warn(this, deleted.error());
+        return;
+    }
+    if (!deleted.value()) {
+        Msg::show(this, QStringLiteral("找不到要删除的名称，它可能已被删除。"), Msg::kTitleInfo,
+                  Msg::Icon::Warning);
+        refillNames();
         return;
     }
     delete m_lt->takeItem(m_lt->row(item));

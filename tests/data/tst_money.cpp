@@ -21,8 +21,11 @@ private slots:
         QTest::newRow("leading point") << ".5" << false << "0.50";
         QTest::newRow("trailing point") << "7." << false << "7.00";
         QTest::newRow("twelve digits") << "999999999999.99" << false << "999999999999.99";
-        QTest::newRow("twelve digits round up")
-            << "999999999999.995" << false << "1000000000000.00";
+        // Rounded to 13 digits it could not be saved again: refused like 13 typed digits.
+        QTest::newRow("twelve digits rounding up to thirteen") << "999999999999.995" << false << "";
+        QTest::newRow("twelve digits, minus, rounding up") << "-999999999999.995" << true << "";
+        QTest::newRow("twelve digits rounding down")
+            << "999999999999.994" << false << "999999999999.99";
         QTest::newRow("minus where allowed") << "-7.5" << true << "-7.50";
         QTest::newRow("minus rounds away from zero") << "-0.005" << true << "-0.01";
         QTest::newRow("minus refused in new entries") << "-7.5" << false << "";

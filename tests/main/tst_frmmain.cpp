@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -89,20 +90,48 @@ private slots:
         QCOMPARE(journalRows(&w)->rowCount(), 2);
     }
 
-    void brokenFileWarnsAndKeepsTheList() {
+    void failedLoadEmptiesTheListAndTheNextAddReadsAgain() {
         ProgramDir p;
         p.addRaw(QStringLiteral("2026-03-01 08:00:00"), kBuy, QStringLiteral("1.00"));
         FrmMain w(p.store());
         p.store().close();
         QFile f(p.dataPath());
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QByteArray good = f.readAll();
+        f.seek(0);
         f.write(QByteArray(4096, 'x'));
         f.close();
         QVERIFY(!reloadJournal(w));
         QCOMPARE(Msg::recorded().size(), 1);
         QVERIFY(Msg::recorded().first().text.contains(p.dataPath()));
-        QCOMPARE(journalRows(&w)->rowCount(), 1);
-        QCOMPARE(totalText(w), QStringLiteral("合计金额：1 元"));
+        // No rows of a file that is gone, and no total of them.
+        QCOMPARE(journalRows(&w)->rowCount(), 0);
+        QCOMPARE(totalText(w), QStringLiteral("合计金额："));
+
+        // Once the file is readable again, the next add shows the whole journal.
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(good);
+        f.close();
+        w.cmdBuy();
+        QTRY_VERIFY(w.findChild<QDialog*>("FrmInOut"));
+        auto* dialog = w.findChild<QDialog*>("FrmInOut");
+        dialog->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("5"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("CmdAdd"), Qt::LeftButton);
+        QCOMPARE(journalRows(&w)->rowCount(), 2);
+        QCOMPARE(totalText(w), QStringLiteral("合计金额：6 元"));
+    }
+
+    void overflowingTotalStillListsEveryRow() {
+        ProgramDir p;
+        // A hundred of the largest amounts a file may hold add up beyond 64-bit cents.
+        p.exec("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+               "SELECT '2026-03-01 08:00:00', '买入', '', '999999999999999.00', '' FROM n");
+        FrmMain w(p.store());
+        QCOMPARE(journalRows(&w)->rowCount(), 100);
+        QCOMPARE(totalText(w), QStringLiteral("合计金额：超出范围"));
+        QCOMPARE(Msg::recorded().size(), 1);
+        QVERIFY(Msg::recorded().first().text.contains(QStringLiteral("合计金额超出范围")));
     }
 
     void shortcutKeysWhateverTheModifiers_data() {

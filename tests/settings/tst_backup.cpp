@@ -173,13 +173,14 @@ private slots:
         d.p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("100.00"));
         QVERIFY(reloadJournal(*d.main));
         QCOMPARE(journalRows(d.main.get())->rowCount(), 3);
-        // A temporary file left by an earlier restore is simply overwritten.
+        // A file of the old temporary name is somebody's file now: it is left alone.
         writeFile(QDir(d.p.dir()).filePath("dataTemp.hdb"), "stale");
         d.restoreFrom(QStringLiteral("  ") + backup + QStringLiteral(" "));
         QCOMPARE(d.lastMessage(), QStringLiteral("还原成功！"));
         QCOMPARE(journalRows(d.main.get())->rowCount(), 2);
         QCOMPARE(d.total(), QStringLiteral("合计金额：13 元"));
-        QVERIFY(!QFile::exists(QDir(d.p.dir()).filePath("dataTemp.hdb")));
+        QCOMPARE(bytesOf(QDir(d.p.dir()).filePath("dataTemp.hdb")), QByteArray("stale"));
+        QCOMPARE(QDir(d.p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
         QCOMPARE(bytesOf(d.p.dataPath()), bytesOf(backup));
     }
 
@@ -293,7 +294,9 @@ private slots:
     void initialisationIsAllOrNothing() {
         DataPage d;
         QVERIFY(d.p.store().ConnectData());
-        d.p.exec("DROP TABLE tb_sysinf"); // the last statements of the wipe will fail
+        // The last statements of the wipe will fail.
+        d.p.exec("CREATE TRIGGER no_settings BEFORE UPDATE ON tb_sysinf "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         Msg::answerNext(true);
         d.click("CmdStart");
         QVERIFY(d.lastMessage().contains(QStringLiteral("初始化失败")));

@@ -294,11 +294,21 @@ private slots:
         QCOMPARE(Msg::recorded().size(), 1);
         QCOMPARE(Msg::recorded().first().text, QStringLiteral("删除成功！"));
         QCOMPARE(Msg::recorded().first().title, QStringLiteral("提示信息"));
-        QCOMPARE(f.p.column("SELECT sell FROM tb_sell"), QStringList{"香蕉"});
-        QCOMPARE(f.listed(), (QStringList{"梨", "香蕉"})); // until the list is read again
+        // The selected row goes, not every row that reads the same.
+        QCOMPARE(f.p.column("SELECT sell FROM tb_sell"), (QStringList{"梨", "香蕉"}));
+        QCOMPARE(f.listed(), (QStringList{"梨", "香蕉"}));
         QVERIFY(f.lt()->selectedItems().isEmpty());
         f.click("OptSell");
-        QCOMPARE(f.listed(), QStringList{"香蕉"});
+        QCOMPARE(f.listed(), (QStringList{"梨", "香蕉"}));
+
+        // A name another program deleted meanwhile is not reported deleted.
+        f.lt()->setCurrentRow(1);
+        f.p.exec("DELETE FROM tb_sell WHERE sell = '香蕉'");
+        f.click("CmdDel");
+        QCOMPARE(Msg::recorded().size(), 2);
+        QCOMPARE(Msg::recorded().last().text,
+                 QStringLiteral("找不到要删除的名称，它可能已被删除。"));
+        QCOMPARE(f.listed(), QStringList{"梨"}); // read again from the file
     }
 
     void passwordChange_data() {

@@ -37,6 +37,10 @@ QString describe(const SqlError& e) {
     return QStringLiteral("%1（%2）").arg(why, e.detail());
 }
 
+bool isDamage(const SqlError& e) {
+    return (e.code() & 0xff) == SQLITE_CORRUPT;
+}
+
 bool dropsConnection(const SqlError& e) {
     switch (e.code() & 0xff) {
     case SQLITE_NOTADB:

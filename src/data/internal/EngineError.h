@@ -10,6 +10,9 @@ namespace EngineError {
 // The cause in words ("数据文件是只读的（…）"), with the engine's own text after it.
 QString describe(const SqlError& e);
 
+// Whether the failure says the file itself is damaged.
+bool isDamage(const SqlError& e);
+
 // Whether the connection is no longer to be trusted after this failure.
 bool dropsConnection(const SqlError& e);
 

@@ -3,12 +3,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -26,11 +30,36 @@ bool syncToDisk(int fd) {
 #endif
 }
 
-Error cannotWrite(const QFileDevice& file) {
+// A write failed: a full disk is said as such, whatever the system's own words.
+Error cannotWrite(const QFileDevice& file, qint64 needed = 0) {
+    const QStorageInfo volume(QFileInfo(file.fileName()).absolutePath());
+    if (volume.isValid() && volume.bytesAvailable() < std::max<qint64>(needed, 1 << 20))
+        return Error{QStringLiteral("无法写入 %1（磁盘空间不足，只剩 %2 字节）")
+                         .arg(file.fileName())
+                         .arg(volume.bytesAvailable())};
     return Error{QStringLiteral("无法写入 %1（%2）").arg(file.fileName(), file.errorString())};
 }
 
 } // namespace
+
+void ownerOnly(QFileDevice& file) {
+#ifdef Q_OS_UNIX
+    ::fchmod(file.handle(), S_IRUSR | S_IWUSR);
+#else
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
+}
+
+quint64 fileId(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return (quint64(st.st_dev) << 40) ^ quint64(st.st_ino);
+#else
+    return QFileInfo::exists(path) ? 1 : 0;
+#endif
+}
 
 void syncFolder(const QString& folder) {
 #ifdef Q_OS_UNIX
@@ -56,10 +85,10 @@ Status copyInto(const QString& from, QFileDevice& to) {
         if (n == 0)
             break;
         if (to.write(buffer.constData(), n) != n)
-            return cannotWrite(to);
+            return cannotWrite(to, in.size());
     }
     if (!to.flush() || !syncToDisk(to.handle()))
-        return cannotWrite(to);
+        return cannotWrite(to, in.size());
     return Done{};
 }
 
@@ -67,12 +96,13 @@ Status copyWhole(const QString& from, const QString& target) {
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return cannotWrite(out);
+    ownerOnly(out);
     if (Status s = copyInto(from, out); !s) {
         out.cancelWriting();
         return s;
     }
     if (!out.commit())
-        return cannotWrite(out);
+        return cannotWrite(out, QFileInfo(from).size());
     syncFolder(QFileInfo(target).absolutePath());
     return Done{};
 }

@@ -20,6 +20,13 @@ Status copyWhole(const QString& from, const QString& target);
 // Puts `temp` in the place of `target` in one step; there is never a moment without one.
 Status replace(const QString& temp, const QString& target);
 
+// Makes an open file readable and writable by its owner only: copies of the journal are
+// nobody else's business.
+void ownerOnly(QFileDevice& file);
+
+// Tells one file from another at the same path (device and inode); 0 when there is none.
+quint64 fileId(const QString& path);
+
 // Makes a rename or a new file in `folder` survive a power cut.
 void syncFolder(const QString& folder);
 

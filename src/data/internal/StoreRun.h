@@ -3,22 +3,42 @@
 // Store's one way into the engine, shared by the files that implement Store.
 
 #include "EngineError.h"
+#include "FileCopy.h"
 #include "Sqlite.h"
 #include "Store.h"
 
 #include <new>
 
+// Changes with every commit that another connection makes to the file.
+inline qint64 dataVersion(Db& db) {
+    Stmt q(db, "PRAGMA data_version");
+    q.step();
+    return q.int64(0);
+}
+
 template <class F> Store::RunResult<F> Store::run(const QString& what, F&& f) {
+    // A file renamed over ours by another program is the data file from now on; the old
+    // connection would only report it read-only.
+    if (m_db && FileCopy::fileId(m_path) != m_fileId)
+        close();
     if (Status s = ConnectData(); !s)
         return Error{s.error()};
     try {
         return f(*m_db);
     } catch (const SqlError& e) {
         const QString message = QStringLiteral("%1失败：%2").arg(what, EngineError::describe(e));
+        if (EngineError::isDamage(e))
+            m_damaged = true;
         if (EngineError::dropsConnection(e))
             close();
         return Error{message};
     } catch (const std::bad_alloc&) {
         return Error{QStringLiteral("%1失败：内存不足").arg(what)};
     }
+}
+
+template <class F> Store::RunResult<F> Store::write(const QString& what, F&& f) {
+    if (Status s = refuseIfDamaged(what); !s)
+        return Error{s.error()};
+    return run(what, std::forward<F>(f));
 }
