@@ -253,6 +253,84 @@ private slots:
         p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, QStringLiteral("2.00"));
         QCOMPARE(p.store().journalTotalCents().value(), 200);
     }
+
+    void changesOfOtherConnectionsAreNoticed() {
+        ProgramDir p;
+        QVERIFY(p.store().loadJournal());
+        QVERIFY(!p.store().journalChangedSinceLoad());
+        QVERIFY(p.store().addEntry(EntryKind::Buy, QString(), 100, QString()));
+        QVERIFY(!p.store().journalChangedSinceLoad()); // our own writes are on screen already
+        p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, QStringLiteral("1.00"));
+        QVERIFY(p.store().journalChangedSinceLoad());
+        QVERIFY(p.store().loadJournal());
+        QVERIFY(!p.store().journalChangedSinceLoad());
+        p.store().close(); // a backup closes it: what happened meanwhile is unknown
+        QVERIFY(p.store().journalChangedSinceLoad());
+    }
+
+    void fileRenamedOverIsUsedFromTheNextOperation() {
+        ProgramDir p;
+        QVERIFY(p.store().loadJournal());
+        const QString other = p.dataPath() + QStringLiteral(".other");
+        QVERIFY(DataFile::create(other, ProgramDir::key()));
+        QVERIFY(QFile::remove(p.dataPath()) && QFile::rename(other, p.dataPath()));
+        const Result<JournalEntry> added = p.store().addEntry(EntryKind::Sell, QString(), 250, {});
+        QVERIFY2(added, qPrintable(added.error()));
+        QVERIFY(p.store().journalChangedSinceLoad());
+        QCOMPARE(p.column("SELECT Pcon FROM tb_jy"), QStringList{"2.50"});
+    }
+
+    void plainPasswordLogsOnEvenWhenItsHashCannotBeWritten() {
+        ProgramDir p;
+        p.exec("UPDATE tb_pwd SET pwd = 'abc'");
+        QVERIFY(p.store().ConnectData());
+        auto other = p.rawDb();
+        other->exec("BEGIN IMMEDIATE; INSERT INTO tb_buy VALUES ('x');"); // holds the write lock
+        const Result<bool> first = p.store().checkLogon(QStringLiteral("abc"));
+        QVERIFY2(first, qPrintable(first.error()));
+        QVERIFY(first.value());
+        other->exec("ROLLBACK");
+        QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"abc"}); // upgrade waits
+        QVERIFY(p.store().checkLogon(QStringLiteral("abc")).value());
+        QVERIFY(Password::isHash(p.column("SELECT pwd FROM tb_pwd").value(0)));
+    }
+
+    void damagedFileTakesNoMoreWrites() {
+        ProgramDir p;
+        p.exec("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               "SELECT '2026-01-01 00:00:00', '买入', 'x', '1.00', hex(randomblob(50)) FROM n");
+        p.store().close();
+        {
+            QFile f(p.dataPath());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.size() > 20 * 1024);
+            f.seek(f.size() / 2 + 100); // inside a page of the journal
+            f.write(QByteArray(64, '\xff'));
+        }
+        const Result<Journal> j = p.store().loadJournal();
+        QVERIFY(!j);
+        QVERIFY2(p.store().damaged(), qPrintable(j.error()));
+        QFile f(p.dataPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const Result<JournalEntry> added = p.store().addEntry(EntryKind::Buy, QString(), 100, {});
+        QVERIFY(!added);
+        QVERIFY2(added.error().contains(QStringLiteral("数据恢复")), qPrintable(added.error()));
+        QVERIFY(!p.store().setFlag(QStringLiteral("boolbuy"), true));
+        QVERIFY(!p.store().wipeAll());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
+    void whatTheProgramCannotUseIsRefusedAtOpen() {
+        ProgramDir p;
+        p.exec("PRAGMA user_version = 7");
+        const Status s = p.store().ConnectData();
+        QVERIFY(!s);
+        QVERIFY2(s.error().contains(QStringLiteral("更新版本")), qPrintable(s.error()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStore)

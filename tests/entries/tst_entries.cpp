@@ -376,6 +376,47 @@ private slots:
         QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy"), QStringList{"1.00"});
     }
 
+    void editThatCannotBeSavedSaysWhy_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("deleteFirst");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deleted meanwhile")
+            << kBuy << true << "找不到要修改的记录，它可能已被删除。";
+        QTest::newRow("neither buy nor sell")
+            << "其他" << false << "这条记录的类型既不是买入也不是卖出，不能修改。";
+    }
+    void editThatCannotBeSavedSaysWhy() {
+        QFETCH(QString, kind);
+        QFETCH(bool, deleteFirst);
+        QFETCH(QString, message);
+        MainFixture f;
+        f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kind, QStringLiteral("1.00"));
+        f.select(0);
+        f.main().cmdEdit();
+        FrmEdit* d = f.dialog<FrmEdit>();
+        if (deleteFirst)
+            f.p.exec("DELETE FROM tb_jy");
+        d->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("2"));
+        QTest::mouseClick(d->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
+        QCOMPARE(Msg::recorded().size(), 1);
+        QCOMPARE(Msg::recorded().first().text, message);
+        QVERIFY(d->isVisible());
+        QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy"),
+                 deleteFirst ? QStringList() : QStringList{"1.00"});
+    }
+
+    void addAfterAnotherProgramWroteShowsTheWholeFile() {
+        MainFixture f;
+        f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
+        f.main();
+        // Another program adds an entry while the window is open.
+        f.p.addRaw(QStringLiteral("2026-12-01 09:00:00"), kSell, QStringLiteral("1000.00"));
+        addVia(f.openNew(true), QStringLiteral("5"));
+        QCOMPARE(journalRows(&f.main())->rowCount(), 3);
+        QCOMPARE(f.total(), QStringLiteral("合计金额：1006 元"));
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"3"});
+    }
+
     void twoEntriesOfOneSecondAreEditedAndDeletedOneAtATime() {
         TestClock clock;
         MainFixture f("INSERT INTO tb_buy VALUES ('苹果')");

@@ -6,6 +6,7 @@
 #include "JournalModel.h"
 #include "Msg.h"
 #include "Sqlite.h"
+#include "Startup.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -186,12 +187,22 @@ private slots:
 
     void badRestoreSourcesLeaveTheDataFileAlone_data() {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why"); // in the message
         for (const char* k : {"zero bytes", "truncated", "corrupted", "text file", "other key",
                               "foreign database", "folder", "missing"})
-            QTest::newRow(k) << QString::fromLatin1(k);
+            QTest::newRow(k) << QString::fromLatin1(k) << QString();
+        QTest::newRow("journal without Plx") << "journal without Plx"
+                                             << "tb_jy 缺少 Plx 列";
+        QTest::newRow("names without their column") << "names without their column"
+                                                    << "tb_sell 缺少 sell 列";
+        QTest::newRow("no password row") << "no password row"
+                                         << "没有登陆密码记录";
+        QTest::newRow("later version") << "later version"
+                                       << "更新版本";
     }
     void badRestoreSourcesLeaveTheDataFileAlone() {
         QFETCH(QString, kind);
+        QFETCH(QString, why);
         DataPage d;
         QTemporaryDir scratch;
         QString source = DataFile::backupFileIn(scratch.path());
@@ -218,19 +229,36 @@ private slots:
             QFile::remove(source);
             auto db = Db::create(source, ProgramDir::key());
             db->exec("CREATE TABLE notes (text)");
+        } else if (kind == QLatin1String("journal without Plx")) {
+            Db::openExisting(source, ProgramDir::key())
+                ->exec(
+                    "ALTER TABLE tb_jy RENAME TO old; CREATE TABLE tb_jy (id INTEGER PRIMARY "
+                    "KEY, Ptime TEXT NOT NULL, Pname TEXT, Pcon TEXT, Pbz TEXT); DROP TABLE old");
+        } else if (kind == QLatin1String("names without their column")) {
+            Db::openExisting(source, ProgramDir::key())
+                ->exec("DROP TABLE tb_sell; CREATE TABLE tb_sell (name TEXT)");
+        } else if (kind == QLatin1String("no password row")) {
+            Db::openExisting(source, ProgramDir::key())->exec("DELETE FROM tb_pwd");
+        } else if (kind == QLatin1String("later version")) {
+            Db::openExisting(source, ProgramDir::key())->exec("PRAGMA user_version = 2");
         } else if (kind == QLatin1String("folder")) {
             source = scratch.path();
         } else {
             source = scratch.path() + QStringLiteral("/nothing-here.hdb");
         }
+        // A link at the old fixed temporary name must not lead the copy into the data file.
+        const QString link = QDir(d.p.dir()).filePath("dataTemp.hdb");
+        QVERIFY(QFile::link(d.p.dataPath(), link));
         const QByteArray before = bytesOf(d.p.dataPath());
         d.restoreFrom(source);
         QCOMPARE(Msg::recorded().size(), 2);
         QVERIFY2(d.lastMessage().startsWith(QStringLiteral("数据恢复失败：")),
                  qPrintable(d.lastMessage()));
+        QVERIFY2(d.lastMessage().contains(why), qPrintable(d.lastMessage()));
         QCOMPARE(bytesOf(d.p.dataPath()), before);
-        QVERIFY(!QFile::exists(QDir(d.p.dir()).filePath("dataTemp.hdb")));
-        QCOMPARE(journalRows(d.main.get())->rowCount(), 2); // not reloaded from anything
+        QCOMPARE(QDir(d.p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
+        QVERIFY(!QFileInfo::exists(d.p.store().safetyCopyFolder())); // nothing to keep a copy of
+        QCOMPARE(journalRows(d.main.get())->rowCount(), 2);          // not reloaded from anything
         QCOMPARE(d.p.store().journalTotalCents().value(), 11300);
     }
 
@@ -303,6 +331,113 @@ private slots:
         QCOMPARE(d.p.column("SELECT count(*) FROM tb_jy"), QStringList{"2"});
         QCOMPARE(d.p.column("SELECT count(*) FROM tb_buy"), QStringList{"1"});
         QCOMPARE(journalRows(d.main.get())->rowCount(), 2);
+    }
+
+    void restoreTakesAnyNameAndRelativePathsFromTheDataFolder() {
+        DataPage d;
+        // A backup that happens to carry the name the old program used for its copy.
+        const QString source = QDir(d.p.dir()).filePath("dataTemp.hdb");
+        QVERIFY(d.p.store().backupTo(QStringLiteral("dataTemp.hdb"))); // relative: beside data
+        const QByteArray backup = bytesOf(source);
+        QVERIFY(!backup.isEmpty());
+        d.p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("100.00"));
+        d.restoreFrom(QStringLiteral("dataTemp.hdb"));
+        QCOMPARE(d.lastMessage(), QStringLiteral("还原成功！"));
+        QCOMPARE(bytesOf(source), backup); // only ever read
+        QCOMPARE(bytesOf(d.p.dataPath()), backup);
+        QCOMPARE(journalRows(d.main.get())->rowCount(), 2);
+    }
+
+    void restoredFileAndOpenedFileGetTheTimeIndex() {
+        DataPage d;
+        QTemporaryDir scratch;
+        const QString source = scratch.filePath("old.hdb");
+        QVERIFY(d.p.store().backupTo(source));
+        Db::openExisting(source, ProgramDir::key())->exec("DROP INDEX tb_jy_Ptime");
+        d.restoreFrom(source);
+        QCOMPARE(d.lastMessage(), QStringLiteral("还原成功！"));
+        const char* index = "SELECT count(*) FROM sqlite_master WHERE name = 'tb_jy_Ptime'";
+        QCOMPARE(d.p.column(index), QStringList{"1"});
+        const Result<Journal> shortRange =
+            d.p.store().findRange(QDate(2026, 1, 1), QDate(2026, 1, 2), EntryKind::Buy);
+        QVERIFY2(shortRange, qPrintable(shortRange.error()));
+
+        // A data file without it gets it when it is opened.
+        d.p.store().close();
+        d.p.exec("DROP INDEX tb_jy_Ptime");
+        QVERIFY(d.p.store().ConnectData());
+        QCOMPARE(d.p.column(index), QStringList{"1"});
+    }
+
+    void safetyCopyBeforeRestoreAndWipeKeepsTheNewestTen() {
+        DataPage d;
+        QTemporaryDir scratch;
+        const QString source = scratch.filePath("b.hdb");
+        QVERIFY(d.p.store().backupTo(source));
+        d.p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("100.00"));
+        const QByteArray beforeRestore = bytesOf(d.p.dataPath());
+        const QDir copies(d.p.store().safetyCopyFolder());
+        QCOMPARE(copies.path(), QDir(d.p.dir()).filePath("backups"));
+        d.restoreFrom(source);
+        QCOMPARE(d.lastMessage(), QStringLiteral("还原成功！"));
+        QStringList kept = copies.entryList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept[0].endsWith(QStringLiteral("-restore.hdb")), qPrintable(kept[0]));
+        QCOMPARE(bytesOf(copies.filePath(kept[0])), beforeRestore);
+        QCOMPARE(QFileInfo(copies.filePath(kept[0])).permissions() & 0x0077, 0); // owner only
+
+        // Older copies beyond ten go; the newest stay.
+        for (int i = 0; i < 12; ++i)
+            writeFile(copies.filePath(
+                          QStringLiteral("data-2001%1-000000-init.hdb").arg(i, 4, 10, QChar('0'))),
+                      "old");
+        const QByteArray beforeWipe = bytesOf(d.p.dataPath());
+        Msg::answerNext(true);
+        d.click("CmdStart");
+        kept = copies.entryList(QDir::Files, QDir::Name);
+        QCOMPARE(kept.size(), Store::kSafetyCopiesKept);
+        const QStringList today =
+            kept.filter(QStringLiteral("-init.hdb"))
+                .filter(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+        QCOMPARE(today.size(), 1);
+        QCOMPARE(bytesOf(copies.filePath(today[0])), beforeWipe);
+        QVERIFY(!kept.filter(QStringLiteral("-restore.hdb")).isEmpty());
+        QVERIFY(kept.contains(QStringLiteral("data-20010011-000000-init.hdb")));
+        QVERIFY(!kept.contains(QStringLiteral("data-20010002-000000-init.hdb")));
+    }
+
+    void noSafetyCopyNoRestoreOrWipe() {
+        DataPage d;
+        QTemporaryDir scratch;
+        const QString source = scratch.filePath("b.hdb");
+        QVERIFY(d.p.store().backupTo(source));
+        writeFile(d.p.store().safetyCopyFolder(), "a file where the folder should be");
+        const QByteArray before = bytesOf(d.p.dataPath());
+        d.restoreFrom(source);
+        QVERIFY2(d.lastMessage().contains(QStringLiteral("安全副本")), qPrintable(d.lastMessage()));
+        Msg::answerNext(true);
+        d.click("CmdStart");
+        QVERIFY2(d.lastMessage().startsWith(QStringLiteral("初始化失败：")) &&
+                     d.lastMessage().contains(QStringLiteral("安全副本")),
+                 qPrintable(d.lastMessage()));
+        QCOMPARE(bytesOf(d.p.dataPath()), before);
+        QCOMPARE(journalRows(d.main.get())->rowCount(), 2);
+    }
+
+    void leftoversOfAKilledRestoreGoAtTheNextStart() {
+        ProgramDir p;
+        const QDir folder(p.dir());
+        writeFile(folder.filePath("data.hdb.restore-Ab12Cd"), QByteArray(4096, 'x'));
+        QVERIFY(folder.mkdir("backups"));
+        writeFile(folder.filePath("backups/data-20260101-000000-init.hdb.xY12zz"), "part");
+        writeFile(folder.filePath("backups/data-20260101-000000-init.hdb"), "whole");
+        writeFile(folder.filePath("dataTemp.hdb"), "the user's own file");
+        QTemporaryDir lockDir;
+        Startup startup(p.dir(), lockDir.path());
+        QVERIFY(startup.start());
+        QCOMPARE(folder.entryList(QDir::Files), (QStringList{"data.hdb", "dataTemp.hdb"}));
+        QCOMPARE(QDir(folder.filePath("backups")).entryList(QDir::Files),
+                 QStringList{"data-20260101-000000-init.hdb"});
     }
 };
 
