@@ -51,7 +51,7 @@ FrmLogon::FrmLogon(Store& store, QWidget* parent)
     m_txtPwd = new QLineEdit(this);
     m_txtPwd->setObjectName(QStringLiteral("TxtPwd"));
     m_txtPwd->setGeometry(twRect(2400, 1140, 2655, 375));
-    m_txtPwd->setEchoMode(QLineEdit::Password);
+    maskAsPassword(m_txtPwd);
     m_txtPwd->setAccessibleName(QStringLiteral("登陆密码"));
     QFont pwdFont(QStringLiteral("宋体"), 12, QFont::Bold);
     m_txtPwd->setFont(pwdFont);

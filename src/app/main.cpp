@@ -1,4 +1,5 @@
 #include "AppIcon.h"
+#include "QtTexts.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillory"));
     QApplication::setWindowIcon(appIcon());
+    installChineseQtTexts(app);
 
     Startup startup(QCoreApplication::applicationDirPath());
     if (!startup.start())

@@ -1,5 +1,6 @@
 #include "EntryFields.h"
 
+#include "DatePicker.h"
 #include "Twips.h"
 
 #include <QComboBox>
@@ -26,11 +27,7 @@ EntryFields::EntryFields(QDialog* dialog, const Places& at, const char* remarkNa
     }
     label[4]->setStyleSheet(QStringLiteral("color: rgb(0,0,255);"));
 
-    date = new QDateEdit(frame);
-    date->setObjectName(QStringLiteral("DtDate"));
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    date->setGeometry(at.date);
+    date = new DatePicker(frame, QStringLiteral("DtDate"), at.date);
 
     item = new QComboBox(frame);
     item->setObjectName(QStringLiteral("CmbLx"));

@@ -6,6 +6,7 @@
 #include "JournalEntry.h"
 #include "Money.h"
 #include "Msg.h"
+#include "StateChange.h"
 #include "Store.h"
 #include "Twips.h"
 
@@ -77,10 +78,9 @@ FrmInOut::FrmInOut(Store& store, EntryKind kind, QWidget* parent)
 
     connect(m_cmdAdd, &QPushButton::clicked, this, &FrmInOut::add);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
-    // Only the user's clicks are stored; showing the stored state writes nothing.
-    connect(m_chkAdd, &QCheckBox::clicked, this, &FrmInOut::optionClicked);
-
     load();
+    // Every change from here on is stored; showing the stored state wrote nothing.
+    onCheckChanged(m_chkAdd, [this](bool on) { optionClicked(on); });
 }
 
 void FrmInOut::load() {

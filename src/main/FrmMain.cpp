@@ -17,6 +17,7 @@
 #include "frmAbout.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -303,35 +304,50 @@ std::optional<JournalEntry> FrmMain::selectedEntry() const {
 }
 
 void FrmMain::cmdBuy() {
+    if (dialogOpen())
+        return;
     emit commandStarted(QStringLiteral("CmdBuy"));
     openEntryDialog(EntryKind::Buy);
 }
 
 void FrmMain::cmdSell() {
+    if (dialogOpen())
+        return;
     emit commandStarted(QStringLiteral("CmdSell"));
     openEntryDialog(EntryKind::Sell);
+}
+
+void FrmMain::openDialog(QDialog* dialog) {
+    m_dialog = dialog;
+    dialog->open();
 }
 
 void FrmMain::openEntryDialog(EntryKind kind) {
     auto* dialog = new FrmInOut(m_store, kind, this);
     connect(dialog, &FrmInOut::entryAdded, this, &FrmMain::appendEntry);
-    dialog->open();
+    openDialog(dialog);
 }
 
 void FrmMain::cmdFind() {
+    if (dialogOpen())
+        return;
     emit commandStarted(QStringLiteral("CmdFind"));
-    (new FrmFind(m_store, this))->open();
+    openDialog(new FrmFind(m_store, this));
 }
 
 void FrmMain::cmdSet() {
+    if (dialogOpen())
+        return;
     emit commandStarted(QStringLiteral("CmdSet"));
     auto* set = new FrmSet(m_store, this);
     connect(set, &FrmSet::journalChanged, this, &FrmMain::LoadJournal);
     connect(set, &FrmSet::journalWiped, this, &FrmMain::clearJournal);
-    set->open();
+    openDialog(set);
 }
 
 void FrmMain::cmdEdit() {
+    if (dialogOpen())
+        return;
     emit commandStarted(QStringLiteral("MnuXg"));
     if (m_model->rowCount() == 0)
         return;
@@ -342,10 +358,12 @@ void FrmMain::cmdEdit() {
     }
     auto* edit = new FrmEdit(m_store, *entry, this);
     connect(edit, &FrmEdit::journalChanged, this, &FrmMain::LoadJournal);
-    edit->open();
+    openDialog(edit);
 }
 
 void FrmMain::cmdDelete() {
+    if (dialogOpen())
+        return;
     emit commandStarted(QStringLiteral("MnuDel"));
     if (m_model->rowCount() == 0)
         return;
@@ -365,8 +383,10 @@ void FrmMain::cmdDelete() {
 }
 
 void FrmMain::cmdAbout() {
+    if (dialogOpen())
+        return;
     emit commandStarted(QStringLiteral("ImgAbout"));
-    (new frmAbout(this))->open();
+    openDialog(new frmAbout(this));
 }
 
 bool FrmMain::previewKey(QKeyEvent* key) {
@@ -393,8 +413,36 @@ bool FrmMain::previewKey(QKeyEvent* key) {
     return false;
 }
 
+// Enter opens the selected row for editing, Delete deletes it, the Menu key and Shift+F10
+// open the pop-up menu at it; with no row selected these keys do nothing.
+bool FrmMain::listKey(QKeyEvent* key) {
+    const bool menuKey = key->key() == Qt::Key_Menu ||
+                         (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+    void (FrmMain::*command)() = nullptr;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        command = &FrmMain::cmdEdit;
+    else if (key->key() == Qt::Key_Delete)
+        command = &FrmMain::cmdDelete;
+    else if (!menuKey)
+        return false;
+    const QModelIndexList rows = m_lv->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return true;
+    if (command) {
+        QMetaObject::invokeMethod(this, command, Qt::QueuedConnection);
+        return true;
+    }
+    const QRect row = m_lv->visualRect(rows.first());
+    m_menu->popup(m_lv->viewport()->mapToGlobal(row.center()));
+    return true;
+}
+
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == m_lv && listKey(static_cast<QKeyEvent*>(event)))
+            return true;
+        break;
     case QEvent::MouseMove:
         if (watched == m_imgAbout) {
             const QRect img = m_imgAbout->geometry();

@@ -2,11 +2,14 @@
 
 #include "JournalEntry.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class JournalModel;
+
 class QKeyEvent;
 class QFrame;
 class QLabel;
@@ -67,6 +70,11 @@ private:
     void showTotalOutOfRange();
     void tick();
     bool previewKey(QKeyEvent* key);
+    bool listKey(QKeyEvent* key);
+    // Opens one of the window's dialogs, unless one is open already (a burst of shortcut
+    // keys opens one window, not one per key).
+    bool dialogOpen() const { return m_dialog && m_dialog->isVisible(); }
+    void openDialog(QDialog* dialog);
 
     Store& m_store;
     qint64 m_totalCents = 0;
@@ -84,4 +92,5 @@ private:
     QLabel* m_panel[3] = {};
     QWidget* m_clockPanel = nullptr;
     QTimer* m_tmrSys = nullptr;
+    QPointer<QDialog> m_dialog;
 };

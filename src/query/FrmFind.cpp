@@ -2,12 +2,14 @@
 
 #include "Clock.h"
 #include "Controls.h"
+#include "DatePicker.h"
 #include "DialogSetup.h"
 #include "JournalEntry.h"
 #include "JournalModel.h"
 #include "JournalView.h"
 #include "Money.h"
 #include "Msg.h"
+#include "StateChange.h"
 #include "Store.h"
 #include "Twips.h"
 
@@ -17,22 +19,11 @@
 #include <QPushButton>
 #include <QTableView>
 
-namespace {
-QDateEdit* datePicker(QWidget* parent, const char* name, QRect at) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setGeometry(at);
-    return d;
-}
-} // namespace
-
 FrmFind::FrmFind(Store& store, QWidget* parent) : QDialog(parent), m_store(store) {
     setUpDialog(this, "FrmFind", QStringLiteral("查询统计"), 9375, 6345);
 
-    m_dtA = datePicker(this, "DtA", twRect(540, 180, 1455, 315));
-    m_dtB = datePicker(this, "DtB", twRect(2400, 180, 1455, 315));
+    m_dtA = new DatePicker(this, QStringLiteral("DtA"), twRect(540, 180, 1455, 315));
+    m_dtB = new DatePicker(this, QStringLiteral("DtB"), twRect(2400, 180, 1455, 315));
     makeLabel(this, QStringLiteral("Label1_0"), QStringLiteral("从"), twRect(240, 240, 255, 255))
         ->setBuddy(m_dtA);
     makeLabel(this, QStringLiteral("Label1_1"), QStringLiteral("到"), twRect(2100, 240, 255, 255))
@@ -73,7 +64,7 @@ FrmFind::FrmFind(Store& store, QWidget* parent) : QDialog(parent), m_store(store
 
     // The button always lists all kinds; a choice in the list lists its kind.
     connect(m_command2, &QPushButton::clicked, this, [this] { query(std::nullopt); });
-    connect(m_cmbLx, &QComboBox::activated, this, [this](int index) {
+    onItemChosen(m_cmbLx, [this](int index) {
         if (index < 0)
             return;
         const QVariant kind = m_cmbLx->itemData(index);

@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "DialogSetup.h"
 #include "Msg.h"
+#include "StateChange.h"
 #include "Store.h"
 #include "Twips.h"
 
@@ -56,17 +57,15 @@ FrmAdd::FrmAdd(Store& store, Mode mode, EntryKind category, QWidget* parent,
     connect(m_cmdOk, &QPushButton::clicked, this, &FrmAdd::saveNew);
     connect(m_cmdEdit, &QPushButton::clicked, this, &FrmAdd::saveRename);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_chkSave, &QCheckBox::clicked, this, &FrmAdd::optionClicked);
+    onCheckChanged(m_chkSave, [this](bool on) { optionClicked(on); });
 
     if (add) {
-        // The stored option is shown and, as a click would, stored once more.
+        // The stored option is shown and, as every change of the box is, stored once more.
         const Result<bool> stay = m_store.flag(kOptionKey);
         if (!stay)
             Msg::warn(this, stay.error());
-        else if (stay.value()) {
-            m_chkSave->setChecked(true);
-            optionClicked(true);
-        }
+        else
+            m_chkSave->setChecked(stay.value());
     } else {
         m_txtStr->setText(oldCategoryName);
     }

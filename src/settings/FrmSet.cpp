@@ -7,6 +7,7 @@
 #include "FrmAdd.h"
 #include "KeyPreview.h"
 #include "Msg.h"
+#include "StateChange.h"
 #include "Store.h"
 #include "Twips.h"
 
@@ -53,15 +54,15 @@ FrmSet::FrmSet(Store& store, QWidget* parent) : QDialog(parent), m_store(store) 
         m_pages[i]->setGeometry(twRect(360, 540, 5175, 3795));
         m_pages[i]->setAutoFillBackground(true);
     }
-    // The password page lies on top until the first change of tab.
-    m_pages[1]->raise();
-    m_pages[0]->raise();
 
     buildPasswordPage();
     buildNamesPage();
     buildDataPage();
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &FrmSet::switchPage);
+    // Only the selected page is live from the start: hidden controls take no Tab stop and
+    // no screen reader finds them.
+    switchPage(m_tabs->currentIndex());
     // Ctrl+Tab moves to the next tab from anywhere in the window; Ctrl+Shift+Tab does nothing.
     new KeyPreview(this, [this](QKeyEvent* key) {
         const bool ctrlOnly = key->modifiers() == Qt::ControlModifier;
@@ -112,8 +113,8 @@ void FrmSet::buildNamesPage() {
                             twRect(1680, 3300, 1155, 375));
     auto* del = makeButton(p, QStringLiteral("CmdDel"), QStringLiteral("删除(&D)"),
                            twRect(3180, 3300, 1155, 375));
-    connect(m_optBuy, &QRadioButton::clicked, this, &FrmSet::refillNames);
-    connect(m_optSell, &QRadioButton::clicked, this, &FrmSet::refillNames);
+    onOptionChosen(m_optBuy, [this] { refillNames(); });
+    onOptionChosen(m_optSell, [this] { refillNames(); });
     connect(add, &QPushButton::clicked, this, &FrmSet::addName);
     connect(edit, &QPushButton::clicked, this, &FrmSet::renameName);
     connect(m_lt, &QListWidget::itemDoubleClicked, this, &FrmSet::renameName);
@@ -158,8 +159,8 @@ void FrmSet::buildDataPage() {
     auto* exit = makeButton(p, QStringLiteral("CmdDataExit"), QStringLiteral("取消(&C)"),
                             twRect(3660, 3060, 1395, 435));
 
-    connect(m_optBak, &QRadioButton::clicked, this, &FrmSet::dataMode);
-    connect(m_optRef, &QRadioButton::clicked, this, &FrmSet::dataMode);
+    onOptionChosen(m_optBak, [this] { dataMode(); });
+    onOptionChosen(m_optRef, [this] { dataMode(); });
     connect(bak, &QPushButton::clicked, this, &FrmSet::chooseBackupFolder);
     connect(ref, &QPushButton::clicked, this, &FrmSet::chooseRestoreFolder);
     connect(run, &QPushButton::clicked, this, &FrmSet::runDataOperation);

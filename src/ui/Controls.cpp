@@ -29,8 +29,15 @@ QLineEdit* makeTextBox(QWidget* parent, const QString& name, QRect at, bool pass
     t->setObjectName(name);
     t->setGeometry(at);
     if (password)
-        t->setEchoMode(QLineEdit::Password);
+        maskAsPassword(t);
     return t;
+}
+
+void maskAsPassword(QLineEdit* box) {
+    box->setEchoMode(QLineEdit::Password);
+    // Each typed character shows as "*", whatever the style would draw.
+    box->setStyleSheet(box->styleSheet() +
+                       QStringLiteral(" QLineEdit { lineedit-password-character: 42; }"));
 }
 
 QFrame* makeLine(QWidget* parent, const QString& name, QRect at, const QColor& color) {

@@ -17,6 +17,8 @@ class QWidget;
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, QRect at);
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRect at);
 QLineEdit* makeTextBox(QWidget* parent, const QString& name, QRect at, bool password = false);
+// Hides what is typed, showing "*" for each character.
+void maskAsPassword(QLineEdit* box);
 // A drawn line: a thin frame filled with one colour, which the mouse passes through.
 QFrame* makeLine(QWidget* parent, const QString& name, QRect at, const QColor& color);
 

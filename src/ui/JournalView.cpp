@@ -20,6 +20,8 @@ QTableView* makeJournalView(QWidget* parent, JournalModel* model, const int (&wi
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One stop in the window's Tab order; the arrow keys move within the list.
+    v->setTabKeyNavigation(false);
     v->setModel(model);
     v->horizontalHeader()->setStretchLastSection(false);
     v->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

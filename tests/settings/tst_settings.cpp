@@ -40,7 +40,14 @@ struct SetFixture {
             out << lt()->item(i)->text();
         return out;
     }
-    void click(const char* name) { QTest::mouseClick(get<QAbstractButton>(name), Qt::LeftButton); }
+    // As a user would: to the button's page first, then the click.
+    void click(const char* name) {
+        auto* button = get<QAbstractButton>(name);
+        for (int i = 0; i < 3; ++i)
+            if (set->page(i)->isAncestorOf(button))
+                get<QTabWidget>("tbsOptions")->setCurrentIndex(i);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     FrmAdd* add() const { return set->findChild<FrmAdd*>(); }
     void typeAndSave(const QString& text) {
         auto* txt = add()->findChild<QLineEdit*>("TxtStr");
@@ -81,10 +88,12 @@ private slots:
         QVERIFY(f.get<QRadioButton>("OptBuy")->isChecked());
         QCOMPARE(f.get<QLineEdit>("TxtBak")->text(), QStringLiteral("/media/usb/databak.hdb"));
         QVERIFY(f.get<QRadioButton>("OptBak")->isChecked());
-        QVERIFY(!f.get<QFrame>("Frame2")->isEnabled());
-        QVERIFY(f.get<QFrame>("Frame1")->isEnabled());
-        // Before the first change of tab all pages are there, the password page on top.
-        QCOMPARE(f.visiblePages(), 3);
+        QVERIFY(!f.get<QFrame>("Frame2")->isEnabledTo(f.set->page(2)));
+        QVERIFY(f.get<QFrame>("Frame1")->isEnabledTo(f.set->page(2)));
+        // Only the selected page is live: the hidden ones take no Tab stop and no screen
+        // reader finds their buttons.
+        QCOMPARE(f.visiblePages(), 1);
+        QVERIFY(f.set->page(0)->isVisible());
         QWidget* seen = f.set->childAt(f.set->page(0)->geometry().center());
         QVERIFY(seen == f.set->page(0) || f.set->page(0)->isAncestorOf(seen));
     }

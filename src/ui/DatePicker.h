@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDateEdit>
+
+// A date box with a calendar pop-up, "yyyy-MM-dd". It is one stop in the Tab order:
+// Tab and Shift+Tab leave it at once, while the arrow keys and typing still move between
+// year, month and day.
+class DatePicker : public QDateEdit {
+    Q_OBJECT
+public:
+    DatePicker(QWidget* parent, const QString& name, QRect at);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+};
