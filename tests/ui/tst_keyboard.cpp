@@ -1,0 +1,339 @@
+// Every window by keyboard alone and through what a screen reader does: the Tab order of
+// each window, option buttons and check boxes changed without a click, the list keys of
+// the main window, and Qt's own texts in Chinese.
+
+#include "Fixture.h"
+#include "FrmAdd.h"
+#include "FrmEdit.h"
+#include "FrmFind.h"
+#include "FrmInOut.h"
+#include "FrmLogon.h"
+#include "FrmMain.h"
+#include "FrmSet.h"
+#include "JournalModel.h"
+#include "Msg.h"
+#include "QtTexts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+void activate(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+// A control's name; Qt's own parts (the tab strip's bar) go by their owner's.
+QString nameOf(const QWidget* w) {
+    if (!w)
+        return QStringLiteral("<no focus>");
+    while (w->objectName().startsWith(QLatin1String("qt_")) && w->parentWidget())
+        w = w->parentWidget();
+    return w->objectName();
+}
+
+// The names of the controls that Tab (or Shift+Tab) reaches, one press at a time.
+QStringList walk(int presses, bool backwards = false) {
+    QStringList names;
+    for (int i = 0; i < presses; ++i) {
+        QWidget* from = QApplication::focusWidget();
+        if (!from)
+            return names << QStringLiteral("<no focus>");
+        if (backwards)
+            QTest::keyClick(from, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(from, Qt::Key_Tab);
+        names << nameOf(QApplication::focusWidget());
+    }
+    return names;
+}
+
+QStringList reversed(QStringList l) {
+    std::reverse(l.begin(), l.end());
+    return l;
+}
+
+// Walks the whole cycle both ways from `first`, which has the focus.
+void checkCycle(const QStringList& order) {
+    QCOMPARE(nameOf(QApplication::focusWidget()), order.first());
+    QStringList forward = order.mid(1);
+    forward << order.first();
+    QCOMPARE(walk(int(order.size())), forward);
+    QStringList back = reversed(order.mid(1));
+    back << order.first();
+    QCOMPARE(walk(int(order.size()), true), back);
+}
+
+struct Main {
+    ProgramDir p;
+    std::unique_ptr<FrmMain> w;
+    explicit Main(const char* sql = nullptr) {
+        if (sql)
+            p.exec(sql);
+    }
+    FrmMain& open() {
+        if (!w) {
+            w = std::make_unique<FrmMain>(p.store());
+            activate(w.get());
+        }
+        return *w;
+    }
+    template <class T> T* dialog() { return open().findChild<T*>(); }
+};
+
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(installChineseQtTexts(*qApp)); }
+    void init() { Msg::startRecording(); }
+
+    void logonTabOrder() {
+        ProgramDir p;
+        FrmLogon w(p.store());
+        activate(&w);
+        checkCycle({"TxtPwd", "CmdOk", "CmdExit"});
+    }
+
+    // The date picker is one stop, and its parts are still reached with the arrows.
+    void newEntryTabOrder() {
+        Main m("INSERT INTO tb_buy VALUES ('苹果')");
+        m.open().cmdBuy();
+        auto* d = m.dialog<FrmInOut>();
+        activate(d);
+        d->findChild<QWidget*>("DtDate")->setFocus();
+        checkCycle({"DtDate", "CmbLx", "TxtM", "Txtbz", "CmdAdd", "CmdExit", "ChkAdd"});
+        // Within the picker the arrows still move between year, month and day.
+        auto* date = d->findChild<QDateEdit*>("DtDate");
+        date->setDate(QDate(2026, 6, 15));
+        date->setFocus();
+        date->setCurrentSection(QDateTimeEdit::YearSection);
+        QTest::keyClick(date, Qt::Key_Up);
+        QCOMPARE(date->date(), QDate(2027, 6, 15));
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(date, Qt::Key_Right);
+        QCOMPARE(date->currentSection(), QDateTimeEdit::MonthSection);
+        QTest::keyClick(date, Qt::Key_Up);
+        QCOMPARE(date->date(), QDate(2027, 7, 15));
+        QCOMPARE(QApplication::focusWidget(), date);
+    }
+
+    void editTabOrder() {
+        Main m;
+        m.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
+        journalList(&m.open())->setCurrentIndex(journalRows(&m.open())->index(0, 0));
+        m.open().cmdEdit();
+        auto* d = m.dialog<FrmEdit>();
+        activate(d);
+        d->findChild<QWidget*>("DtDate")->setFocus();
+        checkCycle({"DtDate", "CmbLx", "TxtM", "TxtBz", "CmdSave", "CmdExit"});
+    }
+
+    // The list is one stop: Tab goes on to the close button.
+    void queryTabOrder() {
+        Main m;
+        m.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
+        m.open().cmdFind();
+        auto* d = m.dialog<FrmFind>();
+        activate(d);
+        d->findChild<QWidget*>("DtA")->setFocus();
+        checkCycle({"DtA", "DtB", "CmbLx", "Command2", "Lv", "CmdExit"});
+    }
+
+    void itemNameDialogTabOrder() {
+        Main m;
+        m.open().cmdSet();
+        auto* set = m.dialog<FrmSet>();
+        set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(1);
+        QTest::mouseClick(set->findChild<QPushButton*>("CmdAdd"), Qt::LeftButton);
+        auto* add = set->findChild<FrmAdd*>();
+        activate(add);
+        add->findChild<QWidget*>("TxtStr")->setFocus();
+        checkCycle({"TxtStr", "CmdOK", "CmdExit", "ChkSave"});
+    }
+
+    // Only the selected page's controls are in the Tab order, from the opening on.
+    void settingsTabOrderStaysOnItsPage() {
+        Main m;
+        m.open().cmdSet();
+        auto* set = m.dialog<FrmSet>();
+        activate(set);
+        QCOMPARE(nameOf(QApplication::focusWidget()), QStringLiteral("tbsOptions"));
+        checkCycle(
+            {"tbsOptions", "TxtOldPwd", "TxtNewPwd1", "TxtNewPwd2", "CmdPwdOk", "CmdPwdCancel"});
+        auto* tabs = set->findChild<QTabWidget*>("tbsOptions");
+        tabs->setCurrentIndex(2);
+        tabs->setFocus();
+        const QStringList reached = walk(12);
+        for (const QString& name : reached) {
+            QWidget* w = set->findChild<QWidget*>(name);
+            QVERIFY2(name == QLatin1String("tbsOptions") || tabs->isAncestorOf(w) ||
+                         set->page(2)->isAncestorOf(w),
+                     qPrintable(name));
+        }
+        QVERIFY(reached.contains(QStringLiteral("CmdDataAdd")));
+        // One "确定(&O)" button is live for a screen reader: the data page's.
+        int liveOk = 0;
+        for (auto* b : set->findChildren<QPushButton*>())
+            liveOk += b->text() == QStringLiteral("确定(&O)") && b->isVisible() && b->isEnabled();
+        QCOMPARE(liveOk, 1);
+    }
+
+    // A screen reader's toggle (or a change in code) does what a click does, once.
+    void optionsAndCheckBoxesActOnEveryChange() {
+        Main m("INSERT INTO tb_buy VALUES ('苹果'); INSERT INTO tb_sell VALUES ('香蕉')");
+        m.open().cmdSet();
+        auto* set = m.dialog<FrmSet>();
+        auto* lt = set->findChild<QListWidget*>("Lt");
+        set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(1);
+        set->findChild<QRadioButton*>("OptSell")->toggle();
+        QCOMPARE(lt->count(), 1);
+        QCOMPARE(lt->item(0)->text(), QStringLiteral("香蕉"));
+        set->findChild<QRadioButton*>("OptBuy")->setChecked(true);
+        QCOMPARE(lt->item(0)->text(), QStringLiteral("苹果"));
+
+        set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(2);
+        set->findChild<QRadioButton*>("OptRef")->toggle();
+        QVERIFY(set->findChild<QFrame*>("Frame2")->isEnabled());
+        QVERIFY(!set->findChild<QFrame*>("Frame1")->isEnabled());
+        set->findChild<QRadioButton*>("OptBak")->setChecked(true);
+        QVERIFY(set->findChild<QFrame*>("Frame1")->isEnabled());
+        QVERIFY(!set->findChild<QFrame*>("Frame2")->isEnabled());
+
+        // The item-name dialog's option, stored at its change.
+        set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(1);
+        QTest::mouseClick(set->findChild<QPushButton*>("CmdAdd"), Qt::LeftButton);
+        set->findChild<FrmAdd*>()->findChild<QCheckBox*>("ChkSave")->toggle();
+        QCOMPARE(m.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'booladd'"),
+                 QStringList{"1"});
+        delete set;
+
+        // The new entry dialog's option likewise.
+        m.open().cmdBuy();
+        auto* in = m.dialog<FrmInOut>();
+        in->findChild<QCheckBox*>("ChkAdd")->toggle();
+        QCOMPARE(m.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'boolbuy'"),
+                 QStringList{"1"});
+        in->findChild<QCheckBox*>("ChkAdd")->setChecked(false);
+        QCOMPARE(m.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'boolbuy'"),
+                 QStringList{"0"});
+        QVERIFY(Msg::recorded().isEmpty());
+    }
+
+    void queryKindBoxActsOnEveryChange() {
+        Main m;
+        m.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
+        m.p.addRaw(QStringLiteral("2026-12-01 09:00:00"), kSell, QStringLiteral("2.00"));
+        m.open().cmdFind();
+        auto* d = m.dialog<FrmFind>();
+        d->findChild<QDateEdit*>("DtA")->setDate(QDate(2026, 12, 1));
+        d->findChild<QDateEdit*>("DtB")->setDate(QDate(2026, 12, 2));
+        d->findChild<QComboBox*>("CmbLx")->setCurrentIndex(2);
+        QCOMPARE(d->model()->rowCount(), 1);
+        QCOMPARE(d->findChild<QLabel*>("LblTj")->text(), QStringLiteral("卖出金额合计为：2 元"));
+    }
+
+    void listKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("opens"); // a dialog's name, "ask" or "menu"
+        QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << "FrmEdit";
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "FrmEdit";
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << "ask";
+        QTest::newRow("Menu key") << int(Qt::Key_Menu) << 0 << "menu";
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << "menu";
+    }
+    void listKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, opens);
+        Main m;
+        m.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
+        QTableView* lv = journalList(&m.open());
+        lv->setFocus();
+        auto* menu = m.open().findChild<QMenu*>("Mnumain");
+        const auto press = [&] {
+            QTest::keyClick(lv, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QTest::qWait(20); // the command runs once the key has been delivered
+        };
+        // Nothing is selected: the key does nothing.
+        press();
+        QVERIFY(!m.dialog<QDialog>());
+        QVERIFY(Msg::recorded().isEmpty());
+        QVERIFY(!menu->isVisible());
+
+        lv->setCurrentIndex(journalRows(&m.open())->index(0, 0));
+        Msg::answerNext(false);
+        press();
+        if (opens == QLatin1String("ask")) {
+            QCOMPARE(Msg::recorded().size(), 1);
+            QCOMPARE(Msg::recorded().first().text, QStringLiteral("是否删除本条记录？"));
+        } else if (opens == QLatin1String("menu")) {
+            QTRY_VERIFY(menu->isVisible());
+            menu->hide();
+        } else {
+            QTRY_VERIFY(m.open().findChild<QDialog*>(opens));
+        }
+    }
+
+    void burstOfShortcutsOpensOneWindow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("A") << int(Qt::Key_A) << "FrmInOut";
+        QTest::newRow("F") << int(Qt::Key_F) << "FrmFind";
+        QTest::newRow("S") << int(Qt::Key_S) << "FrmSet";
+    }
+    void burstOfShortcutsOpensOneWindow() {
+        QFETCH(int, key);
+        QFETCH(QString, dialog);
+        Main m;
+        QTableView* lv = journalList(&m.open());
+        lv->setFocus();
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(lv, Qt::Key(key)); // faster than any window can open
+        QTest::qWait(50);
+        QCOMPARE(m.open().findChildren<QDialog*>(dialog).size(), 1);
+    }
+
+    void passwordBoxesShowStars() {
+        Main m;
+        FrmLogon logon(m.p.store());
+        m.open().cmdSet();
+        auto* set = m.dialog<FrmSet>();
+        for (QLineEdit* box :
+             {logon.findChild<QLineEdit*>("TxtPwd"), set->findChild<QLineEdit*>("TxtOldPwd"),
+              set->findChild<QLineEdit*>("TxtNewPwd1"), set->findChild<QLineEdit*>("TxtNewPwd2")}) {
+            QCOMPARE(box->echoMode(), QLineEdit::Password);
+            QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box),
+                     int('*'));
+        }
+    }
+
+    void qtSpeaksChinese() {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("提示信息"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+        QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    }
+};
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
