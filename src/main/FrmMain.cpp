@@ -238,7 +238,17 @@ bool FrmMain::LoadJournal() {
     m_loaded = true;
     const bool overflow = journal->totalOverflowed();
     const qint64 total = journal->totalCents();
+    const std::optional<JournalEntry> selected = selectedEntry();
     m_model->setJournal(std::move(journal).value());
+    // The entry just edited stays selected, so the keyboard can go on from it.
+    if (selected) {
+        const Journal& j = m_model->journal();
+        for (qsizetype row = 0; row < j.size(); ++row)
+            if (j.id(row) == selected->id) {
+                m_lv->selectRow(int(row));
+                break;
+            }
+    }
     if (overflow) {
         showTotalOutOfRange();
         Msg::warn(this, QStringLiteral("合计金额超出范围，账目都已列出，只是合计金额无法显示。"));

@@ -82,9 +82,10 @@ void FrmSet::buildPasswordPage() {
     QWidget* p = m_pages[0];
     const char16_t* const captions[] = {u"输入旧密码：", u"输入新密码：", u"确认新密码："};
     const int tops[] = {540, 1200, 1860};
+    QLabel* labels[3];
     for (int i = 0; i < 3; ++i)
-        makeLabel(p, QStringLiteral("Label1_%1").arg(i), QString::fromUtf16(captions[i]),
-                  twRect(420, tops[i], 1155, 375));
+        labels[i] = makeLabel(p, QStringLiteral("Label1_%1").arg(i),
+                              QString::fromUtf16(captions[i]), twRect(420, tops[i], 1155, 375));
     m_txtOldPwd = makeTextBox(p, QStringLiteral("TxtOldPwd"), twRect(1560, 480, 3075, 375), true);
     m_txtNewPwd1 =
         makeTextBox(p, QStringLiteral("TxtNewPwd1"), twRect(1560, 1140, 3075, 375), true);
@@ -94,6 +95,10 @@ void FrmSet::buildPasswordPage() {
                           twRect(540, 2820, 1575, 435));
     auto* cancel = makeButton(p, QStringLiteral("CmdPwdCancel"), QStringLiteral("取消(&C)"),
                               twRect(2760, 2820, 1575, 435));
+    // Each box is read out with its label.
+    labels[0]->setBuddy(m_txtOldPwd);
+    labels[1]->setBuddy(m_txtNewPwd1);
+    labels[2]->setBuddy(m_txtNewPwd2);
     connect(ok, &QPushButton::clicked, this, &FrmSet::changePassword);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -151,6 +156,9 @@ void FrmSet::buildDataPage() {
         o->adjustSize();
         o->raise();
     }
+    // Each path box is named by the option that heads its frame.
+    m_txtBak->setAccessibleName(m_optBak->text());
+    m_txtRef->setAccessibleName(m_optRef->text());
 
     auto* start = makeButton(p, QStringLiteral("CmdStart"), QStringLiteral("初始化本软件"),
                              twRect(120, 3060, 1395, 435));
@@ -163,6 +171,10 @@ void FrmSet::buildDataPage() {
     onOptionChosen(m_optRef, [this] { dataMode(); });
     connect(bak, &QPushButton::clicked, this, &FrmSet::chooseBackupFolder);
     connect(ref, &QPushButton::clicked, this, &FrmSet::chooseRestoreFolder);
+    // Top to bottom, as the page lays them out.
+    QWidget* const order[] = {m_optBak, m_txtBak, bak, m_optRef, m_txtRef, ref, start, run, exit};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
     connect(run, &QPushButton::clicked, this, &FrmSet::runDataOperation);
     connect(start, &QPushButton::clicked, this, &FrmSet::initialise);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);

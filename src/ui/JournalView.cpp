@@ -3,8 +3,34 @@
 #include "JournalModel.h"
 #include "Twips.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QTableView>
+
+namespace {
+// Tab into a list puts the focus on a row without selecting it, so Enter or Delete would
+// find nothing to act on: a list reached by the keyboard selects the row it shows as current.
+class SelectOnKeyboardFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            auto* v = static_cast<QTableView*>(watched);
+            if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                 reason == Qt::ShortcutFocusReason) &&
+                v->model()->rowCount() > 0 && !v->selectionModel()->hasSelection()) {
+                const QModelIndex current = v->currentIndex();
+                v->setCurrentIndex(current.isValid() ? current : v->model()->index(0, 0));
+                v->selectRow(v->currentIndex().row());
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
 
 QTableView* makeJournalView(QWidget* parent, JournalModel* model, const int (&widthsTw)[6]) {
     // A table view: appending a row costs the same for ten entries as for a million.
@@ -22,6 +48,7 @@ QTableView* makeJournalView(QWidget* parent, JournalModel* model, const int (&wi
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // One stop in the window's Tab order; the arrow keys move within the list.
     v->setTabKeyNavigation(false);
+    v->installEventFilter(new SelectOnKeyboardFocus(v));
     v->setModel(model);
     v->horizontalHeader()->setStretchLastSection(false);
     v->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
