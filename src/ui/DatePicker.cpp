@@ -1,10 +1,36 @@
 #include "DatePicker.h"
 
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 DatePicker::DatePicker(QWidget* parent, const QString& name, QRect at) : QDateEdit(parent) {
     setObjectName(name);
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setGeometry(at);
+}
+
+void DatePicker::keyPressEvent(QKeyEvent* event) {
+    const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
+    if (event->key() == Qt::Key_F4 || altDown) {
+        showCalendar();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+void DatePicker::showCalendar() {
+    // QDateEdit opens its calendar only from a press on its arrow, at the right end.
+    const QPointF arrow(width() - 4, height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, mapToGlobal(arrow), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    mousePressEvent(&press);
+    QMouseEvent release(QEvent::MouseButtonRelease, arrow, mapToGlobal(arrow), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    mouseReleaseEvent(&release);
+    if (QCalendarWidget* calendar = calendarWidget(); calendar && calendar->isVisible())
+        calendar->setFocus();
 }
 
 bool DatePicker::focusNextPrevChild(bool next) {

@@ -4,12 +4,16 @@
 
 // A date box with a calendar pop-up, "yyyy-MM-dd". It is one stop in the Tab order:
 // Tab and Shift+Tab leave it at once, while the arrow keys and typing still move between
-// year, month and day.
+// year, month and day. F4 or Alt+Down opens the calendar, as in a drop-down list.
 class DatePicker : public QDateEdit {
     Q_OBJECT
 public:
     DatePicker(QWidget* parent, const QString& name, QRect at);
 
+    // Opens the calendar pop-up, as a click on the arrow does.
+    void showCalendar();
+
 protected:
     bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -15,6 +15,7 @@
 #include "QtTexts.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -133,6 +134,13 @@ private slots:
         QTest::keyClick(date, Qt::Key_Up);
         QCOMPARE(date->date(), QDate(2027, 7, 15));
         QCOMPARE(QApplication::focusWidget(), date);
+        // F4 opens the calendar, Esc closes it, Enter in it takes the day.
+        QTest::keyClick(date, Qt::Key_F4);
+        QTRY_VERIFY(date->calendarWidget()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); // the next day
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!date->calendarWidget()->isVisible());
+        QCOMPARE(date->date(), QDate(2027, 7, 16));
     }
 
     void editTabOrder() {
