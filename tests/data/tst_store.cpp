@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -330,6 +331,26 @@ private slots:
         const Status s = p.store().ConnectData();
         QVERIFY(!s);
         QVERIFY2(s.error().contains(QStringLiteral("更新版本")), qPrintable(s.error()));
+    }
+
+    // A file that could be written in a folder that cannot: every write needs a journal
+    // file beside the data file, so the folder is what to name.
+    void folderThatCannotBeWrittenIsNamed() {
+        ProgramDir p;
+        // Root may write anywhere; an immutable folder stops even root.
+        struct Immutable {
+            QString dir;
+            bool on = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), dir}) == 0;
+            ~Immutable() {
+                if (on)
+                    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), dir});
+            }
+        } lock{p.dir()};
+        if (!lock.on)
+            QSKIP("cannot make the folder immutable here");
+        const Status s = p.store().ConnectData();
+        QVERIFY(!s);
+        QVERIFY2(s.error().contains(QStringLiteral("不能写入")), qPrintable(s.error()));
     }
 };
 
