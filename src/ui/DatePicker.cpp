@@ -35,5 +35,5 @@ void DatePicker::showCalendar() {
 
 bool DatePicker::focusNextPrevChild(bool next) {
     // QDateEdit walks its sections on Tab; the window's focus chain is what Tab is for.
-    return QWidget::focusNextPrevChild(next);
+    return QWidget::focusNextPrevChild(next); // NOLINT(bugprone-parent-virtual-call): on purpose
 }
