@@ -34,22 +34,8 @@ struct TestClock {
     ~TestClock() { Clock::setSource({}); }
 };
 
-struct MainFixture {
-    ProgramDir p;
-    std::unique_ptr<FrmMain> w;
-
-    explicit MainFixture(const char* setupSql = nullptr) {
-        if (setupSql)
-            p.exec(setupSql);
-    }
-    FrmMain& main() {
-        if (!w) {
-            w = std::make_unique<FrmMain>(p.store());
-            w->show();
-        }
-        return *w;
-    }
-    template <class Dialog> Dialog* dialog() { return main().findChild<Dialog*>(); }
+struct MainFixture : MainWindowFixture {
+    using MainWindowFixture::MainWindowFixture;
     FrmInOut* openNew(bool buy) {
         QTest::mouseClick(main().findChild<QPushButton*>(buy ? "CmdBuy" : "CmdSell"),
                           Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include "FrmMain.h"
 #include "Sqlite.h"
 
+#include <QApplication>
 #include <QTableView>
 #include <QtTest>
 
@@ -90,6 +91,23 @@ bool opensWithKey(const QString& path, const QByteArray& key) {
     } catch (const SqlError&) {
         return false;
     }
+}
+
+MainWindowFixture::MainWindowFixture(const char* setupSql) {
+    if (setupSql)
+        p.exec(setupSql);
+}
+
+MainWindowFixture::~MainWindowFixture() = default;
+
+FrmMain& MainWindowFixture::main() {
+    if (!w) {
+        w = std::make_unique<FrmMain>(p.store());
+        w->show();
+        w->activateWindow();
+        QApplication::setActiveWindow(w.get());
+    }
+    return *w;
 }
 
 QTableView* journalList(const QWidget* window) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrmMain.h"
 #include "JournalEntry.h"
 #include "Store.h"
 
@@ -11,7 +12,6 @@
 #include <optional>
 
 class Db;
-class FrmMain;
 class QAbstractItemModel;
 class QTableView;
 class QWidget;
@@ -51,6 +51,17 @@ private:
     std::unique_ptr<Store> m_store;
     mutable std::unique_ptr<Db> m_raw;
     mutable quint64 m_rawFileId = 0;
+};
+
+// A program folder and its main window, made and shown on first use.
+struct MainWindowFixture {
+    ProgramDir p;
+    std::unique_ptr<FrmMain> w;
+
+    explicit MainWindowFixture(const char* setupSql = nullptr);
+    ~MainWindowFixture();
+    FrmMain& main();
+    template <class Dialog> Dialog* dialog() { return main().template findChild<Dialog*>(); }
 };
 
 // Runs a statement against the file with the given key and tells whether it worked.

@@ -81,23 +81,6 @@ void checkCycle(const QStringList& order) {
     QCOMPARE(walk(int(order.size()), true), back);
 }
 
-struct Main {
-    ProgramDir p;
-    std::unique_ptr<FrmMain> w;
-    explicit Main(const char* sql = nullptr) {
-        if (sql)
-            p.exec(sql);
-    }
-    FrmMain& open() {
-        if (!w) {
-            w = std::make_unique<FrmMain>(p.store());
-            activate(w.get());
-        }
-        return *w;
-    }
-    template <class T> T* dialog() { return open().findChild<T*>(); }
-};
-
 } // namespace
 
 class TestKeyboard : public QObject {
@@ -115,8 +98,8 @@ private slots:
 
     // The date picker is one stop, and its parts are still reached with the arrows.
     void newEntryTabOrder() {
-        Main m("INSERT INTO tb_buy VALUES ('苹果')");
-        m.open().cmdBuy();
+        MainWindowFixture m("INSERT INTO tb_buy VALUES ('苹果')");
+        m.main().cmdBuy();
         auto* d = m.dialog<FrmInOut>();
         activate(d);
         d->findChild<QWidget*>("DtDate")->setFocus();
@@ -144,10 +127,10 @@ private slots:
     }
 
     void editTabOrder() {
-        Main m;
+        MainWindowFixture m;
         m.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
-        journalList(&m.open())->setCurrentIndex(journalRows(&m.open())->index(0, 0));
-        m.open().cmdEdit();
+        journalList(&m.main())->setCurrentIndex(journalRows(&m.main())->index(0, 0));
+        m.main().cmdEdit();
         auto* d = m.dialog<FrmEdit>();
         activate(d);
         d->findChild<QWidget*>("DtDate")->setFocus();
@@ -156,9 +139,9 @@ private slots:
 
     // The list is one stop: Tab goes on to the close button.
     void queryTabOrder() {
-        Main m;
+        MainWindowFixture m;
         m.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
-        m.open().cmdFind();
+        m.main().cmdFind();
         auto* d = m.dialog<FrmFind>();
         activate(d);
         d->findChild<QWidget*>("DtA")->setFocus();
@@ -166,8 +149,8 @@ private slots:
     }
 
     void itemNameDialogTabOrder() {
-        Main m;
-        m.open().cmdSet();
+        MainWindowFixture m;
+        m.main().cmdSet();
         auto* set = m.dialog<FrmSet>();
         set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(1);
         QTest::mouseClick(set->findChild<QPushButton*>("CmdAdd"), Qt::LeftButton);
@@ -179,8 +162,8 @@ private slots:
 
     // Only the selected page's controls are in the Tab order, from the opening on.
     void settingsTabOrderStaysOnItsPage() {
-        Main m;
-        m.open().cmdSet();
+        MainWindowFixture m;
+        m.main().cmdSet();
         auto* set = m.dialog<FrmSet>();
         activate(set);
         QCOMPARE(nameOf(QApplication::focusWidget()), QStringLiteral("tbsOptions"));
@@ -218,8 +201,9 @@ private slots:
 
     // A screen reader's toggle (or a change in code) does what a click does, once.
     void optionsAndCheckBoxesActOnEveryChange() {
-        Main m("INSERT INTO tb_buy VALUES ('苹果'); INSERT INTO tb_sell VALUES ('香蕉')");
-        m.open().cmdSet();
+        MainWindowFixture m(
+            "INSERT INTO tb_buy VALUES ('苹果'); INSERT INTO tb_sell VALUES ('香蕉')");
+        m.main().cmdSet();
         auto* set = m.dialog<FrmSet>();
         auto* lt = set->findChild<QListWidget*>("Lt");
         set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(1);
@@ -246,7 +230,7 @@ private slots:
         delete set;
 
         // The new entry dialog's option likewise.
-        m.open().cmdBuy();
+        m.main().cmdBuy();
         auto* in = m.dialog<FrmInOut>();
         in->findChild<QCheckBox*>("ChkAdd")->toggle();
         QCOMPARE(m.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'boolbuy'"),
@@ -258,10 +242,10 @@ private slots:
     }
 
     void queryKindBoxActsOnEveryChange() {
-        Main m;
+        MainWindowFixture m;
         m.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
         m.p.addRaw(QStringLiteral("2026-12-01 09:00:00"), kSell, QStringLiteral("2.00"));
-        m.open().cmdFind();
+        m.main().cmdFind();
         auto* d = m.dialog<FrmFind>();
         d->findChild<QDateEdit*>("DtA")->setDate(QDate(2026, 12, 1));
         d->findChild<QDateEdit*>("DtB")->setDate(QDate(2026, 12, 2));
@@ -284,11 +268,11 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QString, opens);
-        Main m;
+        MainWindowFixture m;
         m.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
-        QTableView* lv = journalList(&m.open());
+        QTableView* lv = journalList(&m.main());
         lv->setFocus();
-        auto* menu = m.open().findChild<QMenu*>("Mnumain");
+        auto* menu = m.main().findChild<QMenu*>("Mnumain");
         const auto press = [&] {
             QTest::keyClick(lv, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
             QTest::qWait(20); // the command runs once the key has been delivered
@@ -299,7 +283,7 @@ private slots:
         QVERIFY(Msg::recorded().isEmpty());
         QVERIFY(!menu->isVisible());
 
-        lv->setCurrentIndex(journalRows(&m.open())->index(0, 0));
+        lv->setCurrentIndex(journalRows(&m.main())->index(0, 0));
         Msg::answerNext(false);
         press();
         if (opens == QLatin1String("ask")) {
@@ -309,7 +293,7 @@ private slots:
             QTRY_VERIFY(menu->isVisible());
             menu->hide();
         } else {
-            QTRY_VERIFY(m.open().findChild<QDialog*>(opens));
+            QTRY_VERIFY(m.main().findChild<QDialog*>(opens));
         }
     }
 
@@ -323,19 +307,19 @@ private slots:
     void burstOfShortcutsOpensOneWindow() {
         QFETCH(int, key);
         QFETCH(QString, dialog);
-        Main m;
-        QTableView* lv = journalList(&m.open());
+        MainWindowFixture m;
+        QTableView* lv = journalList(&m.main());
         lv->setFocus();
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(lv, Qt::Key(key)); // faster than any window can open
         QTest::qWait(50);
-        QCOMPARE(m.open().findChildren<QDialog*>(dialog).size(), 1);
+        QCOMPARE(m.main().findChildren<QDialog*>(dialog).size(), 1);
     }
 
     void passwordBoxesShowStars() {
-        Main m;
+        MainWindowFixture m;
         FrmLogon logon(m.p.store());
-        m.open().cmdSet();
+        m.main().cmdSet();
         auto* set = m.dialog<FrmSet>();
         for (QLineEdit* box :
              {logon.findChild<QLineEdit*>("TxtPwd"), set->findChild<QLineEdit*>("TxtOldPwd"),
