@@ -80,7 +80,7 @@ FrmInOut::FrmInOut(Store& store, EntryKind kind, QWidget* parent)
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
     load();
     // Every change from here on is stored; showing the stored state wrote nothing.
-    onCheckChanged(m_chkAdd, [this](bool on) { optionClicked(on); });
+    onCheckChanged(m_chkAdd, [this](bool on) { storeOption(on); });
 }
 
 void FrmInOut::load() {
@@ -115,7 +115,7 @@ bool FrmInOut::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void FrmInOut::optionClicked(bool on) {
+void FrmInOut::storeOption(bool on) {
     if (const Status s = m_store.setFlag(kOptionKey, on); !s)
         Msg::warn(this, s.error());
 }

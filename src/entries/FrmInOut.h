@@ -28,7 +28,7 @@ protected:
 private:
     void load();
     void add();
-    void optionClicked(bool on);
+    void storeOption(bool on);
     void resetForNext();
 
     Store& m_store;

@@ -57,7 +57,7 @@ FrmAdd::FrmAdd(Store& store, Mode mode, EntryKind category, QWidget* parent,
     connect(m_cmdOk, &QPushButton::clicked, this, &FrmAdd::saveNew);
     connect(m_cmdEdit, &QPushButton::clicked, this, &FrmAdd::saveRename);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
-    onCheckChanged(m_chkSave, [this](bool on) { optionClicked(on); });
+    onCheckChanged(m_chkSave, [this](bool on) { storeOption(on); });
 
     if (add) {
         // The stored option is shown and, as every change of the box is, stored once more.
@@ -72,7 +72,7 @@ FrmAdd::FrmAdd(Store& store, Mode mode, EntryKind category, QWidget* parent,
     m_txtStr->setFocus();
 }
 
-void FrmAdd::optionClicked(bool on) {
+void FrmAdd::storeOption(bool on) {
     if (const Status s = m_store.setFlag(kOptionKey, on); !s)
         Msg::warn(this, s.error());
 }

@@ -27,7 +27,7 @@ signals:
 private:
     void saveNew();
     void saveRename();
-    void optionClicked(bool on);
+    void storeOption(bool on);
     // Tells the user why a name was not saved; true when it was.
     bool saved(const Result<Store::NameOutcome>& outcome);
 

@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(f.total(), QStringLiteral("合计金额：7.5 元"));
     }
 
-    void stayOpenOptionIsWrittenByClicksOnly() {
+    void stayOpenOptionIsWrittenAtChangesNotWhenShown() {
         MainFixture f("UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey = 'boolbuy'");
         f.main();
         f.p.store().close();
