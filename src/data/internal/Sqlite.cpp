@@ -31,13 +31,13 @@ std::unique_ptr<Db> Db::open(const QString& path, const QByteArray& key, int fla
 }
 
 std::unique_ptr<Db> Db::openExisting(const QString& path, const QByteArray& key) {
-    return open(path, key, SQLITE_OPEN_READWRITE);
+    return open(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
 }
 
 std::unique_ptr<Db> Db::create(const QString& path, const QByteArray& key) {
     if (QFile::exists(path))
         throw SqlError(SQLITE_CANTOPEN, QStringLiteral("file exists: %1").arg(path));
-    return open(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    return open(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
 }
 
 Db::~Db() {
