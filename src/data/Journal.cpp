@@ -1,10 +1,13 @@
 #include "Journal.h"
 
+#include "Money.h"
+
 #include <limits>
 
 QByteArrayView Journal::utf8(qsizetype row, int field) const {
-    const size_t i = size_t(row) * FieldCount + size_t(field);
-    const quint32 begin = i == 0 ? 0 : m_ends[i - 1];
+    const size_t s = slot(row);
+    const size_t i = s * FieldCount + size_t(field);
+    const quint32 begin = field == 0 ? m_starts[s] : m_ends[i - 1];
     return QByteArrayView(m_text.data() + begin, qsizetype(m_ends[i] - begin));
 }
 
@@ -13,8 +16,41 @@ JournalEntry Journal::entry(qsizetype row) const {
             text(row, Item), text(row, Amount), text(row, Remark)};
 }
 
+qsizetype Journal::rowOf(qint64 id) const {
+    for (qsizetype row = 0; row < size(); ++row)
+        if (m_ids[slot(row)] == id)
+            return row;
+    return -1;
+}
+
 bool Journal::fits(qsizetype addedBytes) const {
     return m_text.size() + size_t(addedBytes) <= std::numeric_limits<quint32>::max();
+}
+
+void Journal::place(size_t s, const QByteArrayView (&fields)[FieldCount]) {
+    m_starts[s] = quint32(m_text.size());
+    for (int f = 0; f < FieldCount; ++f) {
+        m_text.append(fields[f].data(), size_t(fields[f].size()));
+        m_ends[s * FieldCount + size_t(f)] = quint32(m_text.size());
+    }
+    m_cents[s] = Money::parseStored(fields[Amount]);
+    widenTimes(fields[Time]);
+}
+
+void Journal::count(qint64 cents, bool add) {
+    m_totalOverflowed = m_totalOverflowed || !Money::addChecked(m_totalCents, add ? cents : -cents);
+}
+
+void Journal::widenTimes(QByteArrayView t) {
+    if (!m_haveTimes) {
+        m_earliest = m_latest = t.toByteArray();
+        m_haveTimes = true;
+        return;
+    }
+    if (t < QByteArrayView(m_earliest))
+        m_earliest = t.toByteArray();
+    if (QByteArrayView(m_latest) < t)
+        m_latest = t.toByteArray();
 }
 
 bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
@@ -23,42 +59,86 @@ bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
         added += f.size();
     if (!fits(added))
         return false;
+    const size_t s = m_ids.size();
     m_ids.push_back(id);
-    for (const auto& f : fields) {
-        m_text.append(f.data(), size_t(f.size()));
-        m_ends.push_back(quint32(m_text.size()));
-    }
+    m_cents.push_back(0);
+    m_starts.push_back(0);
+    for (int f = 0; f < FieldCount; ++f)
+        m_ends.push_back(0);
+    m_order.push_back(quint32(s));
+    place(s, fields);
+    count(m_cents[s], true);
     return true;
 }
 
+namespace {
+struct Utf8Fields {
+    QByteArray t, k, i, a, r;
+    explicit Utf8Fields(const JournalEntry& e)
+        : t(e.time.toUtf8()), k(e.kind.toUtf8()), i(e.item.toUtf8()), a(e.amount.toUtf8()),
+          r(e.remark.toUtf8()) {}
+    qsizetype bytes() const { return t.size() + k.size() + i.size() + a.size() + r.size(); }
+};
+} // namespace
+
 bool Journal::append(const JournalEntry& e) {
-    const QByteArray t = e.time.toUtf8(), k = e.kind.toUtf8(), i = e.item.toUtf8(),
-                     a = e.amount.toUtf8(), r = e.remark.toUtf8();
-    const QByteArrayView fields[FieldCount] = {t, k, i, a, r};
+    const Utf8Fields u(e);
+    const QByteArrayView fields[FieldCount] = {u.t, u.k, u.i, u.a, u.r};
     return append(e.id, fields);
+}
+
+bool Journal::replace(qsizetype row, const JournalEntry& e) {
+    const Utf8Fields u(e);
+    if (!fits(u.bytes()))
+        return false;
+    const QByteArrayView fields[FieldCount] = {u.t, u.k, u.i, u.a, u.r};
+    const size_t s = slot(row);
+    count(m_cents[s], false);
+    m_ids[s] = e.id;
+    place(s, fields); // the old texts stay behind, unused, until the next load
+    count(m_cents[s], true);
+    return true;
+}
+
+void Journal::remove(qsizetype row) {
+    count(m_cents[slot(row)], false);
+    m_order.erase(size_t(row));
 }
 
 void Journal::squeeze() {
     m_ids.squeeze();
+    m_cents.squeeze();
+    m_starts.squeeze();
     m_ends.squeeze();
+    m_order.squeeze();
     m_text.squeeze();
 }
 
 qsizetype Journal::memoryBytes() const {
-    return qsizetype(m_ids.capacity() * sizeof(qint64) + m_ends.capacity() * sizeof(quint32) +
-                     m_text.capacity());
+    return qsizetype(m_ids.capacity() * sizeof(qint64) + m_cents.capacity() * sizeof(qint64) +
+                     m_starts.capacity() * sizeof(quint32) + m_ends.capacity() * sizeof(quint32) +
+                     m_order.capacity() * sizeof(quint32) + m_text.capacity());
 }
 
 void Journal::clear() {
     m_ids.clear();
+    m_cents.clear();
+    m_starts.clear();
     m_ends.clear();
+    m_order.clear();
     m_text.clear();
+    m_earliest.clear();
+    m_latest.clear();
+    m_haveTimes = false;
     m_totalCents = 0;
     m_totalOverflowed = false;
 }
 
 void Journal::reserve(qsizetype rows) {
     m_ids.reserve(size_t(rows));
+    m_cents.reserve(size_t(rows));
+    m_starts.reserve(size_t(rows));
     m_ends.reserve(size_t(rows) * FieldCount);
+    m_order.reserve(size_t(rows));
     m_text.reserve(size_t(rows) * 48); // a typical entry's texts; squeeze() trims the rest
 }

@@ -3,40 +3,47 @@
 #include "JournalEntry.h"
 #include "PodBuffer.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
-// The whole journal as the main list shows it, kept compact: all texts of all rows in one
-// UTF-8 block, five end offsets and the entry's id per row. A million entries take about
-// as much memory as the data file holds on disk.
+// The whole journal as the main list shows it, kept compact: all texts in one UTF-8 block,
+// per entry its id, its amount in cents and where its five texts lie. Rows are the entries
+// in list order; an entry changed in place gets its new texts at the end of the block, and
+// a deleted one only leaves the row order, so neither moves the other entries' data.
 class Journal {
 public:
     enum Field { Time, Kind, Item, Amount, Remark, FieldCount };
 
-    qsizetype size() const { return qsizetype(m_ids.size()); }
-    qint64 id(qsizetype row) const { return m_ids[size_t(row)]; }
+    qsizetype size() const { return qsizetype(m_order.size()); }
+    qint64 id(qsizetype row) const { return m_ids[slot(row)]; }
     QByteArrayView utf8(qsizetype row, int field) const;
     QString text(qsizetype row, int field) const { return QString::fromUtf8(utf8(row, field)); }
     JournalEntry entry(qsizetype row) const;
+    // The row's amount in cents; an amount that is no number counts as 0.
+    qint64 cents(qsizetype row) const { return m_cents[slot(row)]; }
+    // The row of the entry with this id, or -1.
+    qsizetype rowOf(qint64 id) const;
 
     // False when the texts no longer fit the 4 GiB block; nothing is added then.
     bool fits(qsizetype addedBytes) const;
     bool append(qint64 id, const QByteArrayView (&fields)[FieldCount]);
     bool append(const JournalEntry& e);
+    // Gives the row the entry's texts; false (and nothing changed) when they do not fit.
+    bool replace(qsizetype row, const JournalEntry& e);
+    void remove(qsizetype row);
 
-    // The exact total of all amounts in cents; an amount that is no number counts as 0.
-    // 0 when the total is out of range.
-    qint64 totalCents() const { return m_totalCents; }
-    void setTotalCents(qint64 cents) {
-        m_totalCents = cents;
-        m_totalOverflowed = false;
-    }
-    // The amounts add up beyond what a total can hold; every row is still there.
+    // The exact total of all amounts in cents, kept as rows come, change and go; 0 when
+    // the total is out of range.
+    qint64 totalCents() const { return m_totalOverflowed ? 0 : m_totalCents; }
+    // The amounts add up (or once added up) beyond what a total can hold; every row is
+    // still there. Only reading the journal anew counts again.
     bool totalOverflowed() const { return m_totalOverflowed; }
-    void setTotalOverflowed() {
-        m_totalCents = 0;
-        m_totalOverflowed = true;
-    }
+
+    // Time stamps no entry lies before or after (they may be wider after changes); a query
+    // whose range holds both takes every row without looking at each.
+    QByteArrayView earliestTime() const { return m_earliest; }
+    QByteArrayView latestTime() const { return m_latest; }
 
     // Hands back the spare room that growing left behind.
     void squeeze();
@@ -46,9 +53,19 @@ public:
     void reserve(qsizetype rows);
 
 private:
-    PodBuffer<qint64> m_ids;
-    PodBuffer<quint32> m_ends; // FieldCount per row
+    size_t slot(qsizetype row) const { return m_order[size_t(row)]; }
+    void place(size_t slot, const QByteArrayView (&fields)[FieldCount]);
+    void widenTimes(QByteArrayView t);
+    void count(qint64 cents, bool add);
+
+    PodBuffer<qint64> m_ids;     // per entry
+    PodBuffer<qint64> m_cents;   // per entry
+    PodBuffer<quint32> m_starts; // per entry: where its first text begins
+    PodBuffer<quint32> m_ends;   // FieldCount per entry: where each text ends
+    PodBuffer<quint32> m_order;  // per row: its entry
     PodBuffer<char> m_text;
+    QByteArray m_earliest, m_latest;
+    bool m_haveTimes = false;
     qint64 m_totalCents = 0;
     bool m_totalOverflowed = false;
 };

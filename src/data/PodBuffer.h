@@ -50,6 +50,12 @@ public:
         std::memcpy(m_data + m_size, p, n * sizeof(T));
         m_size += n;
     }
+    T& operator[](size_t i) { return m_data[i]; }
+    // Removes element i; what follows moves up by one.
+    void erase(size_t i) {
+        std::memmove(m_data + i, m_data + i + 1, (m_size - i - 1) * sizeof(T));
+        --m_size;
+    }
     void clear() { m_size = 0; }
     void reserve(size_t n) {
         if (n > m_cap)

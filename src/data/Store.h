@@ -114,8 +114,12 @@ public:
     // is stamped anew. Nothing is written when the entry is gone or its kind is neither
     // buy nor sell.
     enum class EditOutcome { Saved, Gone, NotEditable };
-    Result<EditOutcome> updateEntry(qint64 id, const QString& item, qint64 amountCents,
-                                    const QString& remark);
+    struct Edited {
+        EditOutcome outcome;
+        JournalEntry entry; // as now stored, when saved
+    };
+    Result<Edited> updateEntry(qint64 id, const QString& item, qint64 amountCents,
+                               const QString& remark);
     Status deleteEntry(qint64 id);
 
 private:

@@ -14,21 +14,13 @@ namespace {
 Result<Journal> readEntries(Stmt& q, qsizetype expectedRows) {
     Journal journal;
     journal.reserve(expectedRows);
-    qint64 total = 0;
-    bool overflow = false;
     while (q.step()) {
         const QByteArrayView fields[Journal::FieldCount] = {q.utf8(1), q.utf8(2), q.utf8(3),
                                                             q.utf8(4), q.utf8(5)};
         if (!journal.append(q.int64(0), fields))
             return Error{QStringLiteral("账目太多，内存放不下")};
         // Every row is still listed when the sum no longer fits; only the total is lost.
-        overflow =
-            overflow || !Money::addChecked(total, Money::parseStored(fields[Journal::Amount]));
     }
-    if (overflow)
-        journal.setTotalOverflowed();
-    else
-        journal.setTotalCents(total);
     journal.squeeze();
     return journal;
 }
@@ -131,29 +123,36 @@ Result<JournalEntry> Store::addEntry(EntryKind kind, const QString& item, qint64
     });
 }
 
-Result<Store::EditOutcome> Store::updateEntry(qint64 id, const QString& item, qint64 amountCents,
-                                              const QString& remark) {
+Result<Store::Edited> Store::updateEntry(qint64 id, const QString& item, qint64 amountCents,
+                                         const QString& remark) {
     return write(QStringLiteral("修改记录"), [&](Db& db) {
-        Stmt q(db, "SELECT Plx FROM tb_jy WHERE rowid = ?1");
+        Stmt q(db, "SELECT Ptime, Plx FROM tb_jy WHERE rowid = ?1");
         q.bind(1, id);
         if (!q.step())
-            return EditOutcome::Gone;
-        const std::optional<EntryKind> kind = kindFromText(q.text(0));
+            return Edited{EditOutcome::Gone, {}};
+        JournalEntry e;
+        e.id = id;
+        e.time = q.text(0);
+        e.kind = q.text(1);
+        const std::optional<EntryKind> kind = kindFromText(e.kind);
         if (!kind)
-            return EditOutcome::NotEditable;
+            return Edited{EditOutcome::NotEditable, {}};
+        e.item = item.trimmed();
+        e.amount = Money::formatAmount(amountCents);
+        e.remark = remark.trimmed();
         // A sale is dated by its last change, a purchase by when it was made.
+        if (*kind == EntryKind::Sell)
+            e.time = Clock::format(Clock::now());
+        const bool restamp = *kind == EntryKind::Sell;
         Stmt u(db,
-               *kind == EntryKind::Sell
+               restamp
                    ? "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4, Ptime = ?5 WHERE rowid = ?1"
                    : "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4 WHERE rowid = ?1");
-        u.bind(1, id)
-            .bind(2, item.trimmed())
-            .bind(3, Money::formatAmount(amountCents))
-            .bind(4, remark.trimmed());
-        if (*kind == EntryKind::Sell)
-            u.bind(5, Clock::format(Clock::now()));
+        u.bind(1, id).bind(2, e.item).bind(3, e.amount).bind(4, e.remark);
+        if (restamp)
+            u.bind(5, e.time);
         u.step();
-        return EditOutcome::Saved;
+        return Edited{EditOutcome::Saved, e};
     });
 }
 

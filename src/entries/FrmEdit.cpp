@@ -60,13 +60,13 @@ void FrmEdit::save() {
         m_f.amount->selectAll();
         return;
     }
-    const Result<Store::EditOutcome> saved =
+    const Result<Store::Edited> saved =
         m_store.updateEntry(m_entry.id, m_f.item->currentText(), *cents, m_f.remark->toPlainText());
     if (!saved) {
         Msg::warn(this, saved.error());
         return;
     }
-    switch (saved.value()) {
+    switch (saved->outcome) {
     case Store::EditOutcome::Saved:
         break;
     case Store::EditOutcome::Gone:
@@ -78,7 +78,7 @@ void FrmEdit::save() {
                   Msg::kTitleInfo, Msg::Icon::Warning);
         return;
     }
-    emit journalChanged();
+    emit entryChanged(saved->entry);
     Msg::show(this, QStringLiteral("修改成功！"), Msg::kTitleInfo, Msg::Icon::None);
     accept();
 }

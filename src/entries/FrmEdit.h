@@ -15,8 +15,8 @@ public:
     FrmEdit(Store& store, const JournalEntry& entry, QWidget* parent);
 
 signals:
-    // The entry was saved; the journal on screen is to be read again.
-    void journalChanged();
+    // The entry was saved; this is how it is stored now.
+    void entryChanged(const JournalEntry& entry);
 
 private:
     void save();

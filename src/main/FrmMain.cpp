@@ -230,37 +230,32 @@ bool FrmMain::LoadJournal() {
         // Rows of a file that is gone, or a total without its rows, would mislead.
         m_loaded = false;
         m_model->clear();
-        m_totalCents = 0;
         m_panel[1]->setText(QStringLiteral("合计金额："));
         Msg::warn(this, journal.error());
         return false;
     }
     m_loaded = true;
-    const bool overflow = journal->totalOverflowed();
-    const qint64 total = journal->totalCents();
     const std::optional<JournalEntry> selected = selectedEntry();
     m_model->setJournal(std::move(journal).value());
     // The entry just edited stays selected, so the keyboard can go on from it.
     if (selected) {
-        const Journal& j = m_model->journal();
-        for (qsizetype row = 0; row < j.size(); ++row)
-            if (j.id(row) == selected->id) {
-                m_lv->selectRow(int(row));
-                break;
-            }
+        if (const qsizetype row = m_model->journal().rowOf(selected->id); row >= 0)
+            m_lv->selectRow(int(row));
     }
-    if (overflow) {
-        showTotalOutOfRange();
-        Msg::warn(this, QStringLiteral("合计金额超出范围，账目都已列出，只是合计金额无法显示。"));
-        return true;
-    }
-    showTotal(total);
+    m_totalShownOverflowed = false;
+    showListTotal();
     return true;
 }
 
-void FrmMain::showTotalOutOfRange() {
-    m_totalOverflowed = true;
+void FrmMain::showListTotal() {
+    if (!m_model->totalOverflowed()) {
+        showTotal(m_model->totalCents());
+        return;
+    }
     m_panel[1]->setText(QStringLiteral("合计金额：超出范围"));
+    if (!m_totalShownOverflowed) // said once, not at every change after
+        Msg::warn(this, QStringLiteral("合计金额超出范围，账目都已列出，只是合计金额无法显示。"));
+    m_totalShownOverflowed = true;
 }
 
 void FrmMain::clearJournal() {
@@ -279,8 +274,6 @@ bool FrmMain::ShowJournalTotal() {
 }
 
 void FrmMain::showTotal(qint64 cents) {
-    m_totalCents = cents;
-    m_totalOverflowed = false;
     m_panel[1]->setText(QStringLiteral("合计金额：%1 元").arg(Money::formatTotal(cents)));
 }
 
@@ -288,22 +281,45 @@ void FrmMain::tick() {
     m_panel[2]->setText(Clock::format(Clock::now()));
 }
 
+bool FrmMain::listIsTheFilesJournal() {
+    // Only a list read whole, that no other program has changed since, is carried on from
+    // one change to the next; an out-of-range total is only counted again by reading.
+    return m_loaded && !m_model->totalOverflowed() && !m_store.journalChangedSinceLoad();
+}
+
 void FrmMain::appendEntry(const JournalEntry& entry) {
-    // The list only carries on from what it shows when that is still the file's journal:
-    // after a failed load, or a change made by another program, it is read again whole.
-    if (!m_loaded || m_store.journalChangedSinceLoad() || !m_model->append(entry)) {
+    if (!listIsTheFilesJournal() || !m_model->append(entry)) {
         LoadJournal();
         return;
     }
-    if (m_totalOverflowed)
-        return;
-    qint64 total = m_totalCents;
-    if (!Money::addChecked(total, Money::parseStored(entry.amount.toUtf8()))) {
-        showTotalOutOfRange();
-        Msg::warn(this, QStringLiteral("合计金额超出范围，账目都已列出，只是合计金额无法显示。"));
+    showListTotal();
+}
+
+qsizetype FrmMain::rowOfEntry(qint64 id) const {
+    // Almost always the selected row; a search through the list otherwise.
+    const QModelIndexList rows = m_lv->selectionModel()->selectedRows();
+    if (!rows.isEmpty() && m_model->journal().id(rows.first().row()) == id)
+        return rows.first().row();
+    return m_model->journal().rowOf(id);
+}
+
+void FrmMain::changeEntry(const JournalEntry& entry) {
+    const qsizetype row = rowOfEntry(entry.id);
+    if (!listIsTheFilesJournal() || row < 0 || !m_model->replace(int(row), entry)) {
+        LoadJournal();
         return;
     }
-    showTotal(total);
+    showListTotal();
+}
+
+void FrmMain::removeEntry(qint64 id) {
+    const qsizetype row = rowOfEntry(id);
+    if (!listIsTheFilesJournal() || row < 0) {
+        LoadJournal();
+        return;
+    }
+    m_model->remove(int(row));
+    showListTotal();
 }
 
 std::optional<JournalEntry> FrmMain::selectedEntry() const {
@@ -342,7 +358,8 @@ void FrmMain::cmdFind() {
     if (dialogOpen())
         return;
     emit commandStarted(QStringLiteral("CmdFind"));
-    openDialog(new FrmFind(m_store, this));
+    // The query picks from the list in memory while that is the file's journal.
+    openDialog(new FrmFind(m_store, listIsTheFilesJournal() ? &m_model->journal() : nullptr, this));
 }
 
 void FrmMain::cmdSet() {
@@ -367,7 +384,7 @@ void FrmMain::cmdEdit() {
         return;
     }
     auto* edit = new FrmEdit(m_store, *entry, this);
-    connect(edit, &FrmEdit::journalChanged, this, &FrmMain::LoadJournal);
+    connect(edit, &FrmEdit::entryChanged, this, &FrmMain::changeEntry);
     openDialog(edit);
 }
 
@@ -389,7 +406,7 @@ void FrmMain::cmdDelete() {
         Msg::warn(this, s.error());
         return;
     }
-    LoadJournal();
+    removeEntry(entry->id);
 }
 
 void FrmMain::cmdAbout() {

@@ -54,8 +54,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Adds an entry just stored at the end of the list and carries the total forward.
+    // An entry just stored, changed or deleted: the list and its total follow in place
+    // when they still are the file's journal, else the journal is read again.
     void appendEntry(const JournalEntry& entry);
+    void changeEntry(const JournalEntry& entry);
+    void removeEntry(qint64 id);
+    bool listIsTheFilesJournal();
+    qsizetype rowOfEntry(qint64 id) const;
+    // Shows the list's own total, or that it is out of range (said once).
+    void showListTotal();
     void openEntryDialog(EntryKind kind);
     // Empties the list after the journal was wiped, and shows the total recounted.
     void clearJournal();
@@ -67,7 +74,6 @@ private:
     void buildStatusBar();
     void layoutWindow();
     void showTotal(qint64 cents);
-    void showTotalOutOfRange();
     void tick();
     bool previewKey(QKeyEvent* key);
     bool listKey(QKeyEvent* key);
@@ -77,8 +83,7 @@ private:
     void openDialog(QDialog* dialog);
 
     Store& m_store;
-    qint64 m_totalCents = 0;
-    bool m_totalOverflowed = false;
+    bool m_totalShownOverflowed = false;
     // Whether the list shows the file's journal; false after a load failed.
     bool m_loaded = false;
 

@@ -6,6 +6,7 @@
 #include "DialogSetup.h"
 #include "JournalEntry.h"
 #include "JournalModel.h"
+#include "JournalQuery.h"
 #include "JournalView.h"
 #include "Money.h"
 #include "Msg.h"
@@ -19,7 +20,8 @@
 #include <QPushButton>
 #include <QTableView>
 
-FrmFind::FrmFind(Store& store, QWidget* parent) : QDialog(parent), m_store(store) {
+FrmFind::FrmFind(Store& store, const Journal* loaded, QWidget* parent)
+    : QDialog(parent), m_store(store), m_loaded(loaded) {
     setUpDialog(this, "FrmFind", QStringLiteral("查询统计"), 9375, 6345);
 
     m_dtA = new DatePicker(this, QStringLiteral("DtA"), twRect(540, 180, 1455, 315));
@@ -80,14 +82,20 @@ FrmFind::FrmFind(Store& store, QWidget* parent) : QDialog(parent), m_store(store
 }
 
 bool FrmFind::query(std::optional<EntryKind> kind) {
-    Result<Journal> found = m_store.findRange(m_dtA->date(), m_dtB->date(), kind);
-    if (!found) {
-        Msg::warn(this, found.error());
-        return false;
+    if (m_loaded && !m_store.journalChangedSinceLoad()) {
+        m_model->setSelection(selectRange(*m_loaded, m_dtA->date(), m_dtB->date(), kind));
+    } else {
+        // Another program changed the file since it was read: the file itself answers.
+        m_loaded = nullptr;
+        Result<Journal> found = m_store.findRange(m_dtA->date(), m_dtB->date(), kind);
+        if (!found) {
+            Msg::warn(this, found.error());
+            return false;
+        }
+        m_model->setJournal(std::move(found).value());
     }
-    const qint64 total = found->totalCents();
-    const bool overflow = found->totalOverflowed();
-    m_model->setJournal(std::move(found).value());
+    const qint64 total = m_model->totalCents();
+    const bool overflow = m_model->totalOverflowed();
     const QString prefix = !kind                     ? QStringLiteral("总金额合计为：")
                            : *kind == EntryKind::Buy ? QStringLiteral("买入金额合计为：")
                                                      : QStringLiteral("卖出金额合计为：");

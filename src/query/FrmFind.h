@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class Journal;
 class JournalModel;
 class QComboBox;
 class QDateEdit;
@@ -18,7 +19,9 @@ class Store;
 class FrmFind : public QDialog {
     Q_OBJECT
 public:
-    FrmFind(Store& store, QWidget* parent);
+    // `loaded` is the journal the main window shows, when it is the file's: queries pick
+    // from it while the file stays unchanged. Without it every query reads the file.
+    FrmFind(Store& store, const Journal* loaded, QWidget* parent);
 
     // Runs the query over the pickers' dates, for one kind or (none) for all; false (after
     // a warning) when the store fails.
@@ -28,6 +31,7 @@ public:
 
 private:
     Store& m_store;
+    const Journal* m_loaded;
     QDateEdit* m_dtA;
     QDateEdit* m_dtB;
     QComboBox* m_cmbLx;

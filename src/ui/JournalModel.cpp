@@ -1,7 +1,9 @@
 #include "JournalModel.h"
 
 int JournalModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_journal.size());
+    if (parent.isValid())
+        return 0;
+    return int(m_picked ? m_selection.size() : m_journal.size());
 }
 
 int JournalModel::columnCount(const QModelIndex& parent) const {
@@ -9,7 +11,7 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant JournalModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_journal.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
@@ -17,7 +19,7 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
         return {};
     if (index.column() == ColNumber)
         return QString::number(index.row() + 1);
-    return m_journal.text(index.row(), index.column() - 1);
+    return shown().text(journalRow(index.row()), index.column() - 1);
 }
 
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -38,7 +40,38 @@ void JournalModel::setHeader(int section, const QString& text) {
 void JournalModel::setJournal(Journal journal) {
     beginResetModel();
     m_journal = std::move(journal);
+    m_selection = JournalSelection();
+    m_picked = false;
     endResetModel();
+}
+
+void JournalModel::setSelection(JournalSelection selection) {
+    beginResetModel();
+    m_journal.clear();
+    m_selection = std::move(selection);
+    m_picked = true;
+    endResetModel();
+}
+
+qint64 JournalModel::totalCents() const {
+    return m_picked ? m_selection.totalCents() : m_journal.totalCents();
+}
+
+bool JournalModel::totalOverflowed() const {
+    return m_picked ? m_selection.totalOverflowed() : m_journal.totalOverflowed();
+}
+
+bool JournalModel::replace(int row, const JournalEntry& entry) {
+    if (!m_journal.replace(row, entry))
+        return false;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    return true;
+}
+
+void JournalModel::remove(int row) {
+    beginRemoveRows(QModelIndex(), row, row);
+    m_journal.remove(row);
+    endRemoveRows();
 }
 
 bool JournalModel::append(const JournalEntry& entry) {

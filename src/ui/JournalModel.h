@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Journal.h"
+#include "JournalQuery.h"
 
 #include <QAbstractTableModel>
 
-// The main list's view of the journal: the row number, then the five stored texts.
-// Cells are turned into text only when they are drawn.
+// A list of journal entries: the row number, then the five stored texts. It shows a
+// journal of its own (the main list, a query read from the file) or rows picked from
+// another one (a query of the loaded journal). Cells are turned into text only when drawn.
 class JournalModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -22,15 +24,29 @@ public:
     void setHeader(int section, const QString& text);
 
     void setJournal(Journal journal);
+    void setSelection(JournalSelection selection);
     // Appends one entry at the end; false when it does not fit.
     bool append(const JournalEntry& entry);
+    // Gives a row the entry as now stored; false when it does not fit.
+    bool replace(int row, const JournalEntry& entry);
+    // Takes a row out; the numbers of the rows after it go down by one.
+    void remove(int row);
     void clear();
 
+    // The journal of its own (empty while it shows a selection).
     const Journal& journal() const { return m_journal; }
-    JournalEntry entry(int row) const { return m_journal.entry(row); }
+    JournalEntry entry(int row) const { return shown().entry(journalRow(row)); }
+    // The total of what it lists, and whether it is out of range.
+    qint64 totalCents() const;
+    bool totalOverflowed() const;
 
 private:
+    const Journal& shown() const { return m_picked ? *m_selection.journal() : m_journal; }
+    qsizetype journalRow(int row) const { return m_picked ? m_selection.row(row) : row; }
+
     Journal m_journal;
+    JournalSelection m_selection;
+    bool m_picked = false;
     QString m_headers[ColumnCount] = {QStringLiteral("买卖编号"),  QStringLiteral("买卖时间"),
                                       QStringLiteral("买入/卖出"), QStringLiteral("物品名称"),
                                       QStringLiteral("买卖金额"),  QStringLiteral("备注信息")};

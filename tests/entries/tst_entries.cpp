@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTextEdit>
 #include <QtTest>
@@ -444,6 +445,63 @@ private slots:
         QCOMPARE(journalRows(&f.main())->rowCount(), 0);
         QCOMPARE(f.total(), QStringLiteral("合计金额：0 元"));
         QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"0"});
+    }
+
+    // Edits and deletes change the list and the total in place; what shows is exactly what
+    // reading the file again shows.
+    void inPlaceChangesShowWhatAReloadShows() {
+        TestClock clock;
+        MainFixture f("INSERT INTO tb_buy VALUES ('苹果'); INSERT INTO tb_sell VALUES ('梨')");
+        const char* times[] = {"2026-12-01 08:00:00", "2026-12-02 08:00:00", "2026-12-03 08:00:00",
+                               "2026-12-04 08:00:00"};
+        for (int i = 0; i < 4; ++i)
+            f.p.addRaw(QString::fromLatin1(times[i]), i % 2 ? kSell : kBuy,
+                       QStringLiteral("%1.25").arg(i + 1));
+        const auto shown = [](FrmMain& w) {
+            QStringList cells;
+            const QAbstractItemModel* rows = journalRows(&w);
+            for (int r = 0; r < rows->rowCount(); ++r)
+                for (int c = 0; c < 6; ++c)
+                    cells << rows->index(r, c).data().toString();
+            return cells << w.findChild<QLabel*>("StaBar_2")->text();
+        };
+        const auto matchesReload = [&] {
+            FrmMain fresh(f.p.store());
+            return shown(f.main()) == shown(fresh);
+        };
+        const auto editRow = [&](int row, const char* amount) {
+            f.select(row);
+            f.main().cmdEdit();
+            FrmEdit* d = f.dialog<FrmEdit>();
+            d->findChild<QLineEdit*>("TxtM")->setText(QString::fromLatin1(amount));
+            QTest::mouseClick(d->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
+            delete d;
+        };
+        QSignalSpy reloads(journalRows(&f.main()), &QAbstractItemModel::modelReset);
+        editRow(1, "100"); // a sell: stamped anew
+        QCOMPARE(f.cell(1, 1), QStringLiteral("2026-12-13 09:30:00"));
+        QVERIFY(matchesReload());
+        editRow(2, "-0.25"); // a buy keeps its stamp
+        QVERIFY(matchesReload());
+        f.select(0);
+        Msg::answerNext(true);
+        f.main().cmdDelete();
+        QCOMPARE(f.cell(0, 0), QStringLiteral("1")); // numbers follow the rows
+        QCOMPARE(journalRows(&f.main())->rowCount(), 3);
+        QVERIFY(matchesReload());
+        addVia(f.openNew(true), QStringLiteral("7"));
+        f.select(3);
+        Msg::answerNext(true);
+        f.main().cmdDelete();
+        QVERIFY(matchesReload());
+        QCOMPARE(f.total(), QStringLiteral("合计金额：104 元"));
+        QCOMPARE(reloads.count(), 0); // every change went in place
+
+        // Once another program has written the file, the next change reads it again.
+        f.p.addRaw(QStringLiteral("2026-12-05 08:00:00"), kBuy, QStringLiteral("1000.00"));
+        editRow(0, "1");
+        QCOMPARE(reloads.count(), 1);
+        QVERIFY(matchesReload());
     }
 };
 

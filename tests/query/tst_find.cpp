@@ -1,14 +1,18 @@
 #include "Clock.h"
 #include "Fixture.h"
 #include "FrmFind.h"
+#include "FrmMain.h"
 #include "JournalModel.h"
+#include "JournalQuery.h"
 #include "Msg.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -17,7 +21,7 @@ struct FindFixture {
     std::unique_ptr<FrmFind> w;
     FrmFind& open() {
         if (!w) {
-            w = std::make_unique<FrmFind>(p.store(), nullptr);
+            w = std::make_unique<FrmFind>(p.store(), nullptr, nullptr);
             w->show();
         }
         return *w;
@@ -192,6 +196,67 @@ private slots:
         QVERIFY(Msg::recorded().first().text.contains(f.p.dataPath()));
         QVERIFY(f.open().isVisible());
         QCOMPARE(f.open().model()->rowCount(), 1);
+    }
+
+    // The query of the loaded journal gives what the query of the file gives: the same
+    // entries in the same order, the same exact total, on random ranges of a journal with
+    // out-of-order stamps, odd kinds, Nulls and amounts that are no number.
+    void loadedJournalAnswersAsTheFileDoes() {
+        ProgramDir p;
+        QRandomGenerator rng(20261213);
+        const QString kinds[] = {kBuy, kSell, QStringLiteral("其他")};
+        const QStringList amounts = {"1.00", "0.01", "12.50", "abc", "-3.30", "999999999.99"};
+        p.exec("BEGIN");
+        for (int i = 0; i < 3000; ++i) {
+            const QDateTime t = QDateTime(QDate(2024, 1, 1), QTime(0, 0))
+                                    .addSecs(qint64(rng.bounded(3 * 365 * 86400)));
+            const bool midnight = rng.bounded(10) == 0; // range ends fall on entries too
+            const QString time = midnight ? t.date().toString("yyyy-MM-dd") + " 00:00:00"
+                                          : t.toString("yyyy-MM-dd HH:mm:ss");
+            std::optional<QString> kind = kinds[rng.bounded(3)];
+            if (rng.bounded(50) == 0)
+                kind = std::nullopt;
+            p.addRaw(time, kind, QStringLiteral("x"), amounts[rng.bounded(int(amounts.size()))],
+                     QString());
+        }
+        p.exec("COMMIT");
+        const Result<Journal> loaded = p.store().loadJournal();
+        QVERIFY(loaded);
+        const std::optional<EntryKind> wanted[] = {std::nullopt, EntryKind::Buy, EntryKind::Sell};
+        for (int round = 0; round < 60; ++round) {
+            QDate from = QDate(2023, 12, 1).addDays(rng.bounded(3 * 365 + 60));
+            QDate to = from.addDays(rng.bounded(400) - 20);
+            if (round % 10 == 0) // a range around everything
+                from = QDate(2000, 1, 1), to = QDate(2100, 1, 1);
+            const std::optional<EntryKind> kind = wanted[round % 3];
+            const Result<Journal> file = p.store().findRange(from, to, kind);
+            QVERIFY(file);
+            const JournalSelection memory = selectRange(*loaded, from, to, kind);
+            const QString where = QStringLiteral("%1 to %2, kind %3")
+                                      .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))
+                                      .arg(kind ? int(*kind) : -1);
+            QVERIFY2(memory.size() == file->size(), qPrintable(where));
+            for (qsizetype r = 0; r < memory.size(); ++r)
+                QVERIFY2(loaded->id(memory.row(r)) == file->id(r), qPrintable(where));
+            QVERIFY2(memory.totalCents() == file->totalCents() &&
+                         memory.totalOverflowed() == file->totalOverflowed(),
+                     qPrintable(where));
+        }
+    }
+
+    // Opened from the main window the query picks from the list in memory; once another
+    // program has written the file, the file answers.
+    void queryFromTheMainWindowFollowsOtherWriters() {
+        FixedDay day;
+        MainWindowFixture m;
+        m.p.addRaw(QStringLiteral("2026-06-15 08:00:00"), kBuy, QStringLiteral("1.00"));
+        m.main().cmdFind();
+        auto* w = m.dialog<FrmFind>();
+        QCOMPARE(w->model()->rowCount(), 1);
+        m.p.addRaw(QStringLiteral("2026-06-15 09:00:00"), kSell, QStringLiteral("2.00"));
+        QTest::mouseClick(w->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        QCOMPARE(w->model()->rowCount(), 2);
+        QCOMPARE(w->findChild<QLabel*>("LblTj")->text(), QStringLiteral("总金额合计为：3 元"));
     }
 };
 

@@ -1,0 +1,38 @@
+#include "JournalQuery.h"
+
+#include "Money.h"
+
+JournalSelection selectRange(const Journal& journal, const QDate& from, const QDate& to,
+                             std::optional<EntryKind> kind) {
+    JournalSelection s;
+    s.m_journal = &journal;
+    // Time stamps compare as bytes, as the engine compares them.
+    const QByteArray lo = from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8() + " 00:00:00";
+    const QByteArray hi = to.toString(QStringLiteral("yyyy-MM-dd")).toUtf8() + " 00:00:00";
+    const QByteArray wanted = kind ? kindText(*kind).toUtf8() : QByteArray();
+    const bool everyTime = journal.size() > 0 && QByteArrayView(lo) <= journal.earliestTime() &&
+                           journal.latestTime() <= QByteArrayView(hi);
+    if (everyTime && !kind) {
+        s.m_all = true;
+        s.m_totalCents = journal.totalCents();
+        s.m_totalOverflowed = journal.totalOverflowed();
+        return s;
+    }
+    qint64 total = 0;
+    bool overflow = false;
+    for (qsizetype row = 0; row < journal.size(); ++row) {
+        if (kind && journal.utf8(row, Journal::Kind) != QByteArrayView(wanted))
+            continue;
+        if (!everyTime) {
+            const QByteArrayView t = journal.utf8(row, Journal::Time);
+            if (t < QByteArrayView(lo) || QByteArrayView(hi) < t)
+                continue;
+        }
+        s.m_rows.push_back(quint32(row));
+        overflow = overflow || !Money::addChecked(total, journal.cents(row));
+    }
+    s.m_totalOverflowed = overflow;
+    s.m_totalCents = overflow ? 0 : total;
+    s.m_rows.squeeze();
+    return s;
+}

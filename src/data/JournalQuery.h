@@ -1,0 +1,37 @@
+#pragma once
+
+#include "EntryKind.h"
+#include "Journal.h"
+#include "PodBuffer.h"
+
+#include <QDate>
+
+#include <optional>
+
+// Rows of a loaded journal that a query picked, by reference: the journal must outlive
+// the selection and stay unchanged while it is shown.
+class JournalSelection {
+public:
+    const Journal* journal() const { return m_journal; }
+    qsizetype size() const { return m_all ? m_journal->size() : qsizetype(m_rows.size()); }
+    // The journal row of the i-th picked row.
+    qsizetype row(qsizetype i) const { return m_all ? i : qsizetype(m_rows[size_t(i)]); }
+    qint64 totalCents() const { return m_totalCents; }
+    bool totalOverflowed() const { return m_totalOverflowed; }
+    qsizetype memoryBytes() const { return qsizetype(m_rows.capacity() * sizeof(quint32)); }
+
+private:
+    friend JournalSelection selectRange(const Journal&, const QDate&, const QDate&,
+                                        std::optional<EntryKind>);
+    const Journal* m_journal = nullptr;
+    bool m_all = false; // every row, without a list of them
+    PodBuffer<quint32> m_rows;
+    qint64 m_totalCents = 0;
+    bool m_totalOverflowed = false;
+};
+
+// The entries from midnight of `from` to midnight of `to`, both ends included, of one kind
+// or (no kind) of all, in list order, with their exact total: what the store's query of
+// the file gives, taken from the journal already in memory.
+JournalSelection selectRange(const Journal& journal, const QDate& from, const QDate& to,
+                             std::optional<EntryKind> kind = std::nullopt);
