@@ -5,6 +5,8 @@
 // has been derived. Ratios are printed at the end.
 
 #include "BenchData.h"
+#include "FrmEdit.h"
+#include "FrmFind.h"
 #include "FrmInOut.h"
 #include "FrmMain.h"
 #include "Journal.h"
@@ -16,6 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -158,6 +162,109 @@ void addEntry(benchmark::State& state) {
     state.counters["rows"] = double(main.findChild<QTableView*>("Lv")->model()->rowCount());
 }
 
+// A working copy of the N-entry journal with its main window, for operations that change it.
+struct WorkingCopy {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("data.hdb"));
+    bool ok = false;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<FrmMain> main;
+    explicit WorkingCopy(int entries) {
+        ok = QFile::copy(journalFile(entries), path);
+        store = std::make_unique<Store>(path, BenchData::key());
+        main = std::make_unique<FrmMain>(*store);
+    }
+    QTableView* list() const { return main->findChild<QTableView*>("Lv"); }
+    void selectMiddle() const { list()->selectRow(list()->model()->rowCount() / 2); }
+};
+
+// One edit through the edit dialog, from the click on its save button to the changed row
+// and total in the main window.
+void editEntry(benchmark::State& state) {
+    WorkingCopy w(int(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.selectMiddle();
+        w.main->cmdEdit();
+        auto* dialog = w.main->findChild<FrmEdit*>();
+        dialog->findChild<QLineEdit*>("TxtM")->setText(QString::number(++i));
+        auto* save = dialog->findChild<QPushButton*>("CmdSave");
+        state.ResumeTiming();
+        QTest::mouseClick(save, Qt::LeftButton);
+        state.PauseTiming();
+        delete dialog;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(w.list()->model()->rowCount());
+}
+
+// The same change in the store alone, without a window: what the engine costs.
+void storeEdit(benchmark::State& state) {
+    WorkingCopy w(int(state.range(0)));
+    // The benchmark journals number their entries 1 to N: the middle one.
+    const qint64 id = w.list()->model()->rowCount() / 2 + 1;
+    qint64 cents = 0;
+    for (auto _ : state) {
+        const Result<Store::Edited> r = w.store->updateEntry(id, QString(), ++cents, QString());
+        benchmark::DoNotOptimize(r.ok());
+    }
+}
+
+// One delete from the list's command, the question answered, to the list and total.
+void deleteEntry(benchmark::State& state) {
+    WorkingCopy w(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.selectMiddle();
+        Msg::answerNext(true);
+        state.ResumeTiming();
+        w.main->cmdDelete();
+    }
+    state.counters["rows"] = double(w.list()->model()->rowCount());
+}
+
+// The query window opened from the main window, over every entry: the click on its
+// query button to the listed rows and total.
+void queryAllWindow(benchmark::State& state) {
+    WorkingCopy w(int(state.range(0)));
+    w.main->cmdFind();
+    auto* find = w.main->findChild<FrmFind*>();
+    find->findChild<QDateEdit*>("DtA")->setDate(kAllFrom);
+    find->findChild<QDateEdit*>("DtB")->setDate(kAllTo);
+    auto* run = find->findChild<QPushButton*>("Command2");
+    for (auto _ : state)
+        QTest::mouseClick(run, Qt::LeftButton);
+    state.counters["rows"] = double(find->model()->rowCount());
+}
+
+qint64 residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> f = statm.readAll().split(' ');
+    return f.size() > 1 ? f[1].toLongLong() * 4096 : 0;
+}
+
+// Memory of the process with the main window on a million entries, before and after a
+// query of all of them (and of all buys).
+void queryMemory() {
+    WorkingCopy w(1000000);
+    const qint64 before = residentBytes();
+    w.main->cmdFind();
+    auto* find = w.main->findChild<FrmFind*>();
+    find->findChild<QDateEdit*>("DtA")->setDate(kAllFrom);
+    find->findChild<QDateEdit*>("DtB")->setDate(kAllTo);
+    QTest::mouseClick(find->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    const qint64 all = residentBytes();
+    find->findChild<QComboBox*>("CmbLx")->setCurrentIndex(1);
+    const qint64 buys = residentBytes();
+    std::printf("memory with the main window, 1000000: %.1f MiB; after a query of all %.1f MiB "
+                "(%.2fx, target <= 1.10); after all buys %.1f MiB (%.2fx)\n",
+                double(before) / (1 << 20), double(all) / (1 << 20), double(all) / double(before),
+                double(buys) / (1 << 20), double(buys) / double(before));
+}
+
 // One small operation twice in a run: the first pays for opening and keying the file,
 // the second must not.
 void keyDerivedOnce() {
@@ -186,11 +293,28 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     for (int n : {1000, 100000, 1000000})
         journalFile(n); // made before any timing
-    for (int n : {1000, 1000000})
+    for (int n : {1000, 1000000}) {
         benchmark::RegisterBenchmark("AddEntry", addEntry)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(200);
+        benchmark::RegisterBenchmark("EditEntry", editEntry)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(100);
+        benchmark::RegisterBenchmark("StoreEdit", storeEdit)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(100);
+        benchmark::RegisterBenchmark("DeleteEntry", deleteEntry)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(100);
+    }
+    benchmark::RegisterBenchmark("QueryAllWindow", queryAllWindow)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
 
     for (int n : {100000, 1000000}) {
         benchmark::RegisterBenchmark("RawScanAll", rawScanAll)
@@ -239,6 +363,15 @@ int main(int argc, char** argv) {
                           "RawScanAll/1000000", 1.3);
     BenchData::printRatio("Add at 1000000 vs add at 1000", "AddEntry/1000000", "AddEntry/1000",
                           1.2);
+    BenchData::printRatio("Edit at 1000000 vs edit at 1000", "EditEntry/1000000", "EditEntry/1000",
+                          1.2);
+    BenchData::printRatio("Store edit alone at 1000000 vs at 1000", "StoreEdit/1000000",
+                          "StoreEdit/1000", 1.2);
+    BenchData::printRatio("Delete at 1000000 vs delete at 1000", "DeleteEntry/1000000",
+                          "DeleteEntry/1000", 1.2);
+    BenchData::printRatio("Query window over all vs add, 1000000", "QueryAllWindow/1000000",
+                          "AddEntry/1000000", 5.0);
+    queryMemory();
     keyDerivedOnce();
     benchmark::Shutdown();
     return 0;

@@ -11,6 +11,10 @@ QByteArrayView Journal::utf8(qsizetype row, int field) const {
     return QByteArrayView(m_text.data() + begin, qsizetype(m_ends[i] - begin));
 }
 
+qint64 Journal::cents(qsizetype row) const {
+    return Money::parseStored(utf8(row, Amount));
+}
+
 JournalEntry Journal::entry(qsizetype row) const {
     return {id(row),         text(row, Time),   text(row, Kind),
             text(row, Item), text(row, Amount), text(row, Remark)};
@@ -33,7 +37,6 @@ void Journal::place(size_t s, const QByteArrayView (&fields)[FieldCount]) {
         m_text.append(fields[f].data(), size_t(fields[f].size()));
         m_ends[s * FieldCount + size_t(f)] = quint32(m_text.size());
     }
-    m_cents[s] = Money::parseStored(fields[Amount]);
     widenTimes(fields[Time]);
 }
 
@@ -59,15 +62,18 @@ bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
         added += f.size();
     if (!fits(added))
         return false;
-    const size_t s = m_ids.size();
+    // As place() does, written straight at the end: this runs once per row of a load.
+    if (m_ordered)
+        m_order.push_back(quint32(m_ids.size()));
+    ++m_rows;
     m_ids.push_back(id);
-    m_cents.push_back(0);
-    m_starts.push_back(0);
-    for (int f = 0; f < FieldCount; ++f)
-        m_ends.push_back(0);
-    m_order.push_back(quint32(s));
-    place(s, fields);
-    count(m_cents[s], true);
+    m_starts.push_back(quint32(m_text.size()));
+    for (const auto& f : fields) {
+        m_text.append(f.data(), size_t(f.size()));
+        m_ends.push_back(quint32(m_text.size()));
+    }
+    widenTimes(fields[Time]);
+    count(Money::parseStored(fields[Amount]), true);
     return true;
 }
 
@@ -93,21 +99,27 @@ bool Journal::replace(qsizetype row, const JournalEntry& e) {
         return false;
     const QByteArrayView fields[FieldCount] = {u.t, u.k, u.i, u.a, u.r};
     const size_t s = slot(row);
-    count(m_cents[s], false);
+    count(cents(row), false);
     m_ids[s] = e.id;
     place(s, fields); // the old texts stay behind, unused, until the next load
-    count(m_cents[s], true);
+    count(cents(row), true);
     return true;
 }
 
 void Journal::remove(qsizetype row) {
-    count(m_cents[slot(row)], false);
+    count(cents(row), false);
+    if (!m_ordered) {
+        m_order.reserve(size_t(m_rows));
+        for (qsizetype r = 0; r < m_rows; ++r)
+            m_order.push_back(quint32(r));
+        m_ordered = true;
+    }
     m_order.erase(size_t(row));
+    --m_rows;
 }
 
 void Journal::squeeze() {
     m_ids.squeeze();
-    m_cents.squeeze();
     m_starts.squeeze();
     m_ends.squeeze();
     m_order.squeeze();
@@ -115,14 +127,15 @@ void Journal::squeeze() {
 }
 
 qsizetype Journal::memoryBytes() const {
-    return qsizetype(m_ids.capacity() * sizeof(qint64) + m_cents.capacity() * sizeof(qint64) +
-                     m_starts.capacity() * sizeof(quint32) + m_ends.capacity() * sizeof(quint32) +
-                     m_order.capacity() * sizeof(quint32) + m_text.capacity());
+    return qsizetype(m_ids.capacity() * sizeof(qint64) + m_starts.capacity() * sizeof(quint32) +
+                     m_ends.capacity() * sizeof(quint32) + m_order.capacity() * sizeof(quint32) +
+                     m_text.capacity());
 }
 
 void Journal::clear() {
     m_ids.clear();
-    m_cents.clear();
+    m_rows = 0;
+    m_ordered = false;
     m_starts.clear();
     m_ends.clear();
     m_order.clear();
@@ -136,9 +149,7 @@ void Journal::clear() {
 
 void Journal::reserve(qsizetype rows) {
     m_ids.reserve(size_t(rows));
-    m_cents.reserve(size_t(rows));
     m_starts.reserve(size_t(rows));
     m_ends.reserve(size_t(rows) * FieldCount);
-    m_order.reserve(size_t(rows));
     m_text.reserve(size_t(rows) * 48); // a typical entry's texts; squeeze() trims the rest
 }

@@ -15,13 +15,13 @@ class Journal {
 public:
     enum Field { Time, Kind, Item, Amount, Remark, FieldCount };
 
-    qsizetype size() const { return qsizetype(m_order.size()); }
+    qsizetype size() const { return m_rows; }
     qint64 id(qsizetype row) const { return m_ids[slot(row)]; }
     QByteArrayView utf8(qsizetype row, int field) const;
     QString text(qsizetype row, int field) const { return QString::fromUtf8(utf8(row, field)); }
     JournalEntry entry(qsizetype row) const;
     // The row's amount in cents; an amount that is no number counts as 0.
-    qint64 cents(qsizetype row) const { return m_cents[slot(row)]; }
+    qint64 cents(qsizetype row) const;
     // The row of the entry with this id, or -1.
     qsizetype rowOf(qint64 id) const;
 
@@ -53,16 +53,19 @@ public:
     void reserve(qsizetype rows);
 
 private:
-    size_t slot(qsizetype row) const { return m_order[size_t(row)]; }
+    // Rows are the entries in the order they came until the first delete; only then is
+    // the order kept in a list of its own.
+    size_t slot(qsizetype row) const { return m_ordered ? m_order[size_t(row)] : size_t(row); }
     void place(size_t slot, const QByteArrayView (&fields)[FieldCount]);
     void widenTimes(QByteArrayView t);
     void count(qint64 cents, bool add);
 
     PodBuffer<qint64> m_ids;     // per entry
-    PodBuffer<qint64> m_cents;   // per entry
     PodBuffer<quint32> m_starts; // per entry: where its first text begins
     PodBuffer<quint32> m_ends;   // FieldCount per entry: where each text ends
-    PodBuffer<quint32> m_order;  // per row: its entry
+    PodBuffer<quint32> m_order;  // per row: its entry, once an entry was deleted
+    qsizetype m_rows = 0;
+    bool m_ordered = false;
     PodBuffer<char> m_text;
     QByteArray m_earliest, m_latest;
     bool m_haveTimes = false;
