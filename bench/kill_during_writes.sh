@@ -56,7 +56,8 @@ for r in $(seq "$rounds"); do
   rm -rf "$work/prog"; mkdir "$work/prog"
   cp "$work/source.hdb" "$work/prog/data.hdb"
   empty="integrity=ok rows=0 cents=0"
-  run_and_kill $((RANDOM % 8000)) "$worker" wipe "$work/prog/data.hdb"
+  # Odd rounds kill early (the copy, the wipe's first pages), even ones anywhere.
+  run_and_kill $(( r % 2 ? RANDOM % 300 : RANDOM % 8000 )) "$worker" wipe "$work/prog/data.hdb"
   judge wipe "$work/prog/data.hdb" "$expected_full" "$empty"
 done
 exit $fail

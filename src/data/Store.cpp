@@ -42,6 +42,7 @@ Status Store::ConnectData() {
             return Error{QStringLiteral("数据文件所在的文件夹 %1 不能写入，无法保存修改")
                              .arg(info.absolutePath())};
         db->exec("PRAGMA synchronous = FULL");
+        removeStaleJournal(*db);
         Schema::ensureTimeIndex(*db);
         m_db = std::move(db);
         m_fileId = FileCopy::fileId(m_path);
@@ -51,6 +52,19 @@ Status Store::ConnectData() {
             QStringLiteral("无法打开数据文件 %1：%2").arg(m_path, EngineError::describe(e))};
     }
     return Done{};
+}
+
+void Store::removeStaleJournal(Db& db) {
+    // The first read has rolled back a journal that held changes. One still there was left
+    // by a writer killed before its journal was complete: it holds nothing to undo. With
+    // the write lock held no other program is using it.
+    const QString journal = m_path + QStringLiteral("-journal");
+    if (!QFileInfo::exists(journal))
+        return;
+    Transaction tx(db);
+    if (QFileInfo::exists(journal))
+        QFile::remove(journal);
+    tx.commit();
 }
 
 Result<bool> Store::checkLogon(const QString& typed) {

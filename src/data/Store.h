@@ -138,6 +138,8 @@ private:
     Status refuseIfDamaged(const QString& what) const;
     // Copies the data file into the safety-copy folder; `operation` names the copy.
     Status keepSafetyCopy(const QString& operation);
+    // Removes a rollback journal that a killed writer left before it held any change.
+    void removeStaleJournal(Db& db);
     // Where a relative path the user typed lies: the data file's folder.
     QString resolve(const QString& path) const;
 

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -351,6 +352,23 @@ private slots:
         const Status s = p.store().ConnectData();
         QVERIFY(!s);
         QVERIFY2(s.error().contains(QStringLiteral("不能写入")), qPrintable(s.error()));
+    }
+
+    // A writer killed before its journal was whole leaves a journal with nothing to undo;
+    // the next start removes it instead of leaving it beside the data file.
+    void journalOfAKilledWriterIsRemovedAtOpen() {
+        ProgramDir p;
+        p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, QStringLiteral("1.00"));
+        p.store().close();
+        const QString journal = p.dataPath() + QStringLiteral("-journal");
+        {
+            QFile f(journal);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, '\0'));
+        }
+        QVERIFY(p.store().ConnectData());
+        QVERIFY(!QFileInfo::exists(journal));
+        QCOMPARE(p.store().journalTotalCents().value(), 100);
     }
 };
 
