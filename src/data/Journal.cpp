@@ -40,6 +40,7 @@ void Journal::place(size_t s, const QByteArrayView (&fields)[FieldCount]) {
     widenTimes(fields[Time]);
 }
 
+// Every row is still listed when the sum no longer fits; only the total is lost.
 void Journal::count(qint64 cents, bool add) {
     m_totalOverflowed = m_totalOverflowed || !Money::addChecked(m_totalCents, add ? cents : -cents);
 }

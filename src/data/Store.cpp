@@ -45,7 +45,10 @@ Status Store::ConnectData() {
         removeStaleJournal(*db);
         Schema::ensureTimeIndex(*db);
         m_db = std::move(db);
-        m_fileId = FileCopy::fileId(m_path);
+        const quint64 id = FileCopy::fileId(m_path);
+        if (id != m_fileId)
+            m_damaged = false; // what was found damaged was another file
+        m_fileId = id;
         ++m_connections;
     } catch (const SqlError& e) {
         return Error{

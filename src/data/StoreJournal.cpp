@@ -19,7 +19,6 @@ Result<Journal> readEntries(Stmt& q, qsizetype expectedRows) {
                                                             q.utf8(4), q.utf8(5)};
         if (!journal.append(q.int64(0), fields))
             return Error{QStringLiteral("账目太多，内存放不下")};
-        // Every row is still listed when the sum no longer fits; only the total is lost.
     }
     journal.squeeze();
     return journal;

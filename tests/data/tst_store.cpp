@@ -324,6 +324,16 @@ private slots:
         QVERIFY(!p.store().wipeAll());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
+        f.close();
+
+        // A whole file put in its place by another program takes writes again.
+        QVERIFY(p.store().loadJournal().ok() == false);
+        const QString other = p.dataPath() + QStringLiteral(".other");
+        QVERIFY(DataFile::create(other, ProgramDir::key()));
+        QVERIFY(QFile::remove(p.dataPath()) && QFile::rename(other, p.dataPath()));
+        const Result<JournalEntry> again = p.store().addEntry(EntryKind::Buy, QString(), 100, {});
+        QVERIFY2(again, qPrintable(again.error()));
+        QVERIFY(!p.store().damaged());
     }
 
     void whatTheProgramCannotUseIsRefusedAtOpen() {
