@@ -81,6 +81,8 @@ FrmLogon::FrmLogon(Store& store, QWidget* parent)
 void FrmLogon::logon() {
     const Result<bool> verdict = m_store.checkLogon(m_txtPwd->text());
     if (verdict && *verdict) {
+        if (!m_store.logonNotice().isEmpty())
+            Msg::warn(this, m_store.logonNotice());
         emit accepted();
         close();
         return;

@@ -1,6 +1,7 @@
 #include "DataFile.h"
 
 #include "EngineError.h"
+#include "FileCopy.h"
 #include "Schema.h"
 #include "Sqlite.h"
 
@@ -29,9 +30,16 @@ Status create(const QString& path, const QByteArray& key) {
         return Error{QStringLiteral("数据文件已经存在，不会覆盖：%1").arg(path)};
     const QString temp =
         path + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        // Made empty and private first; the engine takes an empty file for a new one.
+        QFile empty(temp);
+        if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return Error{QStringLiteral("无法创建数据文件 %1：%2").arg(path, empty.errorString())};
+        FileCopy::ownerOnly(empty);
+    }
     try {
         {
-            auto db = Db::create(temp, key);
+            auto db = Db::openExisting(temp, key);
             Transaction tx(*db);
             Schema::create(*db);
             tx.commit();
@@ -66,8 +74,31 @@ Status check(const QString& path, const QByteArray& key) {
     return Done{};
 }
 
+bool opensWith(const QString& path, const QByteArray& key) {
+    try {
+        auto db = Db::openExisting(path, key);
+        Schema::hasTables(*db);
+        return true;
+    } catch (const SqlError& e) {
+        return !EngineError::isWrongKey(e); // the key is right; check() says what else is wrong
+    }
+}
+
+bool mayBeKeyed(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    // The engine's smallest page is 512 bytes; a plain database names itself at the start.
+    return size > 0 && size % 512 == 0 && !file.read(16).startsWith("SQLite format 3");
+}
+
 QString restoreTempTemplate(const QString& dataPath) {
     return dataPath + QStringLiteral(".restore-XXXXXX");
+}
+
+QString rekeyTempTemplate(const QString& dataPath) {
+    return dataPath + QStringLiteral(".rekey-XXXXXX");
 }
 
 QString safetyCopyFolder(const QString& dataPath) {
@@ -78,7 +109,9 @@ void removeLeftovers(const QString& dataPath) {
     const QFileInfo data(dataPath);
     QDir folder = data.dir();
     for (const QString& name :
-         folder.entryList({data.fileName() + QStringLiteral(".restore-*")}, QDir::Files))
+         folder.entryList({data.fileName() + QStringLiteral(".restore-*"),
+                           data.fileName() + QStringLiteral(".rekey-*")},
+                          QDir::Files))
         folder.remove(name);
     // A safety copy is written as "<name>.hdb.XXXXXX" and renamed when whole.
     QDir copies(safetyCopyFolder(dataPath));

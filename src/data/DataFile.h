@@ -19,8 +19,9 @@ QString pathIn(const QString& folder);
 // The backup file in a chosen folder, joined with one separator: "/" gives "/databak.hdb".
 QString backupFileIn(const QString& folder);
 
-// Writes a new data file with the schema and the rows a first start needs. Never touches
-// an existing file: the file appears whole under its name or not at all.
+// Writes a new data file with the schema and the rows a first start needs, readable and
+// writable by its owner only. Never touches an existing file: the file appears whole
+// under its name or not at all.
 Status create(const QString& path, const QByteArray& key);
 
 // Whether the file at `path` is a whole Quillory data file that the program can use and
@@ -29,11 +30,21 @@ Status create(const QString& path, const QByteArray& key);
 // says why not.
 Status check(const QString& path, const QByteArray& key);
 
+// Whether `key` opens the file at `path`: its first page reads, or fails for a reason
+// other than the key.
+bool opensWith(const QString& path, const QByteArray& key);
+// Whether the file could be an encrypted data file at all: whole pages, and not a plain
+// database. Anything else is not worth asking the user a password for.
+bool mayBeKeyed(const QString& path);
+
 // The name pattern (for QTemporaryFile) of a restore's copy beside the data file.
 QString restoreTempTemplate(const QString& dataPath);
+// The same for the copy that is keyed anew when the logon password changes.
+QString rekeyTempTemplate(const QString& dataPath);
 // The folder of the safety copies made before a restore or a wipe: backups/ beside it.
 QString safetyCopyFolder(const QString& dataPath);
-// Removes what a restore or a safety copy killed midway left beside the data file. Only
+// Removes what a restore, a change of key or a safety copy killed midway left beside the
+// data file. Only
 // one Quillory works on a data file at a time, so nothing of these is still being written.
 void removeLeftovers(const QString& dataPath);
 

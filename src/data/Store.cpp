@@ -2,6 +2,7 @@
 
 #include "DataFile.h"
 #include "FileCopy.h"
+#include "FileKey.h"
 #include "Money.h"
 #include "Password.h"
 #include "Schema.h"
@@ -12,27 +13,48 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-Store::Store(QString path, QByteArray key) : m_path(std::move(path)), m_key(std::move(key)) {}
+Store::Store(QString path, QByteArray settingKey)
+    : m_path(std::move(path)), m_settingKey(std::move(settingKey)), m_key(m_settingKey) {}
 
-Store::~Store() = default;
+Store::~Store() {
+    m_db.reset();
+    FileKey::forget(m_key);
+}
 
 void Store::close() {
     m_db.reset();
 }
 
 Status Store::ConnectData() {
+    const Result<bool> opened = connectWith(m_key);
+    if (!opened)
+        return Error{opened.error()};
+    if (!*opened)
+        return Error{QStringLiteral("无法打开数据文件 %1：它不是本软件的数据文件，"
+                                    "或者它的登陆密码已被别的程序改过")
+                         .arg(m_path)};
+    return Done{};
+}
+
+Result<bool> Store::connectWith(const QByteArray& key) {
     if (m_db)
-        return Done{};
+        return true;
     const QFileInfo info(m_path);
     if (!info.exists())
         return Error{QStringLiteral("找不到数据文件：%1").arg(m_path)};
     if (!info.isFile())
         return Error{QStringLiteral("数据文件不是一个普通文件：%1").arg(m_path)};
     try {
-        auto db = Db::openExisting(m_path, m_key);
+        auto db = Db::openExisting(m_path, key);
         // The first read proves the key: a wrong one makes every page unreadable.
-        if (!Schema::hasTables(*db))
-            return Error{QStringLiteral("不是本软件的数据文件：%1").arg(m_path)};
+        try {
+            if (!Schema::hasTables(*db))
+                return Error{QStringLiteral("不是本软件的数据文件：%1").arg(m_path)};
+        } catch (const SqlError& e) {
+            if (EngineError::isWrongKey(e))
+                return false;
+            throw;
+        }
         if (Status usable = Schema::checkUsable(*db); !usable)
             return Error{QStringLiteral("无法使用数据文件 %1：%2").arg(m_path, usable.error())};
         if (db->readOnly())
@@ -54,6 +76,61 @@ Status Store::ConnectData() {
         return Error{
             QStringLiteral("无法打开数据文件 %1：%2").arg(m_path, EngineError::describe(e))};
     }
+    return true;
+}
+
+Result<QByteArray> Store::keyForPassword(const QString& path, const QString& password) const {
+    if (password.isEmpty())
+        return m_settingKey;
+    QByteArray key = FileKey::forFile(path, password);
+    if (key.isEmpty())
+        return Error{QStringLiteral("内存不足，无法由密码算出数据文件的密钥")};
+    return key;
+}
+
+Status Store::rewriteKeyed(const QString& what, const QByteArray& newKey,
+                           const std::function<void(Db&)>& change) {
+    const QString prefix = QStringLiteral("%1失败：").arg(what);
+    const Status done = write(what, [&](Db& db) -> Status {
+        // The write lock keeps other programs from changing the file until the copy is in
+        // its place; the copy is read through the engine's own handle, which keeps it.
+        Transaction hold(db);
+        QTemporaryFile temp(DataFile::rekeyTempTemplate(m_path));
+        if (!temp.open())
+            return Error{prefix + QStringLiteral("无法在 %1 建立临时文件（%2）")
+                                      .arg(QFileInfo(m_path).absolutePath(), temp.errorString())};
+        bool written = true;
+        qint64 size = 0;
+        db.readFileBytes([&](QByteArrayView piece) {
+            size += piece.size();
+            written = temp.write(piece.data(), piece.size()) == piece.size();
+            return written;
+        });
+        if (!written)
+            return Error{prefix + FileCopy::cannotWrite(temp, size).message};
+        if (Status s = FileCopy::sync(temp, size); !s)
+            return Error{prefix + s.error()};
+        temp.close();
+        {
+            auto copy = Db::openExisting(temp.fileName(), m_key);
+            copy->exec("PRAGMA synchronous = FULL");
+            Transaction tx(*copy);
+            change(*copy);
+            tx.commit();
+            copy->rekey(newKey);
+        }
+        temp.setAutoRemove(false);
+        if (Status s = FileCopy::replace(temp.fileName(), m_path); !s) {
+            QFile::remove(temp.fileName());
+            return Error{prefix + s.error()};
+        }
+        return Done{};
+    });
+    if (!done)
+        return done;
+    close();
+    FileKey::forget(m_key);
+    m_key = newKey;
     return Done{};
 }
 
@@ -71,33 +148,79 @@ void Store::removeStaleJournal(Db& db) {
 }
 
 Result<bool> Store::checkLogon(const QString& typed) {
-    return run(QStringLiteral("检查登陆密码"), [&](Db& db) {
+    m_logonNotice.clear();
+    if (!m_db) {
+        const Result<bool> opened = connectWith(m_key);
+        if (!opened)
+            return Error{opened.error()};
+        if (!*opened) {
+            // Keyed with its logon password: only the right one opens it, and the empty
+            // password never does.
+            if (typed.isEmpty())
+                return false;
+            Result<QByteArray> key = keyForPassword(m_path, typed);
+            if (!key)
+                return Error{QStringLiteral("检查登陆密码失败：%1").arg(key.error())};
+            const Result<bool> withPassword = connectWith(*key);
+            if (!withPassword)
+                return Error{withPassword.error()};
+            if (!*withPassword)
+                return false;
+            FileKey::forget(m_key);
+            m_key = std::move(*key);
+        }
+    }
+    struct Checked {
+        Password::Verdict verdict;
+        bool passwordSet = false; // the row holds a password of the user's (text or hash)
+        qint64 rowid = 0;
+    };
+    const Result<Checked> checked = run(QStringLiteral("检查登陆密码"), [&](Db& db) {
         Stmt q(db, "SELECT rowid, pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
         Password::Stored stored;
-        qint64 rowid = 0;
+        Checked c;
         if (q.step()) {
             stored.present = true;
-            rowid = q.int64(0);
+            c.rowid = q.int64(0);
             if (!q.isNull(1))
                 stored.value = q.text(1);
         }
-        const Password::Verdict v = Password::judge(stored, typed);
-        if (v.accepted && v.rehash && !m_damaged) {
-            const QString h = Password::hash(typed);
-            // The upgrade to a hash may wait: without memory for the hash, or with the file
-            // locked or the disk full, the plain text stays and the next logon tries again.
-            if (!h.isEmpty()) {
-                try {
-                    Stmt u(db, "UPDATE tb_pwd SET pwd = ?1 WHERE rowid = ?2");
-                    u.bind(1, h).bind(2, rowid).step();
-                } catch (const SqlError& e) {
-                    if (EngineError::isDamage(e))
-                        throw;
-                }
-            }
-        }
-        return v.accepted;
+        c.verdict = Password::judge(stored, typed);
+        c.passwordSet = stored.value && *stored.value != Password::kInitMark;
+        return c;
     });
+    if (!checked)
+        return Error{checked.error()};
+    const Checked& c = *checked;
+    if (!c.verdict.accepted || m_damaged)
+        return c.verdict.accepted;
+
+    // A plain-text password is stored as its hash from now on, and a file that has a
+    // password is keyed with it. Either may wait: without memory for the hash, or with the
+    // file locked or the disk full, the next logon tries again.
+    const QString hash = c.verdict.rehash ? Password::hash(typed) : QString();
+    const auto storeHash = [&](Db& db) {
+        if (hash.isEmpty())
+            return;
+        Stmt u(db, "UPDATE tb_pwd SET pwd = ?1 WHERE rowid = ?2");
+        u.bind(1, hash).bind(2, c.rowid).step();
+    };
+    if (c.passwordSet && !typed.isEmpty() && m_key == m_settingKey) {
+        const Result<QByteArray> key = keyForPassword(m_path, typed);
+        const Status keyed = key ? rewriteKeyed(QStringLiteral("用登陆密码加密数据文件"), *key,
+                                                storeHash)
+                                 : Status(Error{key.error()});
+        if (!keyed)
+            m_logonNotice = QStringLiteral("%1\n数据文件暂时仍用原来的方式加密，下次登陆时会再试。")
+                                .arg(keyed.error());
+    } else if (!hash.isEmpty()) {
+        const Status stored = write(QStringLiteral("保存密码摘要"), [&](Db& db) {
+            storeHash(db);
+            return Done{};
+        });
+        Q_UNUSED(stored); // the plain text keeps working until the next logon stores it
+    }
+    return true;
 }
 
 Result<QStringList> Store::itemNames(EntryKind kind) {
@@ -205,25 +328,44 @@ Result<bool> Store::deleteItemName(EntryKind kind, qint64 id) {
 
 Result<Store::PasswordOutcome> Store::changePassword(const QString& oldPassword,
                                                      const QString& new1, const QString& new2) {
-    return write(QStringLiteral("修改密码"), [&](Db& db) -> Result<PasswordOutcome> {
-        Stmt q(db, "SELECT rowid, pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
-        if (!q.step())
-            return PasswordOutcome::NoPasswordRow;
-        Password::Stored stored{true, std::nullopt};
-        if (!q.isNull(1))
-            stored.value = q.text(1);
-        const qint64 rowid = q.int64(0);
-        if (!Password::judge(stored, oldPassword).accepted)
-            return PasswordOutcome::WrongOld;
-        if (new1 != new2)
-            return PasswordOutcome::Mismatch;
-        const QString h = Password::hash(new1);
-        if (h.isEmpty())
-            return Error{QStringLiteral("修改密码失败：内存不足，无法计算密码摘要")};
+    const QString what = QStringLiteral("修改密码");
+    qint64 rowid = 0;
+    const Result<PasswordOutcome> checked =
+        write(what, [&](Db& db) -> Result<PasswordOutcome> {
+            Stmt q(db, "SELECT rowid, pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
+            if (!q.step())
+                return PasswordOutcome::NoPasswordRow;
+            Password::Stored stored{true, std::nullopt};
+            if (!q.isNull(1))
+                stored.value = q.text(1);
+            rowid = q.int64(0);
+            if (!Password::judge(stored, oldPassword).accepted)
+                return PasswordOutcome::WrongOld;
+            if (new1 != new2)
+                return PasswordOutcome::Mismatch;
+            return PasswordOutcome::Changed;
+        });
+    if (!checked || *checked != PasswordOutcome::Changed)
+        return checked;
+    const QString h = Password::hash(new1);
+    if (h.isEmpty())
+        return Error{QStringLiteral("修改密码失败：内存不足，无法计算密码摘要")};
+    const Result<QByteArray> key = keyForPassword(m_path, new1);
+    if (!key)
+        return Error{QStringLiteral("修改密码失败：%1").arg(key.error())};
+    const auto storeHash = [&](Db& db) {
         Stmt u(db, "UPDATE tb_pwd SET pwd = ?1 WHERE rowid = ?2");
         u.bind(1, h).bind(2, rowid).step();
-        return PasswordOutcome::Changed;
-    });
+    };
+    const Status changed = *key == m_key ? write(what,
+                                                 [&](Db& db) {
+                                                     storeHash(db);
+                                                     return Done{};
+                                                 })
+                                         : rewriteKeyed(what, *key, storeHash);
+    if (!changed)
+        return Error{changed.error()};
+    return PasswordOutcome::Changed;
 }
 
 Result<QString> Store::backupPath() {
@@ -290,7 +432,7 @@ Status Store::backupTo(const QString& path) {
     return Done{};
 }
 
-Status Store::restoreFrom(const QString& path) {
+Status Store::restoreFrom(const QString& path, const PasswordPrompt& askPassword) {
     const QString prefix = QStringLiteral("数据恢复失败：");
     const QString source = path.isEmpty() ? path : resolve(path);
     const QFileInfo from(source);
@@ -308,10 +450,29 @@ Status Store::restoreFrom(const QString& path) {
     if (Status s = FileCopy::copyInto(source, temp); !s)
         return Error{prefix + s.error()};
     temp.close();
-    if (Status s = DataFile::check(temp.fileName(), m_key); !s)
+    // The copy carries the password it was made with: the current one, none (the
+    // setting's key), or one only the user knows.
+    QByteArray key;
+    for (const QByteArray& known : {m_key, m_settingKey})
+        if (key.isEmpty() && DataFile::opensWith(temp.fileName(), known))
+            key = known;
+    if (key.isEmpty() && askPassword && DataFile::mayBeKeyed(temp.fileName())) {
+        const std::optional<QString> password = askPassword();
+        if (!password)
+            return Error{prefix + QStringLiteral("没有输入备份文件的密码")};
+        const Result<QByteArray> asked = keyForPassword(temp.fileName(), *password);
+        if (!asked)
+            return Error{prefix + asked.error()};
+        if (!DataFile::opensWith(temp.fileName(), *asked))
+            return Error{prefix + QStringLiteral("备份文件的密码不正确")};
+        key = *asked;
+    }
+    if (key.isEmpty())
+        key = m_key; // the check below says why it does not open
+    if (Status s = DataFile::check(temp.fileName(), key); !s)
         return Error{prefix + QStringLiteral("%1 不能使用：%2").arg(source, s.error())};
     try {
-        auto db = Db::openExisting(temp.fileName(), m_key);
+        auto db = Db::openExisting(temp.fileName(), key);
         Schema::ensureTimeIndex(*db);
     } catch (const SqlError& e) {
         return Error{prefix + EngineError::describe(e)};
@@ -324,6 +485,10 @@ Status Store::restoreFrom(const QString& path) {
         return Error{prefix + s.error()};
     }
     m_damaged = false;
+    if (key != m_key) {
+        FileKey::forget(m_key);
+        m_key = key;
+    }
     return Done{};
 }
 
@@ -333,8 +498,7 @@ Status Store::wipeAll() {
         return s;
     if (Status s = keepSafetyCopy(QStringLiteral("init")); !s)
         return Error{QStringLiteral("%1失败：%2").arg(what, s.error())};
-    return write(what, [&](Db& db) {
-        Transaction tx(db);
+    const auto wipe = [](Db& db) {
         db.exec("DELETE FROM tb_jy;"
                 "DELETE FROM tb_buy;"
                 "DELETE FROM tb_sell;"
@@ -344,6 +508,13 @@ Status Store::wipeAll() {
                 "(SELECT rowid FROM tb_sysinf WHERE syskey = 'booladd' ORDER BY rowid LIMIT 1);"
                 "UPDATE tb_sysinf SET sysvalue = '0' WHERE rowid = "
                 "(SELECT rowid FROM tb_sysinf WHERE syskey = 'boolbuy' ORDER BY rowid LIMIT 1);");
+    };
+    // Without a password the file is keyed with the setting again.
+    if (m_key != m_settingKey)
+        return rewriteKeyed(what, m_settingKey, wipe);
+    return write(what, [&](Db& db) {
+        Transaction tx(db);
+        wipe(db);
         tx.commit();
         return Done{};
     });

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -20,9 +21,13 @@ class Db;
 // derivation is slow on purpose) and then kept until close(), which comes before the
 // file is copied or replaced. An operation that fails leaves the file as it was and
 // says why.
+//
+// A file without a logon password is keyed with the database password setting
+// (`settingKey`). Once a password is set the file is keyed with that password alone
+// (FileKey), so the logon finds the key, and the key is kept for the rest of the run.
 class Store {
 public:
-    Store(QString path, QByteArray key);
+    Store(QString path, QByteArray settingKey);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -35,10 +40,15 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
-    // The logon check against the first row of tb_pwd. A plain-text password from an
-    // older file is replaced by its hash once it has been accepted; when the hash cannot
-    // be written (file locked, disk full) the logon still succeeds and the next one tries.
+    // The logon: a file keyed with its password opens only with the right one; then the
+    // first row of tb_pwd decides. A file that has a password but is still keyed with the
+    // setting is keyed with the password once the password has been accepted, and a
+    // plain-text password from an older file is replaced by its hash. When that cannot be
+    // written (file locked, disk full) the logon still succeeds, logonNotice() says why,
+    // and the next logon tries again.
     Result<bool> checkLogon(const QString& typed);
+    // What the last logon could not do although the password was right; empty when none.
+    const QString& logonNotice() const { return m_logonNotice; }
 
     // Whether the journal in the file may differ from what the last loadJournal() read:
     // another program changed it, or the file was opened anew since.
@@ -79,7 +89,10 @@ public:
     // Deletes the one name row `id`; false when it was no longer there.
     Result<bool> deleteItemName(EntryKind kind, qint64 id);
 
-    // The old password is checked as at the logon; the new one is stored as a hash.
+    // The old password is checked as at the logon; the new one is stored as a hash and
+    // the file keyed with it (with the setting when it is empty). A copy is changed and
+    // keyed and then renamed over the file, so the file opens with the old password or
+    // with the new one, whatever happens midway.
     enum class PasswordOutcome { Changed, WrongOld, Mismatch, NoPasswordRow };
     Result<PasswordOutcome> changePassword(const QString& oldPassword, const QString& new1,
                                            const QString& new2);
@@ -92,14 +105,18 @@ public:
     // holds a whole copy or the old one. Never onto the data file itself. The file work
     // lives in FileCopy; these two check what the user asked for and name the failure.
     Status backupTo(const QString& target);
-    // Replaces the data file by a checked copy of `source`: it must open with the key,
-    // pass the engine's quick check, hold every table and column the program uses and a
+    // Replaces the data file by a checked copy of `source`: it must open with the current
+    // key, the setting's key or the key of the password `askPassword` gives for it (asked
+    // only when neither of the others opens it), pass the engine's quick check, hold every table and column the program uses and a
     // password row, and not come from a later version. The copy is made under a new,
     // unique name beside the data file and replaces it by a rename, so a crash leaves the
     // old file or the new one, whole. A relative path is taken from the data file's folder.
-    Status restoreFrom(const QString& source);
+    // From then on the store uses the restored file's key.
+    using PasswordPrompt = std::function<std::optional<QString>()>;
+    Status restoreFrom(const QString& source, const PasswordPrompt& askPassword = {});
     // Empties the journal and both name lists, clears the password and both options, in
-    // one transaction. The remembered backup path stays.
+    // one transaction, and keys the file with the setting again. The remembered backup
+    // path stays.
     Status wipeAll();
 
     // Before a restore or a wipe the current file is copied to backups/ beside it; the
@@ -134,6 +151,15 @@ private:
     // The same for an operation that writes: refused while the file is known damaged.
     template <class F> RunResult<F> write(const QString& what, F&& f);
 
+    // Opens the file with `key`; false when the key does not open it.
+    Result<bool> connectWith(const QByteArray& key);
+    // Puts a copy of the file, changed by `change` and keyed with `newKey`, in its place
+    // in one rename. No other program writes meanwhile.
+    Status rewriteKeyed(const QString& what, const QByteArray& newKey,
+                        const std::function<void(Db&)>& change);
+    // The key of `password` for the file at `path`: the setting's for the empty password.
+    Result<QByteArray> keyForPassword(const QString& path, const QString& password) const;
+
     // Refuses a write while the file is known damaged, with the way out.
     Status refuseIfDamaged(const QString& what) const;
     // Copies the data file into the safety-copy folder; `operation` names the copy.
@@ -144,7 +170,9 @@ private:
     QString resolve(const QString& path) const;
 
     QString m_path;
-    QByteArray m_key;
+    QByteArray m_settingKey;
+    QByteArray m_key; // the key the file opened with, or is expected to
+    QString m_logonNotice;
     std::unique_ptr<Db> m_db;
     quint64 m_fileId = 0;      // the file the connection has open, to notice one renamed over it
     quint64 m_connections = 0; // connections opened so far

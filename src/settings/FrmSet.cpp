@@ -316,11 +316,15 @@ void FrmSet::runDataOperation() {
         Msg::show(this, QStringLiteral("数据备份成功！"), Msg::kTitleInfo, Msg::Icon::None);
         return;
     }
-    if (const Status s = m_store.restoreFrom(m_txtRef->text().trimmed()); !s) {
+    const auto askPassword = [this] {
+        return Msg::askPassword(this, QStringLiteral("请输入备份文件的密码："), Msg::kTitleInfo);
+    };
+    if (const Status s = m_store.restoreFrom(m_txtRef->text().trimmed(), askPassword); !s) {
         Msg::show(this, s.error(), Msg::kTitleInfo, Msg::Icon::Warning);
         return;
     }
-    Msg::show(this, QStringLiteral("还原成功！"), Msg::kTitleInfo, Msg::Icon::None);
+    Msg::show(this, QStringLiteral("还原成功！\n下次登陆时，请输入所还原数据的登陆密码。"),
+              Msg::kTitleInfo, Msg::Icon::None);
     emit journalChanged();
 }
 

@@ -1,5 +1,9 @@
 #include "Msg.h"
 
+#include "Controls.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace Msg {
@@ -8,6 +12,7 @@ struct Recorder {
     bool on = false;
     QList<Shown> shown;
     QList<bool> answers;
+    QList<std::optional<QString>> passwords;
 };
 Recorder& rec() {
     static Recorder r;
@@ -51,10 +56,30 @@ bool ask(QWidget* parent, const QString& text, const QString& title) {
     return box.exec() == QMessageBox::Yes;
 }
 
+std::optional<QString> askPassword(QWidget* parent, const QString& text, const QString& title) {
+    if (rec().on) {
+        rec().shown.append({text, title, Icon::Question});
+        return rec().passwords.isEmpty() ? std::nullopt : rec().passwords.takeFirst();
+    }
+    QInputDialog box(parent);
+    box.setWindowTitle(title);
+    box.setLabelText(text);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextEchoMode(QLineEdit::Password);
+    if (auto* edit = box.findChild<QLineEdit*>()) {
+        maskAsPassword(edit);
+        edit->setAccessibleName(text);
+    }
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
+}
+
 void startRecording() {
     rec().on = true;
     rec().shown.clear();
     rec().answers.clear();
+    rec().passwords.clear();
 }
 
 QList<Shown>& recorded() {
@@ -63,6 +88,10 @@ QList<Shown>& recorded() {
 
 void answerNext(bool yes) {
     rec().answers.append(yes);
+}
+
+void answerNextPassword(std::optional<QString> password) {
+    rec().passwords.append(std::move(password));
 }
 
 } // namespace Msg

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 // Every message box of the program goes through here, so tests can answer them in
@@ -21,8 +23,11 @@ void warn(QWidget* parent, const QString& text);
 // A question with Yes (the default) and No; true for Yes.
 bool ask(QWidget* parent, const QString& text, const QString& title);
 
+// Asks for a password in a small box that hides what is typed; nothing when cancelled.
+std::optional<QString> askPassword(QWidget* parent, const QString& text, const QString& title);
+
 // For tests: no box is shown; each message is recorded and each question takes the
-// next queued answer (No when none is queued).
+// next queued answer (No, or a cancelled password box, when none is queued).
 struct Shown {
     QString text;
     QString title;
@@ -31,5 +36,6 @@ struct Shown {
 void startRecording();
 QList<Shown>& recorded();
 void answerNext(bool yes);
+void answerNextPassword(std::optional<QString> password);
 
 } // namespace Msg

@@ -217,6 +217,7 @@ private slots:
     void plainPasswordIsReplacedByItsHashOnce() {
         ProgramDir p;
         p.exec("UPDATE tb_pwd SET pwd = '旧密码'");
+        p.knowPassword(QStringLiteral("旧密码"));
         QCOMPARE(p.store().checkLogon(QStringLiteral("错")).value(), false);
         QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"旧密码"}); // refused: untouched
         QCOMPARE(p.store().checkLogon(QStringLiteral("旧密码")).value(), true);
@@ -285,16 +286,22 @@ private slots:
     void plainPasswordLogsOnEvenWhenItsHashCannotBeWritten() {
         ProgramDir p;
         p.exec("UPDATE tb_pwd SET pwd = 'abc'");
+        p.knowPassword(QStringLiteral("abc"));
         QVERIFY(p.store().ConnectData());
         auto other = p.rawDb();
         other->exec("BEGIN IMMEDIATE; INSERT INTO tb_buy VALUES ('x');"); // holds the write lock
         const Result<bool> first = p.store().checkLogon(QStringLiteral("abc"));
         QVERIFY2(first, qPrintable(first.error()));
         QVERIFY(first.value());
+        QVERIFY2(p.store().logonNotice().contains(QStringLiteral("下次登陆时会再试")),
+                 qPrintable(p.store().logonNotice()));
         other->exec("ROLLBACK");
         QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"abc"}); // upgrade waits
+        QVERIFY(opensWithKey(p.dataPath(), ProgramDir::key()));
         QVERIFY(p.store().checkLogon(QStringLiteral("abc")).value());
+        QVERIFY(p.store().logonNotice().isEmpty());
         QVERIFY(Password::isHash(p.column("SELECT pwd FROM tb_pwd").value(0)));
+        QVERIFY(!opensWithKey(p.dataPath(), ProgramDir::key()));
     }
 
     void damagedFileTakesNoMoreWrites() {

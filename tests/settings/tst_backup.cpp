@@ -30,6 +30,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+const QString kRestored = QStringLiteral("还原成功！\n下次登陆时，请输入所还原数据的登陆密码。");
+
 struct DataPage {
     ProgramDir p;
     std::unique_ptr<FrmMain> main;
@@ -177,7 +179,7 @@ private slots:
         // A file of the old temporary name is somebody's file now: it is left alone.
         writeFile(QDir(d.p.dir()).filePath("dataTemp.hdb"), "stale");
         d.restoreFrom(QStringLiteral("  ") + backup + QStringLiteral(" "));
-        QCOMPARE(d.lastMessage(), QStringLiteral("还原成功！"));
+        QCOMPARE(d.lastMessage(), kRestored);
         QCOMPARE(journalRows(d.main.get())->rowCount(), 2);
         QCOMPARE(d.total(), QStringLiteral("合计金额：13 元"));
         QCOMPARE(bytesOf(QDir(d.p.dir()).filePath("dataTemp.hdb")), QByteArray("stale"));
@@ -188,9 +190,12 @@ private slots:
     void badRestoreSourcesLeaveTheDataFileAlone_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("why"); // in the message
-        for (const char* k : {"zero bytes", "truncated", "corrupted", "text file", "other key",
+        for (const char* k : {"zero bytes", "truncated", "corrupted", "text file",
                               "foreign database", "folder", "missing"})
             QTest::newRow(k) << QString::fromLatin1(k) << QString();
+        // Neither key opens it: its password is asked for, and nothing is given.
+        QTest::newRow("other key") << "other key"
+                                   << "没有输入备份文件的密码";
         QTest::newRow("journal without Plx") << "journal without Plx"
                                              << "tb_jy 缺少 Plx 列";
         QTest::newRow("names without their column") << "names without their column"
@@ -251,7 +256,7 @@ private slots:
         QVERIFY(QFile::link(d.p.dataPath(), link));
         const QByteArray before = bytesOf(d.p.dataPath());
         d.restoreFrom(source);
-        QCOMPARE(Msg::recorded().size(), 2);
+        QCOMPARE(Msg::recorded().size(), kind == QLatin1String("other key") ? 3 : 2);
         QVERIFY2(d.lastMessage().startsWith(QStringLiteral("数据恢复失败：")),
                  qPrintable(d.lastMessage()));
         QVERIFY2(d.lastMessage().contains(why), qPrintable(d.lastMessage()));
@@ -342,7 +347,7 @@ private slots:
         QVERIFY(!backup.isEmpty());
         d.p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("100.00"));
         d.restoreFrom(QStringLiteral("dataTemp.hdb"));
-        QCOMPARE(d.lastMessage(), QStringLiteral("还原成功！"));
+        QCOMPARE(d.lastMessage(), kRestored);
         QCOMPARE(bytesOf(source), backup); // only ever read
         QCOMPARE(bytesOf(d.p.dataPath()), backup);
         QCOMPARE(journalRows(d.main.get())->rowCount(), 2);
@@ -355,7 +360,7 @@ private slots:
         QVERIFY(d.p.store().backupTo(source));
         Db::openExisting(source, ProgramDir::key())->exec("DROP INDEX tb_jy_Ptime");
         d.restoreFrom(source);
-        QCOMPARE(d.lastMessage(), QStringLiteral("还原成功！"));
+        QCOMPARE(d.lastMessage(), kRestored);
         const char* index = "SELECT count(*) FROM sqlite_master WHERE name = 'tb_jy_Ptime'";
         QCOMPARE(d.p.column(index), QStringList{"1"});
         const Result<Journal> shortRange =
@@ -379,7 +384,7 @@ private slots:
         const QDir copies(d.p.store().safetyCopyFolder());
         QCOMPARE(copies.path(), QDir(d.p.dir()).filePath("backups"));
         d.restoreFrom(source);
-        QCOMPARE(d.lastMessage(), QStringLiteral("还原成功！"));
+        QCOMPARE(d.lastMessage(), kRestored);
         QStringList kept = copies.entryList(QDir::Files);
         QCOMPARE(kept.size(), 1);
         QVERIFY2(kept[0].endsWith(QStringLiteral("-restore.hdb")), qPrintable(kept[0]));

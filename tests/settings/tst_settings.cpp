@@ -372,6 +372,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, logonWith);
         SetFixture f(QStringLiteral("UPDATE tb_pwd SET pwd = %1").arg(stored).toUtf8().constData());
+        f.p.knowPassword(new1);
+        f.p.knowPassword(logonWith);
         f.get<QLineEdit>("TxtOldPwd")->setText(old);
         f.get<QLineEdit>("TxtNewPwd1")->setText(new1);
         f.get<QLineEdit>("TxtNewPwd2")->setText(new2);

@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include "DataFile.h"
+#include "FileKey.h"
 #include "FrmMain.h"
 #include "Sqlite.h"
 
@@ -38,8 +39,23 @@ Store& ProgramDir::store() {
     return *m_store;
 }
 
+void ProgramDir::knowPassword(const QString& password) {
+    m_passwords.append(password);
+}
+
+QByteArray ProgramDir::currentKey() const {
+    if (opensWithKey(dataPath(), key()))
+        return key();
+    for (const QString& password : m_passwords) {
+        const QByteArray k = FileKey::forFile(dataPath(), password);
+        if (opensWithKey(dataPath(), k))
+            return k;
+    }
+    return key(); // what fails says why
+}
+
 std::unique_ptr<Db> ProgramDir::rawDb() const {
-    return Db::openExisting(dataPath(), key());
+    return Db::openExisting(dataPath(), currentKey());
 }
 
 Db& ProgramDir::raw() const {

@@ -29,6 +29,12 @@ public:
     // A store on this folder's data file, as the program would open it.
     Store& store();
 
+    // Passwords the data file may be keyed with by now: after a password is set, the
+    // fixture's own connections open the file with that password's key.
+    void knowPassword(const QString& password);
+    // The key that opens the data file now: the setting's or a known password's.
+    QByteArray currentKey() const;
+
     // A connection of its own to the file, for putting in what the program itself never
     // writes, or for holding a lock while the program works.
     std::unique_ptr<Db> rawDb() const;
@@ -49,6 +55,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<Store> m_store;
+    QStringList m_passwords;
     mutable std::unique_ptr<Db> m_raw;
     mutable quint64 m_rawFileId = 0;
 };

@@ -37,6 +37,10 @@ QString describe(const SqlError& e) {
     return QStringLiteral("%1（%2）").arg(why, e.detail());
 }
 
+bool isWrongKey(const SqlError& e) {
+    return (e.code() & 0xff) == SQLITE_NOTADB;
+}
+
 bool isDamage(const SqlError& e) {
     return (e.code() & 0xff) == SQLITE_CORRUPT;
 }

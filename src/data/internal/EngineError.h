@@ -10,6 +10,10 @@ namespace EngineError {
 // The cause in words ("数据文件是只读的（…）"), with the engine's own text after it.
 QString describe(const SqlError& e);
 
+// Whether the failure says the key does not open the file (or it is no database at all:
+// the two look the same).
+bool isWrongKey(const SqlError& e);
+
 // Whether the failure says the file itself is damaged.
 bool isDamage(const SqlError& e);
 

@@ -30,8 +30,9 @@ bool syncToDisk(int fd) {
 #endif
 }
 
-// A write failed: a full disk is said as such, whatever the system's own words.
-Error cannotWrite(const QFileDevice& file, qint64 needed = 0) {
+} // namespace
+
+Error cannotWrite(const QFileDevice& file, qint64 needed) {
     const QStorageInfo volume(QFileInfo(file.fileName()).absolutePath());
     if (volume.isValid() && volume.bytesAvailable() < std::max<qint64>(needed, 1 << 20))
         return Error{QStringLiteral("无法写入 %1（磁盘空间不足，只剩 %2 字节）")
@@ -40,7 +41,11 @@ Error cannotWrite(const QFileDevice& file, qint64 needed = 0) {
     return Error{QStringLiteral("无法写入 %1（%2）").arg(file.fileName(), file.errorString())};
 }
 
-} // namespace
+Status sync(QFileDevice& to, qint64 needed) {
+    if (!to.flush() || !syncToDisk(to.handle()))
+        return cannotWrite(to, needed);
+    return Done{};
+}
 
 void ownerOnly(QFileDevice& file) {
 #ifdef Q_OS_UNIX
@@ -87,9 +92,7 @@ Status copyInto(const QString& from, QFileDevice& to) {
         if (to.write(buffer.constData(), n) != n)
             return cannotWrite(to, in.size());
     }
-    if (!to.flush() || !syncToDisk(to.handle()))
-        return cannotWrite(to, in.size());
-    return Done{};
+    return sync(to, in.size());
 }
 
 Status copyWhole(const QString& from, const QString& target) {

@@ -14,6 +14,13 @@ namespace FileCopy {
 // Copies `from` into `to`, which is open for writing, and forces it to the disk.
 Status copyInto(const QString& from, QFileDevice& to);
 
+// Forces what was written into `to` to the disk; `needed` is the size it should reach,
+// for telling a full disk.
+Status sync(QFileDevice& to, qint64 needed);
+
+// A write into `to` failed: why, a full disk said as such.
+Error cannotWrite(const QFileDevice& to, qint64 needed = 0);
+
 // Writes a whole copy of `from` at `target`, through a temporary file beside it.
 Status copyWhole(const QString& from, const QString& target);
 

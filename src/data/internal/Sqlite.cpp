@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 SqlError::SqlError(int code, const QString& detail)
     : std::runtime_error(detail.toStdString()), m_code(code) {}
 
@@ -52,6 +54,34 @@ void Db::exec(const char* sql) {
         sqlite3_free(msg);
         throw SqlError(rc, detail);
     }
+}
+
+void Db::rekey(const QByteArray& key) {
+    const int rc = sqlite3_rekey(m_db, key.constData(), int(key.size()));
+    if (rc != SQLITE_OK)
+        fail(m_db, rc);
+}
+
+bool Db::readFileBytes(const std::function<bool(QByteArrayView)>& sink) {
+    sqlite3_file* file = nullptr;
+    int rc = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc != SQLITE_OK || !file || !file->pMethods)
+        fail(m_db, rc == SQLITE_OK ? SQLITE_IOERR : rc);
+    sqlite3_int64 size = 0;
+    rc = file->pMethods->xFileSize(file, &size);
+    if (rc != SQLITE_OK)
+        fail(m_db, rc);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int n = int(std::min<sqlite3_int64>(buffer.size(), size - at));
+        rc = file->pMethods->xRead(file, buffer.data(), n, at);
+        if (rc != SQLITE_OK)
+            throw SqlError(rc, QStringLiteral("读取数据文件失败"));
+        if (!sink(QByteArrayView(buffer.constData(), n)))
+            return false;
+        at += n;
+    }
+    return true;
 }
 
 bool Db::readOnly() const {

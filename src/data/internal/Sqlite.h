@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -33,6 +34,12 @@ public:
     Db& operator=(const Db&) = delete;
 
     void exec(const char* sql);
+    // Keys the file anew: every page is written again, encrypted with `key`.
+    void rekey(const QByteArray& key);
+    // Hands the file's bytes as they lie on the disk to `sink`, piece by piece, through the
+    // engine's own file handle: opening the file a second time and closing it would drop
+    // every lock the engine holds on it. Stops and returns false as soon as `sink` does.
+    bool readFileBytes(const std::function<bool(QByteArrayView)>& sink);
     bool readOnly() const;
     qint64 changes() const;
     sqlite3* handle() const { return m_db; }
