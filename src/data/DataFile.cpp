@@ -108,10 +108,9 @@ QString safetyCopyFolder(const QString& dataPath) {
 void removeLeftovers(const QString& dataPath) {
     const QFileInfo data(dataPath);
     QDir folder = data.dir();
-    for (const QString& name :
-         folder.entryList({data.fileName() + QStringLiteral(".restore-*"),
-                           data.fileName() + QStringLiteral(".rekey-*")},
-                          QDir::Files))
+    for (const QString& name : folder.entryList({data.fileName() + QStringLiteral(".restore-*"),
+                                                 data.fileName() + QStringLiteral(".rekey-*")},
+                                                QDir::Files))
         folder.remove(name);
     // A safety copy is written as "<name>.hdb.XXXXXX" and renamed when whole.
     QDir copies(safetyCopyFolder(dataPath));

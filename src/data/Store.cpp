@@ -149,6 +149,7 @@ void Store::removeStaleJournal(Db& db) {
 
 Result<bool> Store::checkLogon(const QString& typed) {
     m_logonNotice.clear();
+    bool keyProvesPassword = false; // the file opened with the key of the typed password
     if (!m_db) {
         const Result<bool> opened = connectWith(m_key);
         if (!opened)
@@ -168,6 +169,7 @@ Result<bool> Store::checkLogon(const QString& typed) {
                 return false;
             FileKey::forget(m_key);
             m_key = std::move(*key);
+            keyProvesPassword = true;
         }
     }
     struct Checked {
@@ -185,7 +187,10 @@ Result<bool> Store::checkLogon(const QString& typed) {
             if (!q.isNull(1))
                 stored.value = q.text(1);
         }
-        c.verdict = Password::judge(stored, typed);
+        // A key made from the password has opened the file: hashing it once more to
+        // compare with the row would prove nothing new. A Null row still accepts nothing.
+        c.verdict = keyProvesPassword && stored.value ? Password::Verdict{true, false}
+                                                      : Password::judge(stored, typed);
         c.passwordSet = stored.value && *stored.value != Password::kInitMark;
         return c;
     });
@@ -207,9 +212,9 @@ Result<bool> Store::checkLogon(const QString& typed) {
     };
     if (c.passwordSet && !typed.isEmpty() && m_key == m_settingKey) {
         const Result<QByteArray> key = keyForPassword(m_path, typed);
-        const Status keyed = key ? rewriteKeyed(QStringLiteral("用登陆密码加密数据文件"), *key,
-                                                storeHash)
-                                 : Status(Error{key.error()});
+        const Status keyed =
+            key ? rewriteKeyed(QStringLiteral("用登陆密码加密数据文件"), *key, storeHash)
+                : Status(Error{key.error()});
         if (!keyed)
             m_logonNotice = QStringLiteral("%1\n数据文件暂时仍用原来的方式加密，下次登陆时会再试。")
                                 .arg(keyed.error());
@@ -330,21 +335,20 @@ Result<Store::PasswordOutcome> Store::changePassword(const QString& oldPassword,
                                                      const QString& new1, const QString& new2) {
     const QString what = QStringLiteral("修改密码");
     qint64 rowid = 0;
-    const Result<PasswordOutcome> checked =
-        write(what, [&](Db& db) -> Result<PasswordOutcome> {
-            Stmt q(db, "SELECT rowid, pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
-            if (!q.step())
-                return PasswordOutcome::NoPasswordRow;
-            Password::Stored stored{true, std::nullopt};
-            if (!q.isNull(1))
-                stored.value = q.text(1);
-            rowid = q.int64(0);
-            if (!Password::judge(stored, oldPassword).accepted)
-                return PasswordOutcome::WrongOld;
-            if (new1 != new2)
-                return PasswordOutcome::Mismatch;
-            return PasswordOutcome::Changed;
-        });
+    const Result<PasswordOutcome> checked = write(what, [&](Db& db) -> Result<PasswordOutcome> {
+        Stmt q(db, "SELECT rowid, pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
+        if (!q.step())
+            return PasswordOutcome::NoPasswordRow;
+        Password::Stored stored{true, std::nullopt};
+        if (!q.isNull(1))
+            stored.value = q.text(1);
+        rowid = q.int64(0);
+        if (!Password::judge(stored, oldPassword).accepted)
+            return PasswordOutcome::WrongOld;
+        if (new1 != new2)
+            return PasswordOutcome::Mismatch;
+        return PasswordOutcome::Changed;
+    });
     if (!checked || *checked != PasswordOutcome::Changed)
         return checked;
     const QString h = Password::hash(new1);

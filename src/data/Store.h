@@ -107,11 +107,11 @@ public:
     Status backupTo(const QString& target);
     // Replaces the data file by a checked copy of `source`: it must open with the current
     // key, the setting's key or the key of the password `askPassword` gives for it (asked
-    // only when neither of the others opens it), pass the engine's quick check, hold every table and column the program uses and a
-    // password row, and not come from a later version. The copy is made under a new,
-    // unique name beside the data file and replaces it by a rename, so a crash leaves the
-    // old file or the new one, whole. A relative path is taken from the data file's folder.
-    // From then on the store uses the restored file's key.
+    // only when neither of the others opens it), pass the engine's quick check, hold every table
+    // and column the program uses and a password row, and not come from a later version. The copy
+    // is made under a new, unique name beside the data file and replaces it by a rename, so a crash
+    // leaves the old file or the new one, whole. A relative path is taken from the data file's
+    // folder. From then on the store uses the restored file's key.
     using PasswordPrompt = std::function<std::optional<QString>()>;
     Status restoreFrom(const QString& source, const PasswordPrompt& askPassword = {});
     // Empties the journal and both name lists, clears the password and both options, in

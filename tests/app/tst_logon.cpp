@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "FileKey.h"
 #include "Fixture.h"
 #include "FrmLogon.h"
 #include "FrmMain.h"
@@ -52,9 +53,23 @@ private slots:
         QTRY_VERIFY(alive.isNull()); // closed and gone
     }
 
+    void wrongPasswordIsRefusedAndSelectedForRetyping_data() {
+        QTest::addColumn<bool>("keyedByPassword");
+        QTest::newRow("file of an older version, keyed with the setting") << false;
+        QTest::newRow("file keyed with its password") << true;
+    }
     void wrongPasswordIsRefusedAndSelectedForRetyping() {
+        QFETCH(bool, keyedByPassword);
         ProgramDir p;
-        p.exec("UPDATE tb_pwd SET pwd = 'abc'");
+        if (keyedByPassword) {
+            Store other(p.dataPath(), ProgramDir::key());
+            QCOMPARE(other.changePassword(QString(), QStringLiteral("abc"), QStringLiteral("abc"))
+                         .value(),
+                     Store::PasswordOutcome::Changed);
+            QVERIFY(!opensWithKey(p.dataPath(), ProgramDir::key()));
+        } else {
+            p.exec("UPDATE tb_pwd SET pwd = 'abc'");
+        }
         FrmLogon w(p.store());
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -76,6 +91,10 @@ private slots:
         QCOMPARE(txt->text(), QStringLiteral("abc"));
         QTest::keyClick(txt, Qt::Key_Return);
         QCOMPARE(accepted.count(), 1);
+        QCOMPARE(Msg::recorded().size(), 5);
+        // Either way the file is keyed with the password now.
+        QVERIFY(!opensWithKey(p.dataPath(), ProgramDir::key()));
+        QVERIFY(opensWithKey(p.dataPath(), FileKey::forFile(p.dataPath(), QStringLiteral("abc"))));
     }
 
     void missingDataFileIsNamedAndNothingIsCreated() {

@@ -280,8 +280,9 @@ private slots:
         const QByteArray bytesA = bytesOf(a), bytesB = bytesOf(b);
         for (int round = 0; round < 6; ++round) {
             QProcess worker;
-            worker.start(QStringLiteral(RESTORE_WORKER),
-                         {p.dataPath(), QString::fromLatin1(ProgramDir::key()), a, b});
+            worker.start(QStringLiteral(STORE_WORKER),
+                         {QStringLiteral("restore"), p.dataPath(),
+                          QString::fromLatin1(ProgramDir::key()), a, b});
             QVERIFY(worker.waitForReadyRead(10000));
             QTest::qWait(10 + int(QRandomGenerator::global()->bounded(150)));
             worker.kill();

@@ -1,0 +1,243 @@
+// The logon password as the key of the data file: who can open a file, what a change of
+// password, an initialisation or a restore does to the key, what a kill midway leaves,
+// and that every file the program makes is its owner's alone.
+
+#include "DataFile.h"
+#include "FileKey.h"
+#include "Fixture.h"
+#include "Sqlite.h"
+#include "Store.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+const QString kOld = QStringLiteral("alt-密码");
+const QString kNew = QStringLiteral("neu passwort");
+
+QByteArray keyOf(const QString& path, const QString& password) {
+    return FileKey::forFile(path, password);
+}
+
+// Who opens the file: the setting's key, and the keys of the given passwords.
+QList<bool> openers(const QString& path, const QStringList& passwords) {
+    QList<bool> out{opensWithKey(path, ProgramDir::key())};
+    for (const QString& password : passwords)
+        out << opensWithKey(path, keyOf(path, password));
+    return out;
+}
+
+qint64 entriesIn(const QString& path, const QByteArray& key) {
+    auto db = Db::openExisting(path, key);
+    Stmt q(*db, "SELECT count(*) FROM tb_jy");
+    q.step();
+    return q.int64(0);
+}
+
+void setPassword(Store& store, const QString& from, const QString& to) {
+    const auto r = store.changePassword(from, to, to);
+    QVERIFY2(r, qPrintable(r.error()));
+    QCOMPARE(*r, Store::PasswordOutcome::Changed);
+}
+
+// Entries large enough that copying the file takes a while.
+void fill(ProgramDir& p, int n) {
+    p.exec(QStringLiteral("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                          "WHERE i < %1) SELECT '2026-01-01 10:00:00', '买入', 'x', '1.00', "
+                          "hex(randomblob(200)) FROM n")
+               .arg(n)
+               .toUtf8()
+               .constData());
+}
+
+int permissionsOf(const QString& path) {
+    return int(QFileInfo(path).permissions() &
+               (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+}
+
+QProcess* startWorker(QObject* parent, const QStringList& args) {
+    auto* worker = new QProcess(parent);
+    worker->start(QStringLiteral(STORE_WORKER), args);
+    return worker;
+}
+} // namespace
+
+class TestFileKey : public QObject {
+    Q_OBJECT
+private slots:
+    void keyIsTheFilesOwnAndOnlyThePasswordOpensIt() {
+        ProgramDir p;
+        p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
+        setPassword(p.store(), QString(), kOld);
+        QCOMPARE(openers(p.dataPath(), {kOld, QStringLiteral("alt"), QString()}),
+                 (QList<bool>{false, true, false, false}));
+
+        // A new run: the empty and a wrong password are refused, the right one opens it.
+        Store again(p.dataPath(), ProgramDir::key());
+        for (const QString& wrong : {QString(), QStringLiteral("alt"), kOld + QLatin1Char(' ')}) {
+            const Result<bool> r = again.checkLogon(wrong);
+            QVERIFY2(r, qPrintable(r.error()));
+            QVERIFY(!*r);
+        }
+        QVERIFY(again.checkLogon(kOld).value());
+        QCOMPARE(again.journalTotalCents().value(), 125);
+        again.close(); // as a backup does: the key found at the logon opens it again
+        QVERIFY(again.addEntry(EntryKind::Sell, QString(), 100, QString()));
+
+        // A second file with the same password has a key of its own.
+        ProgramDir other;
+        setPassword(other.store(), QString(), kOld);
+        QVERIFY(keyOf(other.dataPath(), kOld) != keyOf(p.dataPath(), kOld));
+        QVERIFY(!opensWithKey(p.dataPath(), keyOf(other.dataPath(), kOld)));
+
+        // The empty password goes back to the setting's key.
+        setPassword(again, kOld, QString());
+        QCOMPARE(openers(p.dataPath(), {kOld}), (QList<bool>{true, false}));
+        Store third(p.dataPath(), ProgramDir::key());
+        QVERIFY(third.checkLogon(QString()).value());
+        QCOMPARE(third.journalTotalCents().value(), 225);
+    }
+
+    void initialisationGoesBackToTheSettingsKey() {
+        ProgramDir p;
+        p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
+        setPassword(p.store(), QString(), kOld);
+        QVERIFY(p.store().wipeAll());
+        QCOMPARE(openers(p.dataPath(), {kOld}), (QList<bool>{true, false}));
+        QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"*initmark*"});
+        QCOMPARE(p.column("SELECT count(*) FROM tb_jy"), QStringList{"0"});
+        // The safety copy keeps the password the file had.
+        const QDir copies(p.store().safetyCopyFolder());
+        const QString copy = copies.filePath(copies.entryList(QDir::Files).value(0));
+        QCOMPARE(openers(copy, {kOld}), (QList<bool>{false, true}));
+        QCOMPARE(entriesIn(copy, keyOf(copy, kOld)), 1);
+    }
+
+    void restoreAsksForThePasswordOfAnOlderBackup() {
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString older = scratch.filePath("older.hdb"), plain = scratch.filePath("plain.hdb");
+        p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
+        QVERIFY(p.store().backupTo(plain));
+        setPassword(p.store(), QString(), kOld);
+        QVERIFY(p.store().backupTo(older));
+        p.knowPassword(kOld);
+        p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("2.00"));
+        setPassword(p.store(), kOld, kNew);
+
+        int asked = 0;
+        const auto answer = [&](std::optional<QString> a) {
+            return [&asked, a] {
+                ++asked;
+                return a;
+            };
+        };
+        Status s = p.store().restoreFrom(older, answer(std::nullopt));
+        QCOMPARE(s.error(), QStringLiteral("数据恢复失败：没有输入备份文件的密码"));
+        s = p.store().restoreFrom(older, answer(kNew));
+        QCOMPARE(s.error(), QStringLiteral("数据恢复失败：备份文件的密码不正确"));
+        QCOMPARE(asked, 2);
+        QCOMPARE(openers(p.dataPath(), {kOld, kNew}), (QList<bool>{false, false, true}));
+        QCOMPARE(p.store().journalTotalCents().value(), 325); // still the file as it was
+
+        s = p.store().restoreFrom(older, answer(kOld));
+        QVERIFY2(s, qPrintable(s.error()));
+        QCOMPARE(asked, 3);
+        QCOMPARE(p.store().journalTotalCents().value(), 125); // this run goes on with its key
+        Store next(p.dataPath(), ProgramDir::key());
+        QVERIFY(!next.checkLogon(kNew).value());
+        QVERIFY(next.checkLogon(kOld).value());
+
+        // A backup with the current password or with none is never asked about.
+        QVERIFY(p.store().restoreFrom(older, answer(QStringLiteral("unused"))));
+        QVERIFY(p.store().restoreFrom(plain, answer(QStringLiteral("unused"))));
+        QCOMPARE(asked, 3);
+        QCOMPARE(openers(p.dataPath(), {kOld}), (QList<bool>{true, false}));
+        QVERIFY(p.store().addEntry(EntryKind::Buy, QString(), 100, QString()));
+    }
+
+    void filesTheProgramMakesAreTheOwnersOnly() {
+        const mode_t was = ::umask(0);
+        ProgramDir p; // made by the data file maker's code
+        QTemporaryDir scratch;
+        const QString backup = scratch.filePath("b.hdb");
+        QCOMPARE(permissionsOf(p.dataPath()), 0);
+        QVERIFY(p.store().backupTo(backup));
+        QCOMPARE(permissionsOf(backup), 0);
+        QFile::setPermissions(p.dataPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadOther);
+        setPassword(p.store(), QString(), kOld); // the keyed copy takes the file's place
+        QCOMPARE(permissionsOf(p.dataPath()), 0);
+        QVERIFY(p.store().restoreFrom(backup));
+        QCOMPARE(permissionsOf(p.dataPath()), 0);
+        const QDir copies(p.store().safetyCopyFolder());
+        QCOMPARE(permissionsOf(copies.filePath(copies.entryList(QDir::Files).value(0))), 0);
+        ::umask(was);
+    }
+
+    void killedPasswordChangeLeavesOneOfTheTwo() {
+        ProgramDir p;
+        fill(p, 3000);
+        setPassword(p.store(), QString(), kOld);
+        p.store().close();
+        // A change of key keeps the file's salt, so the two keys stay what they are.
+        const QByteArray oldKey = keyOf(p.dataPath(), kOld), newKey = keyOf(p.dataPath(), kNew);
+        int sawOld = 0, sawNew = 0;
+        for (int round = 0; round < 6; ++round) {
+            std::unique_ptr<QProcess> worker(
+                startWorker(nullptr, {QStringLiteral("password"), p.dataPath(),
+                                      QString::fromLatin1(ProgramDir::key()), kOld, kNew}));
+            QVERIFY(worker->waitForReadyRead(20000));
+            QTest::qWait(int(QRandomGenerator::global()->bounded(700)));
+            worker->kill();
+            QVERIFY(worker->waitForFinished());
+            const bool withOld = opensWithKey(p.dataPath(), oldKey);
+            QVERIFY2(withOld != opensWithKey(p.dataPath(), newKey),
+                     "the file opens with neither password, or with both");
+            QVERIFY(!opensWithKey(p.dataPath(), ProgramDir::key()));
+            (withOld ? sawOld : sawNew)++;
+            QCOMPARE(entriesIn(p.dataPath(), withOld ? oldKey : newKey), 3000);
+            DataFile::removeLeftovers(p.dataPath());
+            QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
+        }
+        qInfo("killed with the old password in place %d times, with the new %d", sawOld, sawNew);
+        Store next(p.dataPath(), ProgramDir::key());
+        QVERIFY(
+            next.checkLogon(sawNew && opensWithKey(p.dataPath(), newKey) ? kNew : kOld).value());
+    }
+
+    void killedInitialisationLeavesTheOldFileOrTheEmptyOne() {
+        for (int round = 0; round < 4; ++round) {
+            ProgramDir p;
+            fill(p, 3000);
+            setPassword(p.store(), QString(), kOld);
+            p.store().close();
+            const QByteArray oldKey = keyOf(p.dataPath(), kOld);
+            std::unique_ptr<QProcess> worker(
+                startWorker(nullptr, {QStringLiteral("init"), p.dataPath(),
+                                      QString::fromLatin1(ProgramDir::key()), kOld}));
+            QVERIFY(worker->waitForReadyRead(20000));
+            QTest::qWait(int(QRandomGenerator::global()->bounded(300)));
+            if (worker->state() != QProcess::NotRunning) {
+                worker->kill();
+                worker->waitForFinished();
+            }
+            if (opensWithKey(p.dataPath(), oldKey)) {
+                QCOMPARE(entriesIn(p.dataPath(), oldKey), 3000);
+            } else {
+                QVERIFY2(opensWithKey(p.dataPath(), ProgramDir::key()),
+                         "the file opens with neither key");
+                QCOMPARE(entriesIn(p.dataPath(), ProgramDir::key()), 0);
+                QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"*initmark*"});
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileKey)
+#include "tst_filekey.moc"

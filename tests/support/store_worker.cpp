@@ -1,0 +1,64 @@
+// Works on a data file for ever, or until one operation is done, and is killed by a test
+// at a random moment; the test then looks at what is left of the data file.
+//   store_worker restore  DATA KEY A B     restores backups A and B in turn
+//   store_worker password DATA KEY P Q     logs on with P or Q, then changes between them
+//   store_worker init     DATA KEY P       logs on with P and initialises the data file
+
+#include "Store.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+void ready() {
+    std::printf("ready\n");
+    std::fflush(stdout);
+}
+
+int failed(const QString& why) {
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    return 1;
+}
+
+bool logOn(Store& store, const QString& password) {
+    const Result<bool> r = store.checkLogon(password);
+    return r && *r;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() < 5)
+        return 2;
+    const QString& mode = a[1];
+    Store store(a[2], a[3].toUtf8());
+    if (mode == QLatin1String("restore") && a.size() == 6) {
+        ready();
+        for (int i = 0;; ++i)
+            if (const Status s = store.restoreFrom(a[4 + i % 2]); !s)
+                return failed(s.error());
+    }
+    if (mode == QLatin1String("password") && a.size() == 6) {
+        int current = logOn(store, a[4]) ? 4 : logOn(store, a[5]) ? 5 : 0;
+        if (!current)
+            return failed(QStringLiteral("neither password logs on"));
+        ready();
+        for (;;) {
+            const int next = current == 4 ? 5 : 4;
+            const auto r = store.changePassword(a[current], a[next], a[next]);
+            if (!r || *r != Store::PasswordOutcome::Changed)
+                return failed(r ? QStringLiteral("refused") : r.error());
+            current = next;
+        }
+    }
+    if (mode == QLatin1String("init") && a.size() == 5) {
+        if (!logOn(store, a[4]))
+            return failed(QStringLiteral("the password does not log on"));
+        ready();
+        const Status s = store.wipeAll();
+        return s ? 0 : failed(s.error());
+    }
+    return 2;
+}
