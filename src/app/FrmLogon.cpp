@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <optional>
+
 namespace {
 QPixmap sidePicture(QSize size) {
     QPixmap pm(size);
@@ -79,7 +81,9 @@ FrmLogon::FrmLogon(Store& store, QWidget* parent)
 }
 
 void FrmLogon::logon() {
+    std::optional<BusyCursor> busy(std::in_place);
     const Result<bool> verdict = m_store.checkLogon(m_txtPwd->text());
+    busy.reset();
     if (verdict && *verdict) {
         if (!m_store.logonNotice().isEmpty())
             Msg::warn(this, m_store.logonNotice());

@@ -113,7 +113,8 @@ Status Store::rewriteKeyed(const QString& what, const QByteArray& newKey,
         temp.close();
         {
             auto copy = Db::openExisting(temp.fileName(), m_key);
-            copy->exec("PRAGMA synchronous = FULL");
+            // A copy that a crash leaves half done is thrown away: it needs no journal.
+            copy->exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL");
             Transaction tx(*copy);
             change(*copy);
             tx.commit();

@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <optional>
+
 namespace {
 
 QRadioButton* option(QWidget* parent, const char* name, const QString& text, QRect at) {
@@ -201,8 +203,10 @@ EntryKind FrmSet::namesKind() const {
 }
 
 void FrmSet::changePassword() {
+    std::optional<BusyCursor> busy(std::in_place);
     const Result<Store::PasswordOutcome> r =
         m_store.changePassword(m_txtOldPwd->text(), m_txtNewPwd1->text(), m_txtNewPwd2->text());
+    busy.reset();
     if (!r) {
         Msg::warn(this, r.error());
         return;

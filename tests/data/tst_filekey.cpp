@@ -54,6 +54,11 @@ void fill(ProgramDir& p, int n) {
                .constData());
 }
 
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 int permissionsOf(const QString& path) {
     return int(QFileInfo(path).permissions() &
                (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -180,6 +185,37 @@ private slots:
         ::umask(was);
     }
 
+    void logonAfterACrashMidWriteRollsBackWithThePasswordsKey() {
+        ProgramDir p;
+        fill(p, 200);
+        setPassword(p.store(), QString(), kOld);
+        p.store().close();
+        const QByteArray key = keyOf(p.dataPath(), kOld);
+        QTemporaryDir crashed;
+        const QString copy = DataFile::pathIn(crashed.path());
+        const QByteArray before = bytesOf(p.dataPath());
+        {
+            // A writer whose changes have reached the file, caught before its commit: the
+            // file and its journal as a crash at that moment leaves them.
+            auto db = Db::openExisting(p.dataPath(), key);
+            db->exec("PRAGMA cache_size = 1; BEGIN; DELETE FROM tb_jy;");
+            db->exec("UPDATE tb_pwd SET pwd = 'x'");
+            QVERIFY(QFileInfo::exists(p.dataPath() + QStringLiteral("-journal")));
+            QVERIFY(QFile::copy(p.dataPath(), copy));
+            QVERIFY(QFile::copy(p.dataPath() + QStringLiteral("-journal"),
+                                copy + QStringLiteral("-journal")));
+            QVERIFY(bytesOf(copy) != before); // changed pages are in the file
+        }
+        Store store(copy, ProgramDir::key());
+        const Result<bool> wrong = store.checkLogon(kNew);
+        QVERIFY2(wrong, qPrintable(wrong.error()));
+        QVERIFY(!*wrong);
+        const Result<bool> right = store.checkLogon(kOld);
+        QVERIFY2(right, qPrintable(right.error()));
+        QVERIFY(*right);
+        QCOMPARE(entriesIn(copy, key), 200); // rolled back
+    }
+
     void killedPasswordChangeLeavesOneOfTheTwo() {
         ProgramDir p;
         fill(p, 3000);
@@ -193,7 +229,7 @@ private slots:
                 startWorker(nullptr, {QStringLiteral("password"), p.dataPath(),
                                       QString::fromLatin1(ProgramDir::key()), kOld, kNew}));
             QVERIFY(worker->waitForReadyRead(20000));
-            QTest::qWait(int(QRandomGenerator::global()->bounded(700)));
+            QTest::qWait(int(QRandomGenerator::global()->bounded(1500)));
             worker->kill();
             QVERIFY(worker->waitForFinished());
             const bool withOld = opensWithKey(p.dataPath(), oldKey);
