@@ -6,11 +6,11 @@
 
 class QLockFile;
 
-// One running Quillory per program folder: a lock file in the user's runtime folder,
-// named after the folder. A lock left by a run that was killed does not count.
+// One running Quillory per data file: a lock file in the user's runtime folder, named
+// after the file's path. A lock left by a run that was killed does not count.
 class SingleInstance {
 public:
-    explicit SingleInstance(const QString& programDir, const QString& lockDir = QString());
+    explicit SingleInstance(const QString& dataPath, const QString& lockDir = QString());
     ~SingleInstance();
 
     // True when no other instance holds the lock; this one holds it from now on.

@@ -7,8 +7,14 @@
 #include "SingleInstance.h"
 #include "Store.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+Startup::Startup(DataFile::Location where, const QString& lockDir)
+    : m_where(std::move(where)), m_lockDir(lockDir) {}
+
 Startup::Startup(const QString& programDir, const QString& lockDir)
-    : m_programDir(programDir), m_instance(std::make_unique<SingleInstance>(programDir, lockDir)) {}
+    : Startup(DataFile::Location{DataFile::pathIn(programDir), false}, lockDir) {}
 
 Startup::~Startup() {
     // The main window goes before the store it works on; the logon window, if still open,
@@ -18,14 +24,21 @@ Startup::~Startup() {
 }
 
 bool Startup::start() {
+    const QString dataPath = m_where.path;
+    if (m_where.perUser) // its folder first, so that the lock names the file as it will be
+        QDir().mkpath(QFileInfo(dataPath).absolutePath());
+    m_instance = std::make_unique<SingleInstance>(dataPath, m_lockDir);
     if (!m_instance->tryLock()) {
         Msg::show(nullptr, QStringLiteral("本程序已经在运行！"), QStringLiteral("提示"),
                   Msg::Icon::Warning);
         return false;
     }
-    const QString dataPath = DataFile::pathIn(m_programDir);
     // This copy holds the lock: whatever a killed restore left is nobody's work any more.
     DataFile::removeLeftovers(dataPath);
+    if (const Status made = DataFile::makePerUser(m_where, DataFile::key()); !made) {
+        Msg::warn(nullptr, made.error());
+        return false;
+    }
     m_store = std::make_unique<Store>(dataPath, DataFile::key());
     m_logon = new FrmLogon(*m_store);
     connect(m_logon, &FrmLogon::accepted, this, &Startup::showMainWindow);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataFile.h"
 #include "FrmLogon.h"
 
 #include <QObject>
@@ -12,13 +13,15 @@ class FrmMain;
 class SingleInstance;
 class Store;
 
-// From a start of the program to its main window: one running copy per program folder,
-// the logon on the folder's data file, then the main window, which lives as long as
-// this object does.
+// From a start of the program to its main window: one running copy per data file, the
+// logon on that file (made first when it is the user's own and missing), then the main
+// window, which lives as long as this object does.
 class Startup : public QObject {
     Q_OBJECT
 public:
     // `lockDir` is where the single-instance lock lies; empty for the user's runtime folder.
+    explicit Startup(DataFile::Location where, const QString& lockDir = QString());
+    // The portable form: the data file in the program's folder.
     explicit Startup(const QString& programDir, const QString& lockDir = QString());
     ~Startup() override;
 
@@ -36,7 +39,8 @@ signals:
 private:
     void showMainWindow();
 
-    QString m_programDir;
+    DataFile::Location m_where;
+    QString m_lockDir;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<Store> m_store;
     QPointer<FrmLogon> m_logon;

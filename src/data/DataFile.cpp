@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUuid>
 
 namespace DataFile {
@@ -19,6 +20,29 @@ QByteArray key() {
 
 QString pathIn(const QString& folder) {
     return QDir(folder).filePath(kFileName);
+}
+
+Location locate(const QString& programDir, bool programDirWritable, const QString& userDataDir) {
+    const QString beside = pathIn(programDir);
+    if (QFileInfo::exists(beside) || programDirWritable || userDataDir.isEmpty())
+        return {beside, false};
+    return {pathIn(userDataDir), true};
+}
+
+Location locate(const QString& programDir) {
+    return locate(programDir, QFileInfo(programDir).isWritable(),
+                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+Status makePerUser(const Location& where, const QByteArray& key) {
+    if (!where.perUser || QFileInfo::exists(where.path))
+        return Done{};
+    const QString folder = QFileInfo(where.path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return Error{QStringLiteral("无法建立数据文件夹：%1").arg(folder)};
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return create(where.path, key);
 }
 
 QString backupFileIn(const QString& folder) {

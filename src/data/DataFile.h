@@ -16,6 +16,19 @@ QByteArray key();
 // data.hdb in the given program folder.
 QString pathIn(const QString& folder);
 
+// Where a start finds the data file. Portable: the program's own folder, when it holds
+// data.hdb or can be written. Installed: otherwise data.hdb in the user's own data
+// folder, which a start makes when it is missing.
+struct Location {
+    QString path;
+    bool perUser = false; // in the user's data folder: made by the start when missing
+};
+Location locate(const QString& programDir, bool programDirWritable, const QString& userDataDir);
+// The same with the folder's real state and the user's standard data folder.
+Location locate(const QString& programDir);
+// Makes the per-user data file, and its folder (the user's alone), when missing.
+Status makePerUser(const Location& where, const QByteArray& key);
+
 // The backup file in a chosen folder, joined with one separator: "/" gives "/databak.hdb".
 QString backupFileIn(const QString& folder);
 

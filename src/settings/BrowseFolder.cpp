@@ -9,10 +9,10 @@ std::function<QString()>& answer() {
 }
 } // namespace
 
-QString BrowseFolder(QWidget* owner, const QString& title) {
+QString BrowseFolder(QWidget* owner, const QString& title, const QString& startIn) {
     if (answer())
         return answer()();
-    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(owner, title, startIn, QFileDialog::ShowDirsOnly);
 }
 
 void setBrowseFolderAnswer(std::function<QString()> a) {

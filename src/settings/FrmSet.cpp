@@ -11,6 +11,7 @@
 #include "Store.h"
 #include "Twips.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -198,6 +199,11 @@ void FrmSet::switchPage(int index) {
     }
 }
 
+QString FrmSet::dataFolder() const {
+    // Backups go beside the data file unless the user chooses otherwise.
+    return QFileInfo(m_store.path()).absolutePath();
+}
+
 EntryKind FrmSet::namesKind() const {
     return m_optBuy->isChecked() ? EntryKind::Buy : EntryKind::Sell;
 }
@@ -295,7 +301,7 @@ void FrmSet::dataMode() {
 }
 
 void FrmSet::chooseBackupFolder() {
-    const QString folder = BrowseFolder(this, QStringLiteral("请选择目录"));
+    const QString folder = BrowseFolder(this, QStringLiteral("请选择目录"), dataFolder());
     if (folder.isEmpty())
         return;
     m_txtBak->setText(DataFile::backupFileIn(folder));
@@ -304,7 +310,7 @@ void FrmSet::chooseBackupFolder() {
 }
 
 void FrmSet::chooseRestoreFolder() {
-    const QString folder = BrowseFolder(this, QStringLiteral("请选择目录"));
+    const QString folder = BrowseFolder(this, QStringLiteral("请选择目录"), dataFolder());
     if (folder.isEmpty())
         return;
     m_txtRef->setText(DataFile::backupFileIn(folder));

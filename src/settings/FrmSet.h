@@ -34,6 +34,7 @@ private:
     void load();
     void switchPage(int index);
     EntryKind namesKind() const;
+    QString dataFolder() const;
 
     void changePassword();
     void refillNames();

@@ -123,14 +123,60 @@ private slots:
         QCOMPARE(accepted.count(), 0);
     }
 
-    void oneInstancePerProgramFolder() {
-        QTemporaryDir programDir, lockDir, otherProgram;
-        SingleInstance first(programDir.path(), lockDir.path());
+    void oneInstancePerDataFile() {
+        QTemporaryDir folder, lockDir, otherFolder;
+        const QString data = DataFile::pathIn(folder.path());
+        SingleInstance first(data, lockDir.path());
         QVERIFY(first.tryLock());
-        SingleInstance second(programDir.path(), lockDir.path());
-        QVERIFY(!second.tryLock());
-        SingleInstance elsewhere(otherProgram.path(), lockDir.path());
+        // The same file by another way of naming it.
+        const QString link = otherFolder.filePath("link");
+        QVERIFY(QFile::link(folder.path(), link));
+        for (const QString& same :
+             {data, folder.path() + QStringLiteral("/./data.hdb"), DataFile::pathIn(link)}) {
+            SingleInstance second(same, lockDir.path());
+            QVERIFY2(!second.tryLock(), qPrintable(same));
+        }
+        // Another user's file, or another file: a Quillory of its own.
+        SingleInstance elsewhere(DataFile::pathIn(otherFolder.path()), lockDir.path());
         QVERIFY(elsewhere.tryLock());
+        SingleInstance otherName(folder.filePath("other.hdb"), lockDir.path());
+        QVERIFY(otherName.tryLock());
+    }
+
+    void installedStartMakesTheUsersOwnDataFile() {
+        QTemporaryDir home, lockDir;
+        const DataFile::Location where{DataFile::pathIn(home.filePath("share/Quillory")), true};
+        qputenv("QUILLORY_DB_KEY", ProgramDir::key());
+        {
+            Startup startup(where, lockDir.path());
+            QVERIFY(startup.start());
+            QVERIFY(QFileInfo::exists(where.path));
+            QCOMPARE(QFileInfo(home.filePath("share/Quillory")).permissions() & 0x0077, 0);
+            QTest::keyClick(startup.logonWindow()->findChild<QLineEdit*>("TxtPwd"),
+                            Qt::Key_Return); // the empty password of a new file
+            QVERIFY(startup.mainWindow());
+            QCOMPARE(journalRows(startup.mainWindow())->rowCount(), 0);
+            // The same user starting again is refused: one lock per data file.
+            Startup again(where, lockDir.path());
+            QVERIFY(!again.start());
+        }
+        // The next start keeps what is there.
+        {
+            Store store(where.path, ProgramDir::key());
+            QVERIFY(store.addEntry(EntryKind::Buy, QString(), 100, QString()));
+        }
+        Startup next(where, lockDir.path());
+        QVERIFY(next.start());
+        QTest::keyClick(next.logonWindow()->findChild<QLineEdit*>("TxtPwd"), Qt::Key_Return);
+        QCOMPARE(journalRows(next.mainWindow())->rowCount(), 1);
+        qunsetenv("QUILLORY_DB_KEY");
+    }
+
+    void portableStartMakesNoDataFile() {
+        QTemporaryDir programDir, lockDir;
+        Startup startup(programDir.path(), lockDir.path());
+        QVERIFY(startup.start());
+        QVERIFY(!QFileInfo::exists(DataFile::pathIn(programDir.path())));
     }
 
     void lockOfAKilledRunDoesNotBlock() {

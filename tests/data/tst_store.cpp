@@ -353,6 +353,50 @@ private slots:
 
     // A file that could be written in a folder that cannot: every write needs a journal
     // file beside the data file, so the folder is what to name.
+    void dataFileIsBesideTheProgramOrTheUsersOwn_data() {
+        QTest::addColumn<bool>("holdsData");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("perUser");
+        QTest::newRow("portable, with its data file") << true << true << false;
+        QTest::newRow("portable, no data file yet") << false << true << false;
+        QTest::newRow("read-only folder holding a data file") << true << false << false;
+        QTest::newRow("installed: read-only, no data file") << false << false << true;
+    }
+    void dataFileIsBesideTheProgramOrTheUsersOwn() {
+        QFETCH(bool, holdsData);
+        QFETCH(bool, writable);
+        QFETCH(bool, perUser);
+        QTemporaryDir program, user;
+        if (holdsData)
+            QVERIFY(DataFile::create(DataFile::pathIn(program.path()), ProgramDir::key()));
+        const DataFile::Location where = DataFile::locate(program.path(), writable, user.path());
+        QCOMPARE(where.perUser, perUser);
+        QCOMPARE(where.path, DataFile::pathIn(perUser ? user.path() : program.path()));
+        QVERIFY(DataFile::makePerUser(where, ProgramDir::key()));
+        // Only the per-user file is ever made by a start.
+        QCOMPARE(QFileInfo::exists(where.path), holdsData || perUser);
+        QVERIFY(!QFileInfo::exists(DataFile::pathIn(user.path())) || perUser);
+    }
+
+    void foldersRealStateDecidesWhereTheDataFileIs() {
+        QTemporaryDir program;
+        QCOMPARE(DataFile::locate(program.path()).path, DataFile::pathIn(program.path()));
+        struct Immutable {
+            QString dir;
+            bool on = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), dir}) == 0;
+            ~Immutable() {
+                if (on)
+                    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), dir});
+            }
+        } lock{program.path()};
+        if (!lock.on)
+            QSKIP("cannot make the folder immutable here");
+        const DataFile::Location where = DataFile::locate(program.path());
+        QVERIFY(where.perUser);
+        QCOMPARE(QFileInfo(where.path).fileName(), QStringLiteral("data.hdb"));
+        QVERIFY(where.path.endsWith(QStringLiteral("/tst_store/data.hdb")));
+    }
+
     void folderThatCannotBeWrittenIsNamed() {
         ProgramDir p;
         // Root may write anywhere; an immutable folder stops even root.
