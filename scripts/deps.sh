@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-charts-dev libqt6opengl6-dev
   libsqlcipher-dev libsodium-dev libbenchmark-dev
   fonts-noto-cjk qt6-translations-l10n
   "$@"

@@ -41,8 +41,13 @@ void Journal::place(size_t s, const QByteArrayView (&fields)[FieldCount]) {
 }
 
 // Every row is still listed when the sum no longer fits; only the total is lost.
-void Journal::count(qint64 cents, bool add) {
+void Journal::count(QByteArrayView kind, qint64 cents, bool add) {
     m_totalOverflowed = m_totalOverflowed || !Money::addChecked(m_totalCents, add ? cents : -cents);
+    m_kindTotals.count(kind, cents, add);
+}
+
+void Journal::count(qsizetype row, bool add) {
+    count(utf8(row, Kind), cents(row), add);
 }
 
 void Journal::widenTimes(QByteArrayView t) {
@@ -74,7 +79,7 @@ bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
         m_ends.push_back(quint32(m_text.size()));
     }
     widenTimes(fields[Time]);
-    count(Money::parseStored(fields[Amount]), true);
+    count(fields[Kind], Money::parseStored(fields[Amount]), true);
     return true;
 }
 
@@ -100,15 +105,15 @@ bool Journal::replace(qsizetype row, const JournalEntry& e) {
         return false;
     const QByteArrayView fields[FieldCount] = {u.t, u.k, u.i, u.a, u.r};
     const size_t s = slot(row);
-    count(cents(row), false);
+    count(row, false);
     m_ids[s] = e.id;
     place(s, fields); // the old texts stay behind, unused, until the next load
-    count(cents(row), true);
+    count(row, true);
     return true;
 }
 
 void Journal::remove(qsizetype row) {
-    count(cents(row), false);
+    count(row, false);
     if (!m_ordered) {
         m_order.reserve(size_t(m_rows));
         for (qsizetype r = 0; r < m_rows; ++r)
@@ -146,6 +151,7 @@ void Journal::clear() {
     m_haveTimes = false;
     m_totalCents = 0;
     m_totalOverflowed = false;
+    m_kindTotals = KindTotals();
 }
 
 void Journal::reserve(qsizetype rows) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JournalEntry.h"
+#include "KindTotals.h"
 #include "PodBuffer.h"
 
 #include <QByteArray>
@@ -39,6 +40,8 @@ public:
     // The amounts add up (or once added up) beyond what a total can hold; every row is
     // still there. Only reading the journal anew counts again.
     bool totalOverflowed() const { return m_totalOverflowed; }
+    // The totals bought and sold, kept the same way.
+    const KindTotals& kindTotals() const { return m_kindTotals; }
 
     // Time stamps no entry lies before or after (they may be wider after changes); a query
     // whose range holds both takes every row without looking at each.
@@ -58,7 +61,8 @@ private:
     size_t slot(qsizetype row) const { return m_ordered ? m_order[size_t(row)] : size_t(row); }
     void place(size_t slot, const QByteArrayView (&fields)[FieldCount]);
     void widenTimes(QByteArrayView t);
-    void count(qint64 cents, bool add);
+    void count(qsizetype row, bool add);
+    void count(QByteArrayView kind, qint64 cents, bool add);
 
     PodBuffer<qint64> m_ids;     // per entry
     PodBuffer<quint32> m_starts; // per entry: where its first text begins
@@ -71,4 +75,5 @@ private:
     bool m_haveTimes = false;
     qint64 m_totalCents = 0;
     bool m_totalOverflowed = false;
+    KindTotals m_kindTotals;
 };

@@ -16,12 +16,14 @@ JournalSelection selectRange(const Journal& journal, const QDate& from, const QD
         s.m_all = true;
         s.m_totalCents = journal.totalCents();
         s.m_totalOverflowed = journal.totalOverflowed();
+        s.m_kindTotals = journal.kindTotals();
         return s;
     }
     qint64 total = 0;
     bool overflow = false;
     for (qsizetype row = 0; row < journal.size(); ++row) {
-        if (kind && journal.utf8(row, Journal::Kind) != QByteArrayView(wanted))
+        const QByteArrayView rowKind = journal.utf8(row, Journal::Kind);
+        if (kind && rowKind != QByteArrayView(wanted))
             continue;
         if (!everyTime) {
             const QByteArrayView t = journal.utf8(row, Journal::Time);
@@ -29,7 +31,9 @@ JournalSelection selectRange(const Journal& journal, const QDate& from, const QD
                 continue;
         }
         s.m_rows.push_back(quint32(row));
-        overflow = overflow || !Money::addChecked(total, journal.cents(row));
+        const qint64 cents = journal.cents(row);
+        overflow = overflow || !Money::addChecked(total, cents);
+        s.m_kindTotals.count(rowKind, cents);
     }
     s.m_totalOverflowed = overflow;
     s.m_totalCents = overflow ? 0 : total;

@@ -2,6 +2,7 @@
 
 #include "EntryKind.h"
 #include "Journal.h"
+#include "KindTotals.h"
 #include "PodBuffer.h"
 
 #include <QDate>
@@ -18,6 +19,8 @@ public:
     qsizetype row(qsizetype i) const { return m_all ? i : qsizetype(m_rows[size_t(i)]); }
     qint64 totalCents() const { return m_totalCents; }
     bool totalOverflowed() const { return m_totalOverflowed; }
+    // Bought, sold and the balance of the picked rows, counted in the same pass.
+    const KindTotals& kindTotals() const { return m_kindTotals; }
     qsizetype memoryBytes() const { return qsizetype(m_rows.capacity() * sizeof(quint32)); }
 
 private:
@@ -28,6 +31,28 @@ private:
     PodBuffer<quint32> m_rows;
     qint64 m_totalCents = 0;
     bool m_totalOverflowed = false;
+    KindTotals m_kindTotals;
+};
+
+// What a list shows, for taking it away (export, print, chart): the rows of a journal,
+// all of them or those a selection picked, by reference.
+class JournalRows {
+public:
+    explicit JournalRows(const Journal& journal) : m_journal(&journal) {}
+    explicit JournalRows(const JournalSelection& selection)
+        : m_journal(selection.journal()), m_selection(&selection) {}
+
+    const Journal& journal() const { return *m_journal; }
+    qsizetype size() const { return m_selection ? m_selection->size() : m_journal->size(); }
+    // The journal row of the i-th listed row.
+    qsizetype row(qsizetype i) const { return m_selection ? m_selection->row(i) : i; }
+    const KindTotals& kindTotals() const {
+        return m_selection ? m_selection->kindTotals() : m_journal->kindTotals();
+    }
+
+private:
+    const Journal* m_journal;
+    const JournalSelection* m_selection = nullptr;
 };
 
 // The entries from midnight of `from` to midnight of `to`, both ends included, of one kind

@@ -4,25 +4,39 @@
 #include "Controls.h"
 #include "DatePicker.h"
 #include "DialogSetup.h"
+#include "FrmChart.h"
 #include "JournalEntry.h"
 #include "JournalModel.h"
 #include "JournalQuery.h"
 #include "JournalView.h"
 #include "Money.h"
 #include "Msg.h"
+#include "QueryReport.h"
+#include "Report.h"
+#include "SaveFile.h"
 #include "StateChange.h"
 #include "Store.h"
 #include "Twips.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
+
+#include <algorithm>
+#include <memory>
 
 FrmFind::FrmFind(Store& store, const Journal* loaded, QWidget* parent)
     : QDialog(parent), m_store(store), m_loaded(loaded) {
-    setUpDialog(this, "FrmFind", QStringLiteral("查询统计"), 9375, 6345);
+    // Taller than the list and its total need, for the row of buttons that take it away.
+    setUpDialog(this, "FrmFind", QStringLiteral("查询统计"), 9375, 6945);
 
     m_dtA = new DatePicker(this, QStringLiteral("DtA"), twRect(540, 180, 1455, 315));
     m_dtB = new DatePicker(this, QStringLiteral("DtB"), twRect(2400, 180, 1455, 315));
@@ -36,7 +50,7 @@ FrmFind::FrmFind(Store& store, const Journal* loaded, QWidget* parent)
     m_cmbLx->setGeometry(twRect(4560, 180, 1215, 300));
     m_cmbLx->addItem(QStringLiteral("所有交易"));
     for (EntryKind k : {EntryKind::Buy, EntryKind::Sell})
-        m_cmbLx->addItem(kindText(k), QVariant::fromValue(k));
+        m_cmbLx->addItem(::kindText(k), QVariant::fromValue(k));
     makeLabel(this, QStringLiteral("Label1_2"), QStringLiteral("类型："),
               twRect(4020, 240, 675, 255))
         ->setBuddy(m_cmbLx);
@@ -58,11 +72,24 @@ FrmFind::FrmFind(Store& store, const Journal* loaded, QWidget* parent)
     m_lblTj->setGeometry(twRect(240, 6000, 8835, 315));
     m_lblTj->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
 
+    m_cmdExport = makeButton(this, QStringLiteral("CmdExport"), QStringLiteral("导出(&E)"),
+                             twRect(4620, 6420, 1155, 435));
+    m_cmdPrint = makeButton(this, QStringLiteral("CmdPrint"), QStringLiteral("打印(&P)"),
+                            twRect(6120, 6420, 1155, 435));
+    m_cmdChart = makeButton(this, QStringLiteral("CmdChart"), QStringLiteral("图表(&G)"),
+                            twRect(7620, 6420, 1155, 435));
+    connect(m_cmdExport, &QPushButton::clicked, this, &FrmFind::exportList);
+    connect(m_cmdPrint, &QPushButton::clicked, this, &FrmFind::printList);
+    connect(m_cmdChart, &QPushButton::clicked, this, &FrmFind::chartList);
+
     setTabOrder(m_dtA, m_dtB);
     setTabOrder(m_dtB, m_cmbLx);
     setTabOrder(m_cmbLx, m_command2);
     setTabOrder(m_command2, m_lv);
     setTabOrder(m_lv, m_cmdExit);
+    setTabOrder(m_cmdExit, m_cmdExport);
+    setTabOrder(m_cmdExport, m_cmdPrint);
+    setTabOrder(m_cmdPrint, m_cmdChart);
 
     // The button always lists all kinds; a choice in the list lists its kind.
     connect(m_command2, &QPushButton::clicked, this, [this] { query(std::nullopt); });
@@ -94,6 +121,9 @@ bool FrmFind::query(std::optional<EntryKind> kind) {
         }
         m_model->setJournal(std::move(found).value());
     }
+    m_from = m_dtA->date();
+    m_to = m_dtB->date();
+    m_kind = kind;
     const qint64 total = m_model->totalCents();
     const bool overflow = m_model->totalOverflowed();
     const QString prefix = !kind                     ? QStringLiteral("总金额合计为：")
@@ -102,4 +132,92 @@ bool FrmFind::query(std::optional<EntryKind> kind) {
     m_lblTj->setText(prefix + (overflow ? QStringLiteral("超出范围")
                                         : Money::formatTotal(total) + QStringLiteral(" 元")));
     return true;
+}
+
+namespace {
+// Work over this many rows and more shows a progress box that can cancel it.
+constexpr qsizetype kLongWork = 100000;
+
+// The progress box of a long export or print; none for a short one.
+class LongWork {
+public:
+    LongWork(QWidget* parent, const QString& label, qsizetype rows) {
+        if (rows < kLongWork)
+            return;
+        m_box = std::make_unique<QProgressDialog>(label, QStringLiteral("取消"), 0, 1000, parent);
+        m_box->setObjectName(QStringLiteral("LongWork"));
+        m_box->setWindowTitle(QStringLiteral("查询统计"));
+        m_box->setWindowModality(Qt::WindowModal);
+        m_box->setMinimumDuration(0);
+        m_box->setValue(0);
+    }
+    Report::Progress progress() {
+        return [this](qsizetype done, qsizetype total) {
+            if (!m_box)
+                return true;
+            m_box->setValue(int(done * 1000 / std::max<qsizetype>(total, 1)));
+            QCoreApplication::processEvents();
+            return !m_box->wasCanceled();
+        };
+    }
+
+private:
+    std::unique_ptr<QProgressDialog> m_box;
+};
+} // namespace
+
+QString FrmFind::rangeText() const {
+    return QStringLiteral("%1 至 %2")
+        .arg(m_from.toString(QStringLiteral("yyyy-MM-dd")),
+             m_to.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QString FrmFind::kindText() const {
+    return m_kind ? ::kindText(*m_kind) : QStringLiteral("所有交易");
+}
+
+void FrmFind::exportList() {
+    const QString name = QStringLiteral("收支查询_%1_%2.csv")
+                             .arg(m_from.toString(QStringLiteral("yyyy-MM-dd")),
+                                  m_to.toString(QStringLiteral("yyyy-MM-dd")));
+    const QString suggested =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(name);
+    const QString path = chooseSaveFile(this, QStringLiteral("导出查询结果"), suggested,
+                                        QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty())
+        return;
+    const JournalRows rows = m_model->rows();
+    LongWork work(this, QStringLiteral("正在导出…"), rows.size());
+    const Result<bool> written = Report::writeCsv(rows, m_model->headers(), path, work.progress());
+    if (!written)
+        Msg::warn(this, QStringLiteral("导出失败：%1").arg(written.error()));
+    else if (!*written)
+        Msg::show(this, QStringLiteral("导出已取消，没有写入文件。"), Msg::kTitleInfo,
+                  Msg::Icon::Information);
+    else
+        Msg::show(this, QStringLiteral("已导出 %1 条记录：%2").arg(rows.size()).arg(path),
+                  Msg::kTitleInfo, Msg::Icon::Information);
+}
+
+void FrmFind::printList() {
+    const QueryReport report(m_model->rows(), m_model->headers(), rangeText(), kindText());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(QStringLiteral("收支查询"));
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName(QStringLiteral("PrintPreview"));
+    preview.setWindowTitle(QStringLiteral("打印预览 - 收支查询"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* device) {
+        LongWork work(&preview, QStringLiteral("正在排版…"), m_model->rows().size());
+        if (!report.paint(device, work.progress()))
+            Msg::show(&preview, QStringLiteral("排版已取消，预览只有前面几页。"), Msg::kTitleInfo,
+                      Msg::Icon::Information);
+    });
+    preview.exec();
+}
+
+void FrmFind::chartList() {
+    FrmChart chart(Report::monthly(m_model->rows(), m_from, m_to),
+                   QStringLiteral("%1  %2").arg(rangeText(), kindText()), this);
+    chart.exec();
 }

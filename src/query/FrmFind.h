@@ -4,6 +4,8 @@
 
 #include "EntryKind.h"
 
+#include <QDate>
+
 #include <optional>
 
 class Journal;
@@ -29,7 +31,16 @@ public:
 
     JournalModel* model() const { return m_model; }
 
+    // What the last query listed, taken away: a CSV file, a printed report, a chart.
+    void exportList();
+    void printList();
+    void chartList();
+
 private:
+    // "2026-01-01 至 2026-02-01" and "所有交易" (or the kind) of the last query.
+    QString rangeText() const;
+    QString kindText() const;
+
     Store& m_store;
     const Journal* m_loaded;
     QDateEdit* m_dtA;
@@ -40,4 +51,10 @@ private:
     JournalModel* m_model;
     QTableView* m_lv;
     QLabel* m_lblTj;
+    QPushButton* m_cmdExport;
+    QPushButton* m_cmdPrint;
+    QPushButton* m_cmdChart;
+    // The range and the kind of the rows listed now.
+    QDate m_from, m_to;
+    std::optional<EntryKind> m_kind;
 };

@@ -89,3 +89,7 @@ bool JournalModel::append(const JournalEntry& entry) {
 void JournalModel::clear() {
     setJournal(Journal());
 }
+
+QStringList JournalModel::headers() const {
+    return QStringList(std::begin(m_headers), std::end(m_headers));
+}

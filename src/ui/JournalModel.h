@@ -36,6 +36,13 @@ public:
     // The journal of its own (empty while it shows a selection).
     const Journal& journal() const { return m_journal; }
     JournalEntry entry(int row) const { return shown().entry(journalRow(row)); }
+    // What it lists, by reference, for an export, a print or a chart; valid until the
+    // model changes.
+    JournalRows rows() const {
+        return m_picked ? JournalRows(m_selection) : JournalRows(m_journal);
+    }
+    // The column captions, in order.
+    QStringList headers() const;
     // The total of what it lists, and whether it is out of range.
     qint64 totalCents() const;
     bool totalOverflowed() const;

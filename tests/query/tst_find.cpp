@@ -1,18 +1,30 @@
 #include "Clock.h"
 #include "Fixture.h"
+#include "FrmChart.h"
 #include "FrmFind.h"
 #include "FrmMain.h"
 #include "JournalModel.h"
 #include "JournalQuery.h"
 #include "Msg.h"
+#include "QueryReport.h"
+#include "SaveFile.h"
+#include "Twips.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineSeries>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -257,6 +269,166 @@ private slots:
         QTest::mouseClick(w->findChild<QPushButton*>("Command2"), Qt::LeftButton);
         QCOMPARE(w->model()->rowCount(), 2);
         QCOMPARE(w->findChild<QLabel*>("LblTj")->text(), QStringLiteral("总金额合计为：3 元"));
+    }
+
+    void reportButtonsComeAfterTheListsOwnControls() {
+        FixedDay day;
+        FindFixture f;
+        FrmFind& w = f.open();
+        const QRect lv = w.findChild<QTableView*>("Lv")->geometry();
+        QCOMPARE(lv, twRect(240, 660, 8835, 5295)); // the list stays where it was
+        QWidget* expected[] = {
+            w.findChild<QPushButton*>("CmdExit"), w.findChild<QPushButton*>("CmdExport"),
+            w.findChild<QPushButton*>("CmdPrint"), w.findChild<QPushButton*>("CmdChart")};
+        const QStringList captions = {"关闭(&C)", "导出(&E)", "打印(&P)", "图表(&G)"};
+        const auto nextByTab = [](QWidget* from) {
+            QWidget* next = from->nextInFocusChain();
+            while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+                next = next->nextInFocusChain();
+            return next;
+        };
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(expected[i]);
+            QCOMPARE(static_cast<QPushButton*>(expected[i])->text(), captions[i]);
+            if (i > 0) {
+                QCOMPARE(nextByTab(expected[i - 1]), expected[i]);
+                QVERIFY(expected[i]->geometry().top() > lv.bottom());
+            }
+        }
+    }
+
+    void exportWritesWhatTheLastQueryListed() {
+        FixedDay day;
+        FindFixture f;
+        f.add("2026-06-14 08:00:00", kBuy, "1.25", QStringLiteral("a, \"b\""));
+        f.add("2026-06-14 09:00:00", kSell, "2.00");
+        f.add("2026-06-15 08:00:00", kBuy, "0.10");
+        f.open();
+        f.chooseKind(1);
+        f.range(QDate(2020, 1, 1), QDate(2020, 1, 2)); // changed, not queried: no matter
+        QTemporaryDir dir;
+        QString suggested;
+        setSaveFileAnswer([&](const QString& s) {
+            suggested = s;
+            return dir.filePath("out.csv");
+        });
+        QTest::mouseClick(f.open().findChild<QPushButton*>("CmdExport"), Qt::LeftButton);
+        setSaveFileAnswer({});
+        QCOMPARE(QFileInfo(suggested).fileName(),
+                 QStringLiteral("收支查询_2026-06-14_2026-06-16.csv"));
+        QCOMPARE(QFileInfo(suggested).absolutePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QCOMPARE(Msg::recorded().last().text,
+                 QStringLiteral("已导出 2 条记录：%1").arg(dir.filePath("out.csv")));
+        QFile file(dir.filePath("out.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 4); // header, two buys, and nothing after the last line end
+        QVERIFY(lines[1].startsWith("1,2026-06-14 08:00:00,买入,苹果,1.25,\"a, \"\"b\"\"\"\r"));
+        QVERIFY(lines[2].startsWith("2,2026-06-15 08:00:00,买入,苹果,0.10,"));
+
+        // Cancelled in the chooser: nothing is written, nothing said.
+        const int said = int(Msg::recorded().size());
+        setSaveFileAnswer([](const QString&) { return QString(); });
+        QTest::mouseClick(f.open().findChild<QPushButton*>("CmdExport"), Qt::LeftButton);
+        setSaveFileAnswer({});
+        QCOMPARE(Msg::recorded().size(), said);
+    }
+
+    void chartShowsTheMonthlySums() {
+        FixedDay day;
+        FindFixture f;
+        f.add("2026-01-05 08:00:00", kBuy, "0.10");
+        f.add("2026-01-06 08:00:00", kBuy, "0.20");
+        f.add("2026-01-07 08:00:00", kSell, "16777217.01");
+        f.add("2026-03-01 00:00:00", kSell, "5.00");
+        f.add("2026-04-01 00:00:01", kSell, "9.00"); // after the end of the range
+        f.open();
+        f.range(QDate(2026, 1, 1), QDate(2026, 4, 1));
+        f.pressQuery();
+        // What the chart window shows, read while it is open.
+        QList<double> bought, sold;
+        QList<QPointF> balance;
+        QStringList categories, hovers;
+        int seriesCount = 0;
+        QTimer::singleShot(0, [&] {
+            auto* chart = f.open().findChild<FrmChart*>();
+            if (!chart)
+                return;
+            const QList<QAbstractSeries*> series = chart->chart()->series();
+            seriesCount = int(series.size());
+            const auto* bars = qobject_cast<QBarSeries*>(series.value(0));
+            const auto* line = qobject_cast<QLineSeries*>(series.value(1));
+            for (int m = 0; bars && line && m < line->count(); ++m) {
+                bought << bars->barSets()[0]->at(m);
+                sold << bars->barSets()[1]->at(m);
+                balance << line->at(m);
+            }
+            if (auto* months =
+                    qobject_cast<QBarCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0)))
+                categories = months->categories();
+            hovers << chart->hoverText(1, 0) << chart->hoverText(2, 0) << chart->hoverText(0, 1);
+            chart->close();
+        });
+        QTest::mouseClick(f.open().findChild<QPushButton*>("CmdChart"), Qt::LeftButton);
+        QCOMPARE(seriesCount, 2);
+        QCOMPARE(bought, (QList<double>{0.30, 0, 0, 0}));
+        QCOMPARE(sold, (QList<double>{16777217.01, 0, 5, 0}));
+        for (int m = 0; m < 4; ++m)
+            QCOMPARE(balance[m], QPointF(m, sold[m] - bought[m]));
+        QCOMPARE(categories, (QStringList{"2026-01", "2026-02", "2026-03", "2026-04"}));
+        // Hovering says the exact amount, not the rounded bar.
+        QCOMPARE(hovers,
+                 (QStringList{QStringLiteral("2026年1月 卖出：16777217.01 元"),
+                              QStringLiteral("2026年1月 差额（卖出 − 买入）：16777216.71 元"),
+                              QStringLiteral("2026年2月 买入：0.00 元")}));
+    }
+
+    void printedReportRunsOverPagesAndEndsWithTheTotals() {
+        Journal j;
+        for (int i = 0; i < 600; ++i)
+            j.append(JournalEntry{i + 1, QStringLiteral("2026-01-01 08:00:00"),
+                                  i % 3 ? kBuy : kSell, QStringLiteral("苹果"),
+                                  QStringLiteral("0.10"), QStringLiteral("备注 %1").arg(i)});
+        const QueryReport report(JournalRows(j), JournalModel().headers(),
+                                 QStringLiteral("2026-01-01 至 2026-01-02"),
+                                 QStringLiteral("所有交易"));
+        QCOMPARE(
+            report.totalLines(),
+            (QStringList{QStringLiteral("买入合计：40.00 元"), QStringLiteral("卖出合计：20.00 元"),
+                         QStringLiteral("差额（卖出 − 买入）：-20.00 元")}));
+        QTemporaryDir dir;
+        const auto pages = [&](const Report::Progress& progress, bool* finished) {
+            QPdfWriter pdf(dir.filePath("report.pdf"));
+            pdf.setPageSize(QPageSize(QPageSize::A4));
+            *finished = report.paint(&pdf, progress);
+            QFile f(dir.filePath("report.pdf"));
+            f.open(QIODevice::ReadOnly);
+            return int(f.readAll().count("/Type /Page\n"));
+        };
+        bool finished = false;
+        const int all = pages({}, &finished);
+        QVERIFY(finished);
+        QVERIFY2(all >= 8 && all <= 20, qPrintable(QString::number(all))); // ~50 rows a page
+        // Stopped midway, it stops painting.
+        QVERIFY(pages([](qsizetype, qsizetype) { return false; }, &finished) < all);
+        QVERIFY(!finished);
+    }
+
+    void printOpensThePreview() {
+        FixedDay day;
+        FindFixture f;
+        f.add("2026-06-14 08:00:00", kBuy, "1.25");
+        f.open();
+        QString title;
+        QTimer::singleShot(0, [&] {
+            if (auto* preview = f.open().findChild<QDialog*>("PrintPreview")) {
+                title = preview->windowTitle();
+                preview->reject();
+            }
+        });
+        QTest::mouseClick(f.open().findChild<QPushButton*>("CmdPrint"), Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("打印预览 - 收支查询"));
     }
 };
 

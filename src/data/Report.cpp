@@ -1,0 +1,125 @@
+#include "Report.h"
+
+#include "FileCopy.h"
+#include "Money.h"
+
+#include <QSaveFile>
+
+namespace Report {
+
+namespace {
+// "yyyy-MM" at the start of a time stamp as a month count; -1 for anything else.
+int monthIndex(QByteArrayView time) {
+    if (time.size() < 7 || time[4] != '-')
+        return -1;
+    int year = 0, month = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (time[i] < '0' || time[i] > '9')
+            return -1;
+        year = year * 10 + (time[i] - '0');
+    }
+    for (int i = 5; i < 7; ++i) {
+        if (time[i] < '0' || time[i] > '9')
+            return -1;
+        month = month * 10 + (time[i] - '0');
+    }
+    return month >= 1 && month <= 12 ? year * 12 + month - 1 : -1;
+}
+
+int monthIndex(const QDate& d) {
+    return d.year() * 12 + d.month() - 1;
+}
+
+bool needsQuotes(QByteArrayView f) {
+    for (char c : f)
+        if (c == ',' || c == '"' || c == '\n' || c == '\r')
+            return true;
+    return false;
+}
+} // namespace
+
+QList<Month> monthly(const JournalRows& rows, const QDate& from, const QDate& to) {
+    QList<Month> months;
+    const int first = monthIndex(from), last = monthIndex(to);
+    if (last < first)
+        return months;
+    months.reserve(last - first + 1);
+    for (int m = first; m <= last; ++m)
+        months.append({QDate(m / 12, m % 12 + 1, 1), KindTotals()});
+    const Journal& j = rows.journal();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const qsizetype row = rows.row(i);
+        const int m = monthIndex(j.utf8(row, Journal::Time));
+        if (m >= first && m <= last)
+            months[m - first].totals.count(j.utf8(row, Journal::Kind), j.cents(row));
+    }
+    return months;
+}
+
+QByteArray csvField(QByteArrayView utf8, bool isText) {
+    QByteArray out;
+    if (isText && !utf8.isEmpty() &&
+        (utf8[0] == '=' || utf8[0] == '+' || utf8[0] == '-' || utf8[0] == '@' || utf8[0] == '\t' ||
+         utf8[0] == '\r'))
+        out += '\'';
+    out += utf8;
+    if (!needsQuotes(out))
+        return out;
+    out.replace("\"", "\"\"");
+    return '"' + out + '"';
+}
+
+Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const QString& path,
+                      const Progress& progress) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Error{QStringLiteral("无法写入 %1（%2）").arg(path, file.errorString())};
+    QByteArray buffer;
+    buffer.reserve(1 << 20);
+    buffer += "\xef\xbb\xbf";
+    for (qsizetype i = 0; i < headers.size(); ++i) {
+        if (i)
+            buffer += ',';
+        buffer += csvField(headers[i].toUtf8());
+    }
+    buffer += "\r\n";
+    const Journal& j = rows.journal();
+    const qsizetype n = rows.size();
+    const auto flush = [&] {
+        const bool ok = file.write(buffer) == buffer.size();
+        buffer.clear();
+        return ok;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype row = rows.row(i);
+        buffer += QByteArray::number(i + 1);
+        for (int f : {Journal::Time, Journal::Kind, Journal::Item}) {
+            buffer += ',';
+            buffer += csvField(j.utf8(row, f));
+        }
+        buffer += ',';
+        buffer += Money::formatAmount(j.cents(row)).toLatin1();
+        buffer += ',';
+        buffer += csvField(j.utf8(row, Journal::Remark));
+        buffer += "\r\n";
+        if (buffer.size() >= (1 << 20)) {
+            if (!flush()) {
+                Error why = FileCopy::cannotWrite(file, n * 64);
+                file.cancelWriting();
+                return why;
+            }
+            if (progress && !progress(i + 1, n)) {
+                file.cancelWriting();
+                return false;
+            }
+        }
+    }
+    if (!flush() || !file.commit()) {
+        Error why = FileCopy::cannotWrite(file, n * 64);
+        file.cancelWriting();
+        return why;
+    }
+    return true;
+}
+
+} // namespace Report

@@ -1,0 +1,135 @@
+#include "FrmChart.h"
+
+#include "Controls.h"
+#include "Money.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kMonthsThatFit = 24;  // more than this and the chart scrolls sideways
+constexpr int kPixelsPerMonth = 40; // room for one bar group then
+
+double yuan(qint64 cents) {
+    return double(cents) / 100.0;
+}
+} // namespace
+
+FrmChart::FrmChart(QList<Report::Month> months, const QString& heading, QWidget* parent)
+    : QDialog(parent), m_months(std::move(months)), m_chart(new QChart) {
+    setObjectName(QStringLiteral("FrmChart"));
+    setWindowTitle(QStringLiteral("收支图表"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    resize(960, 600);
+
+    auto* bought = new QBarSet(QStringLiteral("买入"));
+    auto* sold = new QBarSet(QStringLiteral("卖出"));
+    auto* balance = new QLineSeries;
+    balance->setName(QStringLiteral("差额（卖出 − 买入）"));
+    balance->setPointsVisible(true);
+    QStringList categories;
+    double low = 0, high = 0;
+    for (int i = 0; i < m_months.size(); ++i) {
+        const KindTotals& t = m_months[i].totals;
+        const bool ok = !t.overflowed();
+        *bought << (ok ? yuan(t.buyCents()) : 0.0);
+        *sold << (ok ? yuan(t.sellCents()) : 0.0);
+        balance->append(i, ok ? yuan(t.balanceCents()) : 0.0);
+        categories << m_months[i].first.toString(QStringLiteral("yyyy-MM"));
+        for (double v : {bought->at(i), sold->at(i), balance->at(i).y()}) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    auto* bars = new QBarSeries;
+    bars->append(bought);
+    bars->append(sold);
+    m_chart->addSeries(bars);
+    m_chart->addSeries(balance);
+    m_chart->setTitle(QStringLiteral("收支图表  %1").arg(heading));
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+
+    auto* monthsAxis = new QBarCategoryAxis;
+    monthsAxis->append(categories);
+    if (m_months.size() > 12)
+        monthsAxis->setLabelsAngle(-90);
+    auto* amountAxis = new QValueAxis;
+    amountAxis->setTitleText(QStringLiteral("金额（元）"));
+    amountAxis->setLabelFormat(QStringLiteral("%.0f"));
+    amountAxis->setRange(low, high > low ? high : low + 1);
+    amountAxis->applyNiceNumbers();
+    m_chart->addAxis(monthsAxis, Qt::AlignBottom);
+    m_chart->addAxis(amountAxis, Qt::AlignLeft);
+    for (QAbstractSeries* s :
+         {static_cast<QAbstractSeries*>(bars), static_cast<QAbstractSeries*>(balance)}) {
+        s->attachAxis(monthsAxis);
+        s->attachAxis(amountAxis);
+    }
+
+    connect(bought, &QBarSet::hovered, this, [this](bool on, int index) {
+        if (on)
+            QToolTip::showText(QCursor::pos(), hoverText(0, index));
+    });
+    connect(sold, &QBarSet::hovered, this, [this](bool on, int index) {
+        if (on)
+            QToolTip::showText(QCursor::pos(), hoverText(1, index));
+    });
+    connect(balance, &QLineSeries::hovered, this, [this](const QPointF& point, bool on) {
+        if (on)
+            QToolTip::showText(QCursor::pos(), hoverText(2, int(std::lround(point.x()))));
+    });
+
+    auto* view = new QChartView(m_chart);
+    view->setObjectName(QStringLiteral("ChartView"));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setAccessibleName(QStringLiteral("收支图表"));
+    view->setAccessibleDescription(
+        QStringLiteral("%1 个月的买入、卖出和差额").arg(m_months.size()));
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ChartScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(view);
+    if (m_months.size() > kMonthsThatFit)
+        view->setMinimumWidth(int(m_months.size()) * kPixelsPerMonth);
+
+    auto* close = makeButton(this, QStringLiteral("CmdExit"), QStringLiteral("关闭(&C)"), QRect());
+    close->setMinimumWidth(100);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(buttons);
+}
+
+QString FrmChart::hoverText(int series, int index) const {
+    if (index < 0 || index >= m_months.size())
+        return {};
+    const Report::Month& m = m_months[index];
+    const QString month = m.first.toString(QStringLiteral("yyyy年M月"));
+    const KindTotals& t = m.totals;
+    const QString what = series == 0   ? QStringLiteral("买入")
+                         : series == 1 ? QStringLiteral("卖出")
+                                       : QStringLiteral("差额（卖出 − 买入）");
+    if (t.overflowed())
+        return QStringLiteral("%1 %2：超出范围").arg(month, what);
+    const qint64 cents = series == 0   ? t.buyCents()
+                         : series == 1 ? t.sellCents()
+                                       : t.balanceCents();
+    return QStringLiteral("%1 %2：%3 元").arg(month, what, Money::formatAmount(cents));
+}

@@ -1,0 +1,128 @@
+#include "QueryReport.h"
+
+#include "Money.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+namespace {
+// The list's column widths in twips, as the query window lays them out.
+constexpr double kColumnTw[] = {1000, 2000, 1100, 1600, 1000, 2000};
+constexpr double kAllTw = 8700;
+
+QString amountText(qint64 cents, bool overflowed) {
+    return overflowed ? QStringLiteral("超出范围")
+                      : Money::formatAmount(cents) + QStringLiteral(" 元");
+}
+} // namespace
+
+QueryReport::QueryReport(const JournalRows& rows, QStringList headers, QString range, QString kind)
+    : m_rows(rows), m_headers(std::move(headers)), m_range(std::move(range)),
+      m_kind(std::move(kind)) {}
+
+QStringList QueryReport::totalLines() const {
+    const KindTotals& t = m_rows.kindTotals();
+    return {QStringLiteral("买入合计：%1").arg(amountText(t.buyCents(), t.overflowed())),
+            QStringLiteral("卖出合计：%1").arg(amountText(t.sellCents(), t.overflowed())),
+            QStringLiteral("差额（卖出 − 买入）：%1")
+                .arg(amountText(t.balanceCents(), t.overflowed()))};
+}
+
+bool QueryReport::paint(QPagedPaintDevice* device, const Report::Progress& progress) const {
+    QPainter p;
+    if (!p.begin(device))
+        return false;
+    const QRectF page = device->pageLayout().paintRectPixels(device->logicalDpiX());
+    const double width = page.width(), height = page.height();
+
+    QFont body = QApplication::font();
+    body.setPointSizeF(9);
+    QFont bold = body;
+    bold.setBold(true);
+    QFont title = body;
+    title.setPointSizeF(16);
+    title.setBold(true);
+    const double line = QFontMetricsF(body, device).height() * 1.5;
+    const double pad = line * 0.2;
+
+    double columnX[7] = {0};
+    for (int c = 0; c < 6; ++c)
+        columnX[c + 1] = columnX[c] + width * kColumnTw[c] / kAllTw;
+    const auto cell = [&](double y, int c, const QString& text, Qt::Alignment align) {
+        const QRectF r(columnX[c] + pad, y, columnX[c + 1] - columnX[c] - 2 * pad, line);
+        const QString shown = p.fontMetrics().elidedText(text, Qt::ElideRight, int(r.width()));
+        p.drawText(r, int(align | Qt::AlignVCenter), shown);
+    };
+
+    int pageNo = 1;
+    const double bottom = height - line; // the page number goes below
+    const auto footer = [&] {
+        p.setFont(body);
+        p.drawText(QRectF(0, bottom, width, line), Qt::AlignCenter,
+                   QStringLiteral("第 %1 页").arg(pageNo));
+    };
+    const auto tableHeader = [&](double y) {
+        p.setFont(bold);
+        for (int c = 0; c < 6; ++c)
+            cell(y, c, m_headers.value(c), c == 4 ? Qt::AlignRight : Qt::AlignLeft);
+        p.drawLine(QPointF(0, y + line), QPointF(width, y + line));
+        p.setFont(body);
+        return y + line;
+    };
+
+    double y = 0;
+    p.setFont(title);
+    p.drawText(QRectF(0, y, width, line * 1.6), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("收支查询"));
+    y += line * 1.8;
+    p.setFont(body);
+    p.drawText(QRectF(0, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("时间范围：%1    类型：%2    共 %3 条")
+                   .arg(m_range, m_kind)
+                   .arg(m_rows.size()));
+    y += line * 1.5;
+    y = tableHeader(y);
+
+    const Journal& j = m_rows.journal();
+    const qsizetype n = m_rows.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (y + line > bottom) {
+            footer();
+            device->newPage();
+            ++pageNo;
+            y = tableHeader(0);
+        }
+        const qsizetype row = m_rows.row(i);
+        cell(y, 0, QString::number(i + 1), Qt::AlignLeft);
+        cell(y, 1, j.text(row, Journal::Time), Qt::AlignLeft);
+        cell(y, 2, j.text(row, Journal::Kind), Qt::AlignLeft);
+        cell(y, 3, j.text(row, Journal::Item), Qt::AlignLeft);
+        cell(y, 4, Money::formatAmount(j.cents(row)), Qt::AlignRight);
+        cell(y, 5, j.text(row, Journal::Remark).simplified(), Qt::AlignLeft);
+        y += line;
+        if (progress && i % 500 == 499 && !progress(i + 1, n)) {
+            p.end();
+            return false;
+        }
+    }
+
+    const QStringList totals = totalLines();
+    if (y + line * (double(totals.size()) + 1) > bottom) {
+        footer();
+        device->newPage();
+        ++pageNo;
+        y = 0;
+    }
+    p.drawLine(QPointF(0, y + line * 0.25), QPointF(width, y + line * 0.25));
+    y += line * 0.5;
+    p.setFont(bold);
+    for (const QString& t : totals) {
+        p.drawText(QRectF(0, y, width, line), Qt::AlignRight | Qt::AlignVCenter, t);
+        y += line;
+    }
+    footer();
+    p.end();
+    return true;
+}

@@ -1,0 +1,21 @@
+#include "SaveFile.h"
+
+#include <QFileDialog>
+
+namespace {
+std::function<QString(const QString&)>& answer() {
+    static std::function<QString(const QString&)> a;
+    return a;
+}
+} // namespace
+
+QString chooseSaveFile(QWidget* owner, const QString& title, const QString& suggested,
+                       const QString& filter) {
+    if (answer())
+        return answer()(suggested);
+    return QFileDialog::getSaveFileName(owner, title, suggested, filter);
+}
+
+void setSaveFileAnswer(std::function<QString(const QString&)> a) {
+    answer() = std::move(a);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Asks where to save a file, proposing `suggested` (a full path); empty when cancelled.
+QString chooseSaveFile(QWidget* owner, const QString& title, const QString& suggested,
+                       const QString& filter);
+
+// For tests: answers the next choosers with the path they are given the suggestion of
+// (empty: cancelled), instead of showing the system's dialog. No function restores it.
+void setSaveFileAnswer(std::function<QString(const QString& suggested)> answer);
