@@ -33,6 +33,7 @@ bool Journal::fits(qsizetype addedBytes) const {
 
 void Journal::place(size_t s, const QByteArrayView (&fields)[FieldCount]) {
     m_starts[s] = quint32(m_text.size());
+    m_kinds[s] = kindCodeOf(fields[Kind]);
     for (int f = 0; f < FieldCount; ++f) {
         m_text.append(fields[f].data(), size_t(fields[f].size()));
         m_ends[s * FieldCount + size_t(f)] = quint32(m_text.size());
@@ -41,13 +42,13 @@ void Journal::place(size_t s, const QByteArrayView (&fields)[FieldCount]) {
 }
 
 // Every row is still listed when the sum no longer fits; only the total is lost.
-void Journal::count(QByteArrayView kind, qint64 cents, bool add) {
+void Journal::count(KindCode kind, qint64 cents, bool add) {
     m_totalOverflowed = m_totalOverflowed || !Money::addChecked(m_totalCents, add ? cents : -cents);
     m_kindTotals.count(kind, cents, add);
 }
 
 void Journal::count(qsizetype row, bool add) {
-    count(utf8(row, Kind), cents(row), add);
+    count(kindCode(row), cents(row), add);
 }
 
 void Journal::widenTimes(QByteArrayView t) {
@@ -73,13 +74,14 @@ bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
         m_order.push_back(quint32(m_ids.size()));
     ++m_rows;
     m_ids.push_back(id);
+    m_kinds.push_back(kindCodeOf(fields[Kind]));
     m_starts.push_back(quint32(m_text.size()));
     for (const auto& f : fields) {
         m_text.append(f.data(), size_t(f.size()));
         m_ends.push_back(quint32(m_text.size()));
     }
     widenTimes(fields[Time]);
-    count(fields[Kind], Money::parseStored(fields[Amount]), true);
+    count(m_kinds[m_kinds.size() - 1], Money::parseStored(fields[Amount]), true);
     return true;
 }
 
@@ -126,6 +128,7 @@ void Journal::remove(qsizetype row) {
 
 void Journal::squeeze() {
     m_ids.squeeze();
+    m_kinds.squeeze();
     m_starts.squeeze();
     m_ends.squeeze();
     m_order.squeeze();
@@ -133,13 +136,14 @@ void Journal::squeeze() {
 }
 
 qsizetype Journal::memoryBytes() const {
-    return qsizetype(m_ids.capacity() * sizeof(qint64) + m_starts.capacity() * sizeof(quint32) +
-                     m_ends.capacity() * sizeof(quint32) + m_order.capacity() * sizeof(quint32) +
-                     m_text.capacity());
+    return qsizetype(m_ids.capacity() * sizeof(qint64) + m_kinds.capacity() +
+                     m_starts.capacity() * sizeof(quint32) + m_ends.capacity() * sizeof(quint32) +
+                     m_order.capacity() * sizeof(quint32) + m_text.capacity());
 }
 
 void Journal::clear() {
     m_ids.clear();
+    m_kinds.clear();
     m_rows = 0;
     m_ordered = false;
     m_starts.clear();
@@ -156,6 +160,7 @@ void Journal::clear() {
 
 void Journal::reserve(qsizetype rows) {
     m_ids.reserve(size_t(rows));
+    m_kinds.reserve(size_t(rows));
     m_starts.reserve(size_t(rows));
     m_ends.reserve(size_t(rows) * FieldCount);
     m_text.reserve(size_t(rows) * 48); // a typical entry's texts; squeeze() trims the rest

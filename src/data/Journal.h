@@ -21,6 +21,8 @@ public:
     QByteArrayView utf8(qsizetype row, int field) const;
     QString text(qsizetype row, int field) const { return QString::fromUtf8(utf8(row, field)); }
     JournalEntry entry(qsizetype row) const;
+    // Which of the two kinds the row's kind text names.
+    KindCode kindCode(qsizetype row) const { return m_kinds[slot(row)]; }
     // The row's amount in cents; an amount that is no number counts as 0.
     qint64 cents(qsizetype row) const;
     // The row of the entry with this id, or -1.
@@ -62,9 +64,10 @@ private:
     void place(size_t slot, const QByteArrayView (&fields)[FieldCount]);
     void widenTimes(QByteArrayView t);
     void count(qsizetype row, bool add);
-    void count(QByteArrayView kind, qint64 cents, bool add);
+    void count(KindCode kind, qint64 cents, bool add);
 
     PodBuffer<qint64> m_ids;     // per entry
+    PodBuffer<KindCode> m_kinds; // per entry: its kind text, as a code
     PodBuffer<quint32> m_starts; // per entry: where its first text begins
     PodBuffer<quint32> m_ends;   // FieldCount per entry: where each text ends
     PodBuffer<quint32> m_order;  // per row: its entry, once an entry was deleted

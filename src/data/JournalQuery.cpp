@@ -9,7 +9,9 @@ JournalSelection selectRange(const Journal& journal, const QDate& from, const QD
     // Time stamps compare as bytes, as the engine compares them.
     const QByteArray lo = from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8() + " 00:00:00";
     const QByteArray hi = to.toString(QStringLiteral("yyyy-MM-dd")).toUtf8() + " 00:00:00";
-    const QByteArray wanted = kind ? kindText(*kind).toUtf8() : QByteArray();
+    const KindCode wanted = !kind                     ? KindCode::Other
+                            : *kind == EntryKind::Buy ? KindCode::Buy
+                                                      : KindCode::Sell;
     const bool everyTime = journal.size() > 0 && QByteArrayView(lo) <= journal.earliestTime() &&
                            journal.latestTime() <= QByteArrayView(hi);
     if (everyTime && !kind) {
@@ -22,8 +24,8 @@ JournalSelection selectRange(const Journal& journal, const QDate& from, const QD
     qint64 total = 0;
     bool overflow = false;
     for (qsizetype row = 0; row < journal.size(); ++row) {
-        const QByteArrayView rowKind = journal.utf8(row, Journal::Kind);
-        if (kind && rowKind != QByteArrayView(wanted))
+        const KindCode rowKind = journal.kindCode(row);
+        if (kind && rowKind != wanted)
             continue;
         if (!everyTime) {
             const QByteArrayView t = journal.utf8(row, Journal::Time);

@@ -145,7 +145,8 @@ private slots:
         auto* d = m.dialog<FrmFind>();
         activate(d);
         d->findChild<QWidget*>("DtA")->setFocus();
-        checkCycle({"DtA", "DtB", "CmbLx", "Command2", "Lv", "CmdExit"});
+        checkCycle({"DtA", "DtB", "CmbLx", "Command2", "Lv", "CmdExit", "CmdExport", "CmdPrint",
+                    "CmdChart"});
     }
 
     void itemNameDialogTabOrder() {
