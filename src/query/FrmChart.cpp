@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLineSeries>
+#include <QPen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolTip>
@@ -41,6 +42,9 @@ FrmChart::FrmChart(QList<Report::Month> months, const QString& heading, QWidget*
     auto* balance = new QLineSeries;
     balance->setName(QStringLiteral("差额（卖出 − 买入）"));
     balance->setPointsVisible(true);
+    balance->setPen(QPen(QColor(200, 60, 20), 2));
+    bought->setColor(QColor(50, 110, 190));
+    sold->setColor(QColor(90, 170, 90));
     QStringList categories;
     double low = 0, high = 0;
     for (int i = 0; i < m_months.size(); ++i) {

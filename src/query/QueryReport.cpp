@@ -37,7 +37,9 @@ bool QueryReport::paint(QPagedPaintDevice* device, const Report::Progress& progr
     const QRectF page = device->pageLayout().paintRectPixels(device->logicalDpiX());
     const double width = page.width(), height = page.height();
 
+    // One face for the Chinese and the Latin text alike; the system's own where it has none.
     QFont body = QApplication::font();
+    body.setFamilies({QStringLiteral("Noto Sans CJK SC"), body.family()});
     body.setPointSizeF(9);
     QFont bold = body;
     bold.setBold(true);
