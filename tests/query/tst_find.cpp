@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPdfWriter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -333,6 +334,32 @@ private slots:
         QTest::mouseClick(f.open().findChild<QPushButton*>("CmdExport"), Qt::LeftButton);
         setSaveFileAnswer({});
         QCOMPARE(Msg::recorded().size(), said);
+    }
+
+    void longExportShowsProgressAndCancelsWhole() {
+        FixedDay day;
+        FindFixture f;
+        f.p.exec("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                 "SELECT '2026-06-14 08:00:00', '买入', '苹果', '1.00', 'x' FROM n");
+        f.open();
+        QCOMPARE(f.open().model()->rowCount(), 100000);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.csv");
+        setSaveFileAnswer([&](const QString&) { return path; });
+        // The first look at the progress box cancels it, as the user's click on 取消 would.
+        QString label;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = f.open().findChild<QProgressDialog*>("LongWork")) {
+                label = box->labelText();
+                box->cancel();
+            }
+        });
+        QTest::mouseClick(f.open().findChild<QPushButton*>("CmdExport"), Qt::LeftButton);
+        setSaveFileAnswer({});
+        QCOMPARE(label, QStringLiteral("正在导出…"));
+        QCOMPARE(Msg::recorded().last().text, QStringLiteral("导出已取消，没有写入文件。"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     }
 
     void chartShowsTheMonthlySums() {
