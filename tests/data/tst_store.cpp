@@ -11,6 +11,16 @@
 #include <QtTest>
 
 namespace {
+// A folder that nobody may write while it lives, root included (when chattr works here).
+struct Immutable {
+    QString dir;
+    bool on = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), dir}) == 0;
+    ~Immutable() {
+        if (on)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), dir});
+    }
+};
+
 QByteArray bytesOf(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
@@ -381,14 +391,7 @@ private slots:
     void foldersRealStateDecidesWhereTheDataFileIs() {
         QTemporaryDir program;
         QCOMPARE(DataFile::locate(program.path()).path, DataFile::pathIn(program.path()));
-        struct Immutable {
-            QString dir;
-            bool on = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), dir}) == 0;
-            ~Immutable() {
-                if (on)
-                    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), dir});
-            }
-        } lock{program.path()};
+        const Immutable lock{program.path()};
         if (!lock.on)
             QSKIP("cannot make the folder immutable here");
         const DataFile::Location where = DataFile::locate(program.path());
@@ -399,15 +402,7 @@ private slots:
 
     void folderThatCannotBeWrittenIsNamed() {
         ProgramDir p;
-        // Root may write anywhere; an immutable folder stops even root.
-        struct Immutable {
-            QString dir;
-            bool on = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), dir}) == 0;
-            ~Immutable() {
-                if (on)
-                    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), dir});
-            }
-        } lock{p.dir()};
+        const Immutable lock{p.dir()};
         if (!lock.on)
             QSKIP("cannot make the folder immutable here");
         const Status s = p.store().ConnectData();
