@@ -46,6 +46,9 @@ QTableView* makeJournalView(QWidget* parent, JournalModel* model, const int (&wi
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Scrolling by item makes the view measure rows from the end on every change of the
+    // row count, which at a million rows costs about as much as the rest of a delete.
+    v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // One stop in the window's Tab order; the arrow keys move within the list.
     v->setTabKeyNavigation(false);
     v->installEventFilter(new SelectOnKeyboardFocus(v));
