@@ -24,7 +24,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
+#include "JournalView.h"
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -159,7 +159,7 @@ void addEntry(benchmark::State& state) {
         delete dialog;
         state.ResumeTiming();
     }
-    state.counters["rows"] = double(main.findChild<QTableView*>("Lv")->model()->rowCount());
+    state.counters["rows"] = double(main.findChild<JournalView*>("Lv")->model()->rowCount());
 }
 
 // A working copy of the N-entry journal with its main window, for operations that change it.
@@ -174,7 +174,7 @@ struct WorkingCopy {
         store = std::make_unique<Store>(path, BenchData::key());
         main = std::make_unique<FrmMain>(*store);
     }
-    QTableView* list() const { return main->findChild<QTableView*>("Lv"); }
+    JournalView* list() const { return main->findChild<JournalView*>("Lv"); }
     void selectMiddle() const { list()->selectRow(list()->model()->rowCount() / 2); }
 };
 

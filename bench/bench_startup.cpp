@@ -21,7 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
+#include "JournalView.h"
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,7 +47,7 @@ double startupMs(const QString& programDir, int entries) {
     FrmMain* main = startup.mainWindow();
     if (!main)
         return -1;
-    const auto* rows = main->findChild<QTableView*>(QStringLiteral("Lv"))->model();
+    const auto* rows = main->findChild<JournalView*>(QStringLiteral("Lv"))->model();
     const QString total = main->findChild<QLabel*>(QStringLiteral("StaBar_2"))->text();
     if (rows->rowCount() != entries || !total.endsWith(QStringLiteral(" 元")))
         return -1;

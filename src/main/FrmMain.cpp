@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTableView>
 #include <QTimer>
 
 namespace {

@@ -17,7 +17,7 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QTimer;
-class QTableView;
+class JournalView;
 class Store;
 
 // The main window: the journal, its total and a clock, and the doors to every dialog.
@@ -90,7 +90,7 @@ private:
     QFrame* m_frame1 = nullptr;
     QFrame* m_shp = nullptr;
     QLabel* m_imgAbout = nullptr;
-    QTableView* m_lv = nullptr;
+    JournalView* m_lv = nullptr;
     JournalModel* m_model = nullptr;
     QMenu* m_menu = nullptr;
     QStatusBar* m_staBar = nullptr;

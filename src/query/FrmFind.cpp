@@ -28,7 +28,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTableView>
 
 #include <algorithm>
 #include <memory>

@@ -14,7 +14,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
-class QTableView;
+class JournalView;
 class Store;
 
 // Lists the entries of a date range, all or of one kind, with their total.
@@ -49,7 +49,7 @@ private:
     QPushButton* m_command2;
     QPushButton* m_cmdExit;
     JournalModel* m_model;
-    QTableView* m_lv;
+    JournalView* m_lv;
     QLabel* m_lblTj;
     QPushButton* m_cmdExport;
     QPushButton* m_cmdPrint;

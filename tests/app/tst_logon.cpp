@@ -12,7 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableView>
+#include "JournalView.h"
 #include <QtTest>
 
 class TestLogon : public QObject {

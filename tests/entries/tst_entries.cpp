@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableView>
+#include "JournalView.h"
 #include <QTextEdit>
 #include <QtTest>
 

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTableView>
+#include "JournalView.h"
 #include <QtTest>
 
 namespace {

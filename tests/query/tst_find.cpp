@@ -24,7 +24,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTableView>
+#include "JournalView.h"
 #include <QTimer>
 #include <QtTest>
 
@@ -276,7 +276,7 @@ private slots:
         FixedDay day;
         FindFixture f;
         FrmFind& w = f.open();
-        const QRect lv = w.findChild<QTableView*>("Lv")->geometry();
+        const QRect lv = w.findChild<JournalView*>("Lv")->geometry();
         QCOMPARE(lv, twRect(240, 660, 8835, 5295)); // the list stays where it was
         QWidget* expected[] = {
             w.findChild<QPushButton*>("CmdExit"), w.findChild<QPushButton*>("CmdExport"),

@@ -6,7 +6,7 @@
 #include "Sqlite.h"
 
 #include <QApplication>
-#include <QTableView>
+#include "JournalView.h"
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -126,8 +126,8 @@ FrmMain& MainWindowFixture::main() {
     return *w;
 }
 
-QTableView* journalList(const QWidget* window) {
-    return window->findChild<QTableView*>(QStringLiteral("Lv"));
+JournalView* journalList(const QWidget* window) {
+    return window->findChild<JournalView*>(QStringLiteral("Lv"));
 }
 
 QAbstractItemModel* journalRows(const QWidget* window) {

@@ -13,7 +13,7 @@
 
 class Db;
 class QAbstractItemModel;
-class QTableView;
+class JournalView;
 class QWidget;
 
 // A fresh program folder with a new data file in it, made by the data file maker's code.
@@ -75,7 +75,7 @@ struct MainWindowFixture {
 bool opensWithKey(const QString& path, const QByteArray& key);
 
 // The journal list of the main or the query window, and the rows it shows.
-QTableView* journalList(const QWidget* window);
+JournalView* journalList(const QWidget* window);
 QAbstractItemModel* journalRows(const QWidget* window);
 // Reads the journal into the main window again, as an edit or a restore does.
 bool reloadJournal(FrmMain& window);

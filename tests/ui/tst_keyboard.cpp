@@ -28,7 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTableView>
+#include "JournalView.h"
 #include <QtTest>
 
 namespace {
@@ -271,7 +271,7 @@ private slots:
         QFETCH(QString, opens);
         MainWindowFixture m;
         m.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
-        QTableView* lv = journalList(&m.main());
+        JournalView* lv = journalList(&m.main());
         lv->setFocus();
         auto* menu = m.main().findChild<QMenu*>("Mnumain");
         const auto press = [&] {
@@ -309,7 +309,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, dialog);
         MainWindowFixture m;
-        QTableView* lv = journalList(&m.main());
+        JournalView* lv = journalList(&m.main());
         lv->setFocus();
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(lv, Qt::Key(key)); // faster than any window can open
