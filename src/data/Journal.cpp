@@ -21,9 +21,16 @@ JournalEntry Journal::entry(qsizetype row) const {
 }
 
 qsizetype Journal::rowOf(qint64 id) const {
-    for (qsizetype row = 0; row < size(); ++row)
-        if (m_ids[slot(row)] == id)
-            return row;
+    // Through the entries in place order, stepping over the gone ones.
+    size_t gone = 0;
+    for (size_t s = 0; s < m_ids.size(); ++s) {
+        if (gone < m_goneLiveBefore.size() && s == m_goneLiveBefore[gone] + gone) {
+            ++gone;
+            continue;
+        }
+        if (m_ids[s] == id)
+            return qsizetype(s - gone);
+    }
     return -1;
 }
 
@@ -70,9 +77,6 @@ bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
     if (!fits(added))
         return false;
     // As place() does, written straight at the end: this runs once per row of a load.
-    if (m_ordered)
-        m_order.push_back(quint32(m_ids.size()));
-    ++m_rows;
     m_ids.push_back(id);
     m_kinds.push_back(kindCodeOf(fields[Kind]));
     m_starts.push_back(quint32(m_text.size()));
@@ -116,14 +120,11 @@ bool Journal::replace(qsizetype row, const JournalEntry& e) {
 
 void Journal::remove(qsizetype row) {
     count(row, false);
-    if (!m_ordered) {
-        m_order.reserve(size_t(m_rows));
-        for (qsizetype r = 0; r < m_rows; ++r)
-            m_order.push_back(quint32(r));
-        m_ordered = true;
-    }
-    m_order.erase(size_t(row));
-    --m_rows;
+    // The gone entries after this one have one row fewer before them.
+    const size_t at = slot(row) - size_t(row);
+    m_goneLiveBefore.insert(at, quint32(row));
+    for (size_t i = at + 1; i < m_goneLiveBefore.size(); ++i)
+        --m_goneLiveBefore[i];
 }
 
 void Journal::squeeze() {
@@ -131,24 +132,22 @@ void Journal::squeeze() {
     m_kinds.squeeze();
     m_starts.squeeze();
     m_ends.squeeze();
-    m_order.squeeze();
+    m_goneLiveBefore.squeeze();
     m_text.squeeze();
 }
 
 qsizetype Journal::memoryBytes() const {
     return qsizetype(m_ids.capacity() * sizeof(qint64) + m_kinds.capacity() +
                      m_starts.capacity() * sizeof(quint32) + m_ends.capacity() * sizeof(quint32) +
-                     m_order.capacity() * sizeof(quint32) + m_text.capacity());
+                     m_goneLiveBefore.capacity() * sizeof(quint32) + m_text.capacity());
 }
 
 void Journal::clear() {
     m_ids.clear();
     m_kinds.clear();
-    m_rows = 0;
-    m_ordered = false;
     m_starts.clear();
     m_ends.clear();
-    m_order.clear();
+    m_goneLiveBefore.clear();
     m_text.clear();
     m_earliest.clear();
     m_latest.clear();

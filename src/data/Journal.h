@@ -8,15 +8,17 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <algorithm>
+
 // The whole journal as the main list shows it, kept compact: all texts in one UTF-8 block,
 // per entry its id, its amount in cents and where its five texts lie. Rows are the entries
 // in list order; an entry changed in place gets its new texts at the end of the block, and
-// a deleted one only leaves the row order, so neither moves the other entries' data.
+// a deleted one is only marked as gone, so neither moves the other entries' data.
 class Journal {
 public:
     enum Field { Time, Kind, Item, Amount, Remark, FieldCount };
 
-    qsizetype size() const { return m_rows; }
+    qsizetype size() const { return qsizetype(m_ids.size() - m_goneLiveBefore.size()); }
     qint64 id(qsizetype row) const { return m_ids[slot(row)]; }
     QByteArrayView utf8(qsizetype row, int field) const;
     QString text(qsizetype row, int field) const { return QString::fromUtf8(utf8(row, field)); }
@@ -58,9 +60,17 @@ public:
     void reserve(qsizetype rows);
 
 private:
-    // Rows are the entries in the order they came until the first delete; only then is
-    // the order kept in a list of its own.
-    size_t slot(qsizetype row) const { return m_ordered ? m_order[size_t(row)] : size_t(row); }
+    // Rows are the entries still there, in the order they came. A deleted entry keeps its
+    // place among the entries and goes into a short ascending list of the gone ones, each
+    // known by how many entries still there come before it. A row's place is the row plus
+    // the number of gone entries with at most that many before them.
+    size_t slot(qsizetype row) const {
+        if (m_goneLiveBefore.size() == 0)
+            return size_t(row);
+        const quint32* first = m_goneLiveBefore.data();
+        const quint32* last = first + m_goneLiveBefore.size();
+        return size_t(row) + size_t(std::upper_bound(first, last, quint32(row)) - first);
+    }
     void place(size_t slot, const QByteArrayView (&fields)[FieldCount]);
     void widenTimes(QByteArrayView t);
     void count(qsizetype row, bool add);
@@ -70,9 +80,7 @@ private:
     PodBuffer<KindCode> m_kinds; // per entry: its kind text, as a code
     PodBuffer<quint32> m_starts; // per entry: where its first text begins
     PodBuffer<quint32> m_ends;   // FieldCount per entry: where each text ends
-    PodBuffer<quint32> m_order;  // per row: its entry, once an entry was deleted
-    qsizetype m_rows = 0;
-    bool m_ordered = false;
+    PodBuffer<quint32> m_goneLiveBefore; // per deleted entry: the rows before it, ascending
     PodBuffer<char> m_text;
     QByteArray m_earliest, m_latest;
     bool m_haveTimes = false;

@@ -51,10 +51,13 @@ public:
         m_size += n;
     }
     T& operator[](size_t i) { return m_data[i]; }
-    // Removes element i; what follows moves up by one.
-    void erase(size_t i) {
-        std::memmove(m_data + i, m_data + i + 1, (m_size - i - 1) * sizeof(T));
-        --m_size;
+    // Puts v before element i; what follows moves down by one.
+    void insert(size_t i, const T& v) {
+        if (m_size == m_cap)
+            grow(m_size + 1);
+        std::memmove(m_data + i + 1, m_data + i, (m_size - i) * sizeof(T));
+        m_data[i] = v;
+        ++m_size;
     }
     void clear() { m_size = 0; }
     void reserve(size_t n) {
