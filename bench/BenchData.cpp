@@ -10,8 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <random>
+#include <vector>
 
 namespace BenchData {
 
@@ -60,19 +64,35 @@ qint64 fileSize(const QString& path) {
     return QFileInfo(path).size();
 }
 
-std::map<std::string, double>& times() {
-    static std::map<std::string, double> t;
-    return t;
+namespace {
+std::map<std::string, std::vector<double>>& samples() {
+    static std::map<std::string, std::vector<double>> s;
+    return s;
+}
+
+std::optional<double> median(const std::string& name) {
+    const auto found = samples().find(name);
+    if (found == samples().end() || found->second.empty())
+        return std::nullopt;
+    std::vector<double> v = found->second;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+} // namespace
+
+void record(const std::string& name, double ms) {
+    samples()[name].push_back(ms);
 }
 
 void printRatio(const char* label, const std::string& ours, const std::string& base,
                 double target) {
-    const auto a = times().find(ours), b = times().find(base);
-    if (a == times().end() || b == times().end())
+    const std::optional<double> a = median(ours), b = median(base);
+    if (!a || !b)
         return;
-    const double ratio = a->second / b->second;
-    std::printf("%-44s %10.2f ms / %10.2f ms = %5.2f  (target <= %.2f) %s\n", label, a->second,
-                b->second, ratio, target, ratio <= target ? "ok" : "MISSED");
+    const double ratio = *a / *b;
+    std::printf("%-44s %10.3f ms / %10.3f ms = %5.2f  (target <= %.2f) %s\n", label, *a, *b,
+                ratio, target, ratio <= target ? "ok" : "MISSED");
 }
 
 } // namespace BenchData

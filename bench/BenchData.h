@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <map>
 #include <string>
 
 // Data files with large journals, made once and kept in the build folder.
@@ -14,8 +13,10 @@ QByteArray key();
 QString journalFile(int entries);
 qint64 fileSize(const QString& path);
 
-// Real times of the benchmarks that ran, by name, in milliseconds.
-std::map<std::string, double>& times();
+// Times of the benchmarks that ran, by name, in milliseconds. A name that ran more than
+// once (rounds taken in turn with what it is compared with, so that a slow spell of the
+// disk falls on both) counts with its median.
+void record(const std::string& name, double ms);
 void printRatio(const char* label, const std::string& ours, const std::string& base, double target);
 
 } // namespace BenchData

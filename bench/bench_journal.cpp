@@ -38,9 +38,11 @@ class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                BenchData::times()[r.run_name.function_name + "/" + r.run_name.args] =
-                    r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration) {
+                const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+                BenchData::record(name, r.GetAdjustedRealTime());
+                BenchData::record(name + "/cpu", r.GetAdjustedCPUTime());
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -293,23 +295,27 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     for (int n : {1000, 100000, 1000000})
         journalFile(n); // made before any timing
-    for (int n : {1000, 1000000}) {
-        benchmark::RegisterBenchmark("AddEntry", addEntry)
-            ->Arg(n)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(200);
-        benchmark::RegisterBenchmark("EditEntry", editEntry)
-            ->Arg(n)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(100);
-        benchmark::RegisterBenchmark("StoreEdit", storeEdit)
-            ->Arg(n)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(100);
-        benchmark::RegisterBenchmark("DeleteEntry", deleteEntry)
-            ->Arg(n)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(100);
+    // Each change commits with a sync of the disk, whose time wanders by a millisecond:
+    // the sizes take turns, five rounds, and the ratios compare medians.
+    for (int round = 0; round < 5; ++round) {
+        for (int n : {1000, 1000000}) {
+            benchmark::RegisterBenchmark("AddEntry", addEntry)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(200);
+            benchmark::RegisterBenchmark("EditEntry", editEntry)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(100);
+            benchmark::RegisterBenchmark("StoreEdit", storeEdit)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(100);
+            benchmark::RegisterBenchmark("DeleteEntry", deleteEntry)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(100);
+        }
     }
     benchmark::RegisterBenchmark("QueryAllWindow", queryAllWindow)
         ->Arg(1000000)
@@ -369,6 +375,13 @@ int main(int argc, char** argv) {
                           "StoreEdit/1000", 1.2);
     BenchData::printRatio("Delete at 1000000 vs delete at 1000", "DeleteEntry/1000000",
                           "DeleteEntry/1000", 1.2);
+    // The same, processor time only: what the program does, without waiting for the disk.
+    BenchData::printRatio("  processor time alone, add", "AddEntry/1000000/cpu",
+                          "AddEntry/1000/cpu", 1.2);
+    BenchData::printRatio("  processor time alone, edit", "EditEntry/1000000/cpu",
+                          "EditEntry/1000/cpu", 1.2);
+    BenchData::printRatio("  processor time alone, delete", "DeleteEntry/1000000/cpu",
+                          "DeleteEntry/1000/cpu", 1.2);
     BenchData::printRatio("Query window over all vs add, 1000000", "QueryAllWindow/1000000",
                           "AddEntry/1000000", 5.0);
     queryMemory();
