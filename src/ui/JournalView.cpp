@@ -1,6 +1,7 @@
 #include "JournalView.h"
 
 #include "JournalModel.h"
+#include "JournalViewAccessible.h"
 #include "Twips.h"
 
 #include <QAccessible>
@@ -15,6 +16,7 @@
 JournalView::JournalView(QWidget* parent)
     : QAbstractItemView(parent), m_header(new QHeaderView(Qt::Horizontal, this)),
       m_rowHeight(fontMetrics().height() + 4) {
+    installJournalViewAccessibility();
     m_header->setSectionsClickable(false);
     m_header->setHighlightSections(false);
     m_header->setStretchLastSection(false);
@@ -309,10 +311,11 @@ void JournalView::contentsChanged() {
 
 void JournalView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QAbstractItemView::currentChanged(current, previous);
-    // A screen reader follows the focus to the cell it lands on.
+    // A screen reader follows the focus to the cell it lands on (its children start with
+    // the row of column captions).
     if (QAccessible::isActive() && current.isValid() && hasFocus()) {
         QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(current.row() * model()->columnCount(rootIndex()) + current.column());
+        focus.setChild((current.row() + 1) * model()->columnCount(rootIndex()) + current.column());
         QAccessible::updateAccessibility(&focus);
     }
 }
