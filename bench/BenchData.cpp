@@ -91,8 +91,8 @@ void printRatio(const char* label, const std::string& ours, const std::string& b
     if (!a || !b)
         return;
     const double ratio = *a / *b;
-    std::printf("%-44s %10.3f ms / %10.3f ms = %5.2f  (target <= %.2f) %s\n", label, *a, *b,
-                ratio, target, ratio <= target ? "ok" : "MISSED");
+    std::printf("%-44s %10.3f ms / %10.3f ms = %5.2f  (target <= %.2f) %s\n", label, *a, *b, ratio,
+                target, ratio <= target ? "ok" : "MISSED");
 }
 
 } // namespace BenchData

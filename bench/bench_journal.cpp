@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "JournalView.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include "JournalView.h"
 #include <QTemporaryDir>
 #include <QTest>
 

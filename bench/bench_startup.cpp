@@ -15,13 +15,13 @@
 #include "Sqlite.h"
 #include "Startup.h"
 
+#include "JournalView.h"
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include "JournalView.h"
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -45,7 +45,7 @@ void Journal::place(size_t s, const QByteArrayView (&fields)[FieldCount]) {
         m_text.append(fields[f].data(), size_t(fields[f].size()));
         m_ends[s * FieldCount + size_t(f)] = quint32(m_text.size());
     }
-    widenTimes(fields[Time]);
+    widenTimes(s);
 }
 
 // Every row is still listed when the sum no longer fits; only the total is lost.
@@ -58,16 +58,17 @@ void Journal::count(qsizetype row, bool add) {
     count(kindCode(row), cents(row), add);
 }
 
-void Journal::widenTimes(QByteArrayView t) {
+void Journal::widenTimes(size_t s) {
+    const Span t{m_starts[s], m_ends[s * FieldCount + Time]};
     if (!m_haveTimes) {
-        m_earliest = m_latest = t.toByteArray();
+        m_earliest = m_latest = t;
         m_haveTimes = true;
         return;
     }
-    if (t < QByteArrayView(m_earliest))
-        m_earliest = t.toByteArray();
-    if (QByteArrayView(m_latest) < t)
-        m_latest = t.toByteArray();
+    if (textAt(t) < textAt(m_earliest))
+        m_earliest = t;
+    if (textAt(m_latest) < textAt(t))
+        m_latest = t;
 }
 
 bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
@@ -84,7 +85,7 @@ bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
         m_text.append(f.data(), size_t(f.size()));
         m_ends.push_back(quint32(m_text.size()));
     }
-    widenTimes(fields[Time]);
+    widenTimes(m_ids.size() - 1);
     count(m_kinds[m_kinds.size() - 1], Money::parseStored(fields[Amount]), true);
     return true;
 }
@@ -149,8 +150,7 @@ void Journal::clear() {
     m_ends.clear();
     m_goneLiveBefore.clear();
     m_text.clear();
-    m_earliest.clear();
-    m_latest.clear();
+    m_earliest = m_latest = Span();
     m_haveTimes = false;
     m_totalCents = 0;
     m_totalOverflowed = false;
@@ -163,4 +163,9 @@ void Journal::reserve(qsizetype rows) {
     m_starts.reserve(size_t(rows));
     m_ends.reserve(size_t(rows) * FieldCount);
     m_text.reserve(size_t(rows) * 48); // a typical entry's texts; squeeze() trims the rest
+    // All of it is written next, in one go.
+    m_ids.prefault();
+    m_starts.prefault();
+    m_ends.prefault();
+    m_text.prefault();
 }

@@ -49,14 +49,15 @@ public:
 
     // Time stamps no entry lies before or after (they may be wider after changes); a query
     // whose range holds both takes every row without looking at each.
-    QByteArrayView earliestTime() const { return m_earliest; }
-    QByteArrayView latestTime() const { return m_latest; }
+    QByteArrayView earliestTime() const { return textAt(m_earliest); }
+    QByteArrayView latestTime() const { return textAt(m_latest); }
 
     // Hands back the spare room that growing left behind.
     void squeeze();
     qsizetype memoryBytes() const;
     void clear();
-    // Room for about this many rows, to spare the growing on a large load.
+    // Room for about this many rows, to spare the growing on a large load; squeeze()
+    // once it is done.
     void reserve(qsizetype rows);
 
 private:
@@ -72,17 +73,25 @@ private:
         return size_t(row) + size_t(std::upper_bound(first, last, quint32(row)) - first);
     }
     void place(size_t slot, const QByteArrayView (&fields)[FieldCount]);
-    void widenTimes(QByteArrayView t);
+    // Where a text lies in the block; it stays there until the journal is cleared.
+    struct Span {
+        quint32 begin = 0, end = 0;
+    };
+    QByteArrayView textAt(Span t) const {
+        return QByteArrayView(m_text.data() + t.begin, qsizetype(t.end - t.begin));
+    }
+    // Takes in the time stamp of the entry in this slot.
+    void widenTimes(size_t slot);
     void count(qsizetype row, bool add);
     void count(KindCode kind, qint64 cents, bool add);
 
-    PodBuffer<qint64> m_ids;     // per entry
-    PodBuffer<KindCode> m_kinds; // per entry: its kind text, as a code
-    PodBuffer<quint32> m_starts; // per entry: where its first text begins
-    PodBuffer<quint32> m_ends;   // FieldCount per entry: where each text ends
+    PodBuffer<qint64> m_ids;             // per entry
+    PodBuffer<KindCode> m_kinds;         // per entry: its kind text, as a code
+    PodBuffer<quint32> m_starts;         // per entry: where its first text begins
+    PodBuffer<quint32> m_ends;           // FieldCount per entry: where each text ends
     PodBuffer<quint32> m_goneLiveBefore; // per deleted entry: the rows before it, ascending
     PodBuffer<char> m_text;
-    QByteArray m_earliest, m_latest;
+    Span m_earliest, m_latest;
     bool m_haveTimes = false;
     qint64 m_totalCents = 0;
     bool m_totalOverflowed = false;

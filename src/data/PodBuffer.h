@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 // A growable array of plain values on malloc/realloc. Large blocks grow and shrink by
 // remapping pages instead of copying them, which matters when a million journal rows
@@ -65,6 +70,18 @@ public:
             reallocTo(n);
     }
     void squeeze() { reallocTo(m_size); }
+    // Makes the system map every page of the room now, in one call, instead of one fault
+    // per 4 KiB page as a load fills it: the faults cost more than the reading. A hint
+    // that changes nothing where the system does not take it.
+    void prefault() {
+#ifdef MADV_POPULATE_WRITE
+        constexpr uintptr_t kPage = 4096;
+        const uintptr_t begin = (uintptr_t(m_data) + kPage - 1) & ~(kPage - 1);
+        const uintptr_t end = (uintptr_t(m_data) + m_cap * sizeof(T)) & ~(kPage - 1);
+        if (m_data && end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+    }
 
 private:
     void grow(size_t need) {

@@ -40,8 +40,8 @@ void JournalView::setModel(QAbstractItemModel* model) {
     QAbstractItemView::setModel(model);
     m_header->setModel(model);
     if (model)
-        m_rowsRemoved = connect(model, &QAbstractItemModel::rowsRemoved, this,
-                                &JournalView::contentsChanged);
+        m_rowsRemoved =
+            connect(model, &QAbstractItemModel::rowsRemoved, this, &JournalView::contentsChanged);
     contentsChanged();
 }
 
@@ -272,10 +272,10 @@ void JournalView::updateGeometries() {
     if (m_inGeometry)
         return;
     m_inGeometry = true;
-    const int headerHeight =
-        m_header->isHidden() ? 0
-                             : std::clamp(m_header->sizeHint().height(), m_header->minimumHeight(),
-                                          m_header->maximumHeight());
+    const int headerHeight = m_header->isHidden()
+                                 ? 0
+                                 : std::clamp(m_header->sizeHint().height(),
+                                              m_header->minimumHeight(), m_header->maximumHeight());
     setViewportMargins(0, headerHeight, 0, 0);
     const QRect area = viewport()->geometry();
     m_header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);

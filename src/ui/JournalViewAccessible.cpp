@@ -22,9 +22,7 @@ public:
                m_column < m_view->model()->columnCount();
     }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return m_view ? m_view->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
         return QAccessible::queryAccessibleInterface(m_view.data());
     }
@@ -64,10 +62,12 @@ public:
         QAccessible::State s;
         if (!isValid())
             return s;
-        const QRect shown = m_row < 0 ? m_view->horizontalHeader()->rect() : m_view->viewport()->rect();
-        const QRect r = m_row < 0 ? QRect(m_view->horizontalHeader()->sectionViewportPosition(m_column), 0,
-                                          m_view->horizontalHeader()->sectionSize(m_column), 1)
-                                  : m_view->visualRect(m_view->model()->index(m_row, m_column));
+        const QRect shown =
+            m_row < 0 ? m_view->horizontalHeader()->rect() : m_view->viewport()->rect();
+        const QRect r = m_row < 0
+                            ? QRect(m_view->horizontalHeader()->sectionViewportPosition(m_column),
+                                    0, m_view->horizontalHeader()->sectionSize(m_column), 1)
+                            : m_view->visualRect(m_view->model()->index(m_row, m_column));
         if (!shown.intersects(r))
             s.invisible = s.offscreen = true;
         if (m_row >= 0) {
@@ -75,7 +75,8 @@ public:
             s.focusable = true;
             s.selected = isSelected();
             const QModelIndex current = m_view->currentIndex();
-            s.focused = m_view->hasFocus() && current.row() == m_row && current.column() == m_column;
+            s.focused =
+                m_view->hasFocus() && current.row() == m_row && current.column() == m_column;
         }
         return s;
     }

@@ -7,12 +7,12 @@
 #include "SingleInstance.h"
 #include "Startup.h"
 
+#include "JournalView.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include "JournalView.h"
 #include <QtTest>
 
 class TestLogon : public QObject {

@@ -94,8 +94,8 @@ private slots:
         }
 
         // A query over the journal so changed picks what a filter of the plain list picks.
-        const JournalSelection s = selectRange(j, QDate(2026, 2, 5), QDate(2026, 2, 20),
-                                               EntryKind::Sell);
+        const JournalSelection s =
+            selectRange(j, QDate(2026, 2, 5), QDate(2026, 2, 20), EntryKind::Sell);
         QList<qint64> wanted;
         for (const JournalEntry& e : expected)
             if (e.kind == kSell && e.time >= QStringLiteral("2026-02-05 00:00:00") &&

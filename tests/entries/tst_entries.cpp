@@ -6,6 +6,7 @@
 #include "JournalModel.h"
 #include "Msg.h"
 
+#include "JournalView.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include "JournalView.h"
 #include <QTextEdit>
 #include <QtTest>
 

@@ -5,6 +5,7 @@
 #include "Msg.h"
 #include "frmAbout.h"
 
+#include "JournalView.h"
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include "JournalView.h"
 #include <QtTest>
 
 namespace {

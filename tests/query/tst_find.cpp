@@ -10,6 +10,7 @@
 #include "SaveFile.h"
 #include "Twips.h"
 
+#include "JournalView.h"
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -24,7 +25,6 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include "JournalView.h"
 #include <QTimer>
 #include <QtTest>
 

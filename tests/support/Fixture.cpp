@@ -5,8 +5,8 @@
 #include "FrmMain.h"
 #include "Sqlite.h"
 
-#include <QApplication>
 #include "JournalView.h"
+#include <QApplication>
 #include <QtTest>
 
 #include <sys/stat.h>

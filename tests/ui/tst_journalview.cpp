@@ -159,7 +159,8 @@ private slots:
         QVERIFY(table->isRowSelected(998));
         QVERIFY(cell->state().selected);
         QVERIFY(!cell->state().invisible); // scrolled into view
-        QVERIFY(cell->state().focused == (f.view->currentIndex().column() == JournalModel::ColItem));
+        QVERIFY(cell->state().focused ==
+                (f.view->currentIndex().column() == JournalModel::ColItem));
         QCOMPARE(table->selectedRows(), QList<int>{998});
         f.model.remove(0);
         QCOMPARE(table->rowCount(), 999);

@@ -14,6 +14,7 @@
 #include "Msg.h"
 #include "QtTexts.h"
 
+#include "JournalView.h"
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include "JournalView.h"
 #include <QtTest>
 
 namespace {
