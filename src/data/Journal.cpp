@@ -129,6 +129,7 @@ void Journal::remove(qsizetype row) {
 }
 
 void Journal::squeeze() {
+    mapAhead(false);
     m_ids.squeeze();
     m_kinds.squeeze();
     m_starts.squeeze();
@@ -163,9 +164,12 @@ void Journal::reserve(qsizetype rows) {
     m_starts.reserve(size_t(rows));
     m_ends.reserve(size_t(rows) * FieldCount);
     m_text.reserve(size_t(rows) * 48); // a typical entry's texts; squeeze() trims the rest
-    // All of it is written next, in one go.
-    m_ids.prefault();
-    m_starts.prefault();
-    m_ends.prefault();
-    m_text.prefault();
+    mapAhead(true);                    // all filled next, in one go
+}
+
+void Journal::mapAhead(bool on) {
+    m_ids.mapAhead(on);
+    m_starts.mapAhead(on);
+    m_ends.mapAhead(on);
+    m_text.mapAhead(on);
 }

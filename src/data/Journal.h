@@ -80,6 +80,7 @@ private:
     QByteArrayView textAt(Span t) const {
         return QByteArrayView(m_text.data() + t.begin, qsizetype(t.end - t.begin));
     }
+    void mapAhead(bool on);
     // Takes in the time stamp of the entry in this slot.
     void widenTimes(size_t slot);
     void count(qsizetype row, bool add);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,8 @@ public:
         if (m_size == m_cap)
             grow(m_size + 1);
         m_data[m_size++] = v;
+        if (m_mapAhead && m_size * sizeof(T) > m_mapped)
+            mapMore();
     }
     void append(const T* p, size_t n) {
         if (n == 0)
@@ -54,6 +57,8 @@ public:
             grow(m_size + n);
         std::memcpy(m_data + m_size, p, n * sizeof(T));
         m_size += n;
+        if (m_mapAhead && m_size * sizeof(T) > m_mapped)
+            mapMore();
     }
     T& operator[](size_t i) { return m_data[i]; }
     // Puts v before element i; what follows moves down by one.
@@ -70,17 +75,13 @@ public:
             reallocTo(n);
     }
     void squeeze() { reallocTo(m_size); }
-    // Makes the system map every page of the room now, in one call, instead of one fault
-    // per 4 KiB page as a load fills it: the faults cost more than the reading. A hint
-    // that changes nothing where the system does not take it.
-    void prefault() {
-#ifdef MADV_POPULATE_WRITE
-        constexpr uintptr_t kPage = 4096;
-        const uintptr_t begin = (uintptr_t(m_data) + kPage - 1) & ~(kPage - 1);
-        const uintptr_t end = (uintptr_t(m_data) + m_cap * sizeof(T)) & ~(kPage - 1);
-        if (m_data && end > begin)
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#endif
+    // While a large block is filled from end to end, as a load does, the system is asked
+    // to map the pages just ahead of the end 8 MiB at a time, in one call each, instead of
+    // taking one fault per 4 KiB page: the faults cost more than the reading. Only a hint;
+    // nothing changes where the system does not take it.
+    void mapAhead(bool on) {
+        m_mapAhead = on;
+        m_mapped = m_size * sizeof(T);
     }
 
 private:
@@ -102,7 +103,22 @@ private:
         m_cap = cap;
     }
 
+    void mapMore() {
+        constexpr uintptr_t kPage = 4096, kStep = uintptr_t(8) << 20;
+        const uintptr_t start = uintptr_t(m_data);
+        const uintptr_t written = start + m_size * sizeof(T);
+        const uintptr_t until = std::min(start + m_cap * sizeof(T), written + kStep);
+#ifdef MADV_POPULATE_WRITE
+        const uintptr_t from = (written + kPage - 1) & ~(kPage - 1), to = until & ~(kPage - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+        m_mapped = until - start;
+    }
+
     T* m_data = nullptr;
     size_t m_size = 0;
     size_t m_cap = 0;
+    bool m_mapAhead = false;
+    size_t m_mapped = 0; // bytes from the start already asked to be mapped
 };
