@@ -104,6 +104,19 @@ int main(int argc, char** argv) {
         kindPicked = s.size();
     });
 
+    // The same pass over a journal that has had entries deleted since it was read: each
+    // row is then found past the gone ones.
+    Result<Journal> changed = store.loadJournal();
+    if (!changed)
+        qFatal("%s", qPrintable(changed.error()));
+    for (int i = 0; i < 100; ++i)
+        changed->remove(changed->size() * i / 100);
+    qsizetype afterDeletesPicked = 0;
+    const double afterDeletes = bestMs([&] {
+        const JournalSelection s = selectRange(*changed, from, end);
+        afterDeletesPicked = s.size();
+    });
+
     std::printf("%d entries\n", entries);
     std::printf("  file query of every row      %8.1f ms (%lld rows)\n", fileQuery,
                 qlonglong(fileRows));
@@ -118,5 +131,7 @@ int main(int argc, char** argv) {
     std::printf("  query pass, totals by kind   %8.1f ms (%lld rows)\n", withKinds,
                 qlonglong(kindPicked));
     std::printf("  by kind / one total          %8.2f   (target <= 1.1)\n", withKinds / baseline);
+    std::printf("  the same after 100 deletes   %8.1f ms (%lld rows, %.2f of before)\n",
+                afterDeletes, qlonglong(afterDeletesPicked), afterDeletes / withKinds);
     return 0;
 }

@@ -4,15 +4,14 @@
 
 #include <limits>
 
-QByteArrayView Journal::utf8(qsizetype row, int field) const {
-    const size_t s = slot(row);
+QByteArrayView Journal::utf8At(size_t s, int field) const {
     const size_t i = s * FieldCount + size_t(field);
     const quint32 begin = field == 0 ? m_starts[s] : m_ends[i - 1];
     return QByteArrayView(m_text.data() + begin, qsizetype(m_ends[i] - begin));
 }
 
-qint64 Journal::cents(qsizetype row) const {
-    return Money::parseStored(utf8(row, Amount));
+qint64 Journal::centsAt(size_t place) const {
+    return Money::parseStored(utf8At(place, Amount));
 }
 
 JournalEntry Journal::entry(qsizetype row) const {
@@ -21,17 +20,13 @@ JournalEntry Journal::entry(qsizetype row) const {
 }
 
 qsizetype Journal::rowOf(qint64 id) const {
-    // Through the entries in place order, stepping over the gone ones.
-    size_t gone = 0;
-    for (size_t s = 0; s < m_ids.size(); ++s) {
-        if (gone < m_goneLiveBefore.size() && s == m_goneLiveBefore[gone] + gone) {
-            ++gone;
-            continue;
-        }
-        if (m_ids[s] == id)
-            return qsizetype(s - gone);
-    }
-    return -1;
+    qsizetype found = -1;
+    forEachRow([&](qsizetype row, size_t place) {
+        if (m_ids[place] == id)
+            found = row;
+        return found < 0;
+    });
+    return found;
 }
 
 bool Journal::fits(qsizetype addedBytes) const {

@@ -20,15 +20,35 @@ public:
 
     qsizetype size() const { return qsizetype(m_ids.size() - m_goneLiveBefore.size()); }
     qint64 id(qsizetype row) const { return m_ids[slot(row)]; }
-    QByteArrayView utf8(qsizetype row, int field) const;
+    QByteArrayView utf8(qsizetype row, int field) const { return utf8At(slot(row), field); }
     QString text(qsizetype row, int field) const { return QString::fromUtf8(utf8(row, field)); }
     JournalEntry entry(qsizetype row) const;
     // Which of the two kinds the row's kind text names.
     KindCode kindCode(qsizetype row) const { return m_kinds[slot(row)]; }
     // The row's amount in cents; an amount that is no number counts as 0.
-    qint64 cents(qsizetype row) const;
+    qint64 cents(qsizetype row) const { return centsAt(slot(row)); }
     // The row of the entry with this id, or -1.
     qsizetype rowOf(qint64 id) const;
+
+    // For a pass over every row: calls f(row, place) for each row in order, at a constant
+    // cost per row however many entries were deleted, until f returns false. The readers
+    // below take the place and spare the search for it.
+    template <class F> void forEachRow(F&& f) const {
+        size_t gone = 0;
+        qsizetype row = 0;
+        for (size_t place = 0; place < m_ids.size(); ++place) {
+            if (gone < m_goneLiveBefore.size() && place == m_goneLiveBefore[gone] + gone) {
+                ++gone;
+                continue;
+            }
+            if (!f(row++, place))
+                return;
+        }
+    }
+    qint64 idAt(size_t place) const { return m_ids[place]; }
+    KindCode kindCodeAt(size_t place) const { return m_kinds[place]; }
+    QByteArrayView utf8At(size_t place, int field) const;
+    qint64 centsAt(size_t place) const;
 
     // False when the texts no longer fit the 4 GiB block; nothing is added then.
     bool fits(qsizetype addedBytes) const;

@@ -23,20 +23,21 @@ JournalSelection selectRange(const Journal& journal, const QDate& from, const QD
     }
     qint64 total = 0;
     bool overflow = false;
-    for (qsizetype row = 0; row < journal.size(); ++row) {
-        const KindCode rowKind = journal.kindCode(row);
+    journal.forEachRow([&](qsizetype row, size_t place) {
+        const KindCode rowKind = journal.kindCodeAt(place);
         if (kind && rowKind != wanted)
-            continue;
+            return true;
         if (!everyTime) {
-            const QByteArrayView t = journal.utf8(row, Journal::Time);
+            const QByteArrayView t = journal.utf8At(place, Journal::Time);
             if (t < QByteArrayView(lo) || QByteArrayView(hi) < t)
-                continue;
+                return true;
         }
         s.m_rows.push_back(quint32(row));
-        const qint64 cents = journal.cents(row);
+        const qint64 cents = journal.centsAt(place);
         overflow = overflow || !Money::addChecked(total, cents);
         s.m_kindTotals.count(rowKind, cents);
-    }
+        return true;
+    });
     s.m_totalOverflowed = overflow;
     s.m_totalCents = overflow ? 0 : total;
     s.m_rows.squeeze();
