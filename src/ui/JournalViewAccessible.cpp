@@ -46,14 +46,8 @@ public:
     QRect rect() const override {
         if (!isValid())
             return {};
-        if (m_row < 0) {
-            QHeaderView* header = m_view->horizontalHeader();
-            const QRect r(header->sectionViewportPosition(m_column), 0,
-                          header->sectionSize(m_column), header->height());
-            return QRect(header->viewport()->mapToGlobal(r.topLeft()), r.size());
-        }
-        const QRect r = m_view->visualRect(m_view->model()->index(m_row, m_column));
-        return QRect(m_view->viewport()->mapToGlobal(r.topLeft()), r.size());
+        const QRect r = place();
+        return QRect(area()->mapToGlobal(r.topLeft()), r.size());
     }
     QAccessible::Role role() const override {
         return m_row < 0 ? QAccessible::ColumnHeader : QAccessible::Cell;
@@ -62,13 +56,7 @@ public:
         QAccessible::State s;
         if (!isValid())
             return s;
-        const QRect shown =
-            m_row < 0 ? m_view->horizontalHeader()->rect() : m_view->viewport()->rect();
-        const QRect r = m_row < 0
-                            ? QRect(m_view->horizontalHeader()->sectionViewportPosition(m_column),
-                                    0, m_view->horizontalHeader()->sectionSize(m_column), 1)
-                            : m_view->visualRect(m_view->model()->index(m_row, m_column));
-        if (!shown.intersects(r))
+        if (!area()->rect().intersects(place()))
             s.invisible = s.offscreen = true;
         if (m_row >= 0) {
             s.selectable = true;
@@ -99,6 +87,18 @@ public:
     QAccessibleInterface* table() const override { return parent(); }
 
 private:
+    // The widget the cell is drawn in (the header's for a caption), and its place there.
+    QWidget* area() const {
+        return m_row < 0 ? m_view->horizontalHeader()->viewport() : m_view->viewport();
+    }
+    QRect place() const {
+        if (m_row >= 0)
+            return m_view->visualRect(m_view->model()->index(m_row, m_column));
+        const QHeaderView* header = m_view->horizontalHeader();
+        return QRect(header->sectionViewportPosition(m_column), 0, header->sectionSize(m_column),
+                     header->height());
+    }
+
     QPointer<JournalView> m_view;
     int m_row, m_column;
 };
