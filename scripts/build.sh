@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures (once) and builds Quillory, its tools, tests and benchmarks into build/.
+# Configures (once) and builds into build/: the targets named on the command line, or
+# everything (the program, its tools, tests and benchmarks) when none is named.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -7,4 +8,6 @@ build="$root/build"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
