@@ -13,7 +13,7 @@
 #include "JournalModel.h"
 #include "Msg.h"
 #include "Sqlite.h"
-#include "Store.h"
+#include "Stores.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,11 +61,11 @@ void rawScanAll(benchmark::State& state) {
 
 void loadJournal(benchmark::State& state) {
     const QString path = journalFile(int(state.range(0)));
-    Store store(path, BenchData::key());
+    Stores store(path, BenchData::key());
     JournalModel model;
-    (void)store.ConnectData();
+    (void)store.session.ConnectData();
     for (auto _ : state) {
-        Result<Journal> j = store.loadJournal();
+        Result<Journal> j = store.journal.loadJournal();
         if (!j) {
             state.SkipWithError(qPrintable(j.error()));
             break;
@@ -91,10 +91,10 @@ void rawScanPcon(benchmark::State& state) {
 }
 
 void journalTotal(benchmark::State& state) {
-    Store store(journalFile(int(state.range(0))), BenchData::key());
-    (void)store.ConnectData();
+    Stores store(journalFile(int(state.range(0))), BenchData::key());
+    (void)store.session.ConnectData();
     for (auto _ : state) {
-        Result<qint64> total = store.journalTotalCents();
+        Result<qint64> total = store.journal.journalTotalCents();
         benchmark::DoNotOptimize(total.ok());
     }
 }
@@ -123,11 +123,11 @@ void rawIndexedMonth(benchmark::State& state) {
 }
 
 void query(benchmark::State& state, QDate from, QDate to) {
-    Store store(journalFile(int(state.range(0))), BenchData::key());
+    Stores store(journalFile(int(state.range(0))), BenchData::key());
     JournalModel model;
-    (void)store.ConnectData();
+    (void)store.session.ConnectData();
     for (auto _ : state) {
-        Result<Journal> j = store.findRange(from, to);
+        Result<Journal> j = store.journal.findRange(from, to);
         if (!j) {
             state.SkipWithError(qPrintable(j.error()));
             break;
@@ -147,7 +147,7 @@ void addEntry(benchmark::State& state) {
         state.SkipWithError("cannot copy the journal");
         return;
     }
-    Store store(path, BenchData::key());
+    Stores store(path, BenchData::key());
     FrmMain main(store);
     for (auto _ : state) {
         state.PauseTiming();
@@ -169,11 +169,11 @@ struct WorkingCopy {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("data.hdb"));
     bool ok = false;
-    std::unique_ptr<Store> store;
+    std::unique_ptr<Stores> store;
     std::unique_ptr<FrmMain> main;
     explicit WorkingCopy(int entries) {
         ok = QFile::copy(journalFile(entries), path);
-        store = std::make_unique<Store>(path, BenchData::key());
+        store = std::make_unique<Stores>(path, BenchData::key());
         main = std::make_unique<FrmMain>(*store);
     }
     JournalView* list() const { return main->findChild<JournalView*>("Lv"); }
@@ -208,7 +208,8 @@ void storeEdit(benchmark::State& state) {
     const qint64 id = w.list()->model()->rowCount() / 2 + 1;
     qint64 cents = 0;
     for (auto _ : state) {
-        const Result<Store::Edited> r = w.store->updateEntry(id, QString(), ++cents, QString());
+        const Result<JournalStore::Edited> r =
+            w.store->journal.updateEntry(id, QString(), ++cents, QString());
         benchmark::DoNotOptimize(r.ok());
     }
 }
@@ -271,13 +272,13 @@ void queryMemory() {
 // the second must not.
 void keyDerivedOnce() {
     const QString path = journalFile(100000);
-    Store store(path, BenchData::key());
+    Stores store(path, BenchData::key());
     QElapsedTimer t;
     t.start();
-    const Result<bool> first = store.checkLogon(QString());
+    const Result<bool> first = store.logon.checkLogon(QString());
     const double firstMs = double(t.nsecsElapsed()) / 1e6;
     t.restart();
-    const Result<bool> second = store.checkLogon(QString());
+    const Result<bool> second = store.logon.checkLogon(QString());
     const double secondMs = double(t.nsecsElapsed()) / 1e6;
     std::printf("password check, first in the run  %8.3f ms (%s)\n", firstMs,
                 first ? "ok" : qPrintable(first.error()));
@@ -371,7 +372,7 @@ int main(int argc, char** argv) {
                           1.2);
     BenchData::printRatio("Edit at 1000000 vs edit at 1000", "EditEntry/1000000", "EditEntry/1000",
                           1.2);
-    BenchData::printRatio("Store edit alone at 1000000 vs at 1000", "StoreEdit/1000000",
+    BenchData::printRatio("Stores edit alone at 1000000 vs at 1000", "StoreEdit/1000000",
                           "StoreEdit/1000", 1.2);
     BenchData::printRatio("Delete at 1000000 vs delete at 1000", "DeleteEntry/1000000",
                           "DeleteEntry/1000", 1.2);

@@ -8,7 +8,7 @@
 
 #include "BenchData.h"
 #include "DataFile.h"
-#include "Store.h"
+#include "Stores.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,28 +47,30 @@ void measure(int entries) {
             qFatal("cannot make %s", qPrintable(path));
         const QString one = QStringLiteral("第一个密码"), two = QStringLiteral("second one");
         {
-            Store store(path, BenchData::key());
-            best.logonSetting = std::min(
-                best.logonSetting, timed([&] { return store.checkLogon(QString()).value(); }));
+            Stores store(path, BenchData::key());
+            best.logonSetting =
+                std::min(best.logonSetting,
+                         timed([&] { return store.logon.checkLogon(QString()).value(); }));
             best.changeToPassword =
                 std::min(best.changeToPassword, timed([&] {
-                             return store.changePassword(QString(), one, one).value() ==
-                                    Store::PasswordOutcome::Changed;
+                             return store.logon.changePassword(QString(), one, one).value() ==
+                                    LogonStore::PasswordOutcome::Changed;
                          }));
         }
         {
-            Store store(path, BenchData::key());
+            Stores store(path, BenchData::key());
             best.refused =
-                std::min(best.refused, timed([&] { return !store.checkLogon(two).value(); }));
+                std::min(best.refused, timed([&] { return !store.logon.checkLogon(two).value(); }));
         }
         {
-            Store store(path, BenchData::key());
-            best.logonPassword =
-                std::min(best.logonPassword, timed([&] { return store.checkLogon(one).value(); }));
-            best.changePassword = std::min(best.changePassword, timed([&] {
-                                               return store.changePassword(one, two, two).value() ==
-                                                      Store::PasswordOutcome::Changed;
-                                           }));
+            Stores store(path, BenchData::key());
+            best.logonPassword = std::min(
+                best.logonPassword, timed([&] { return store.logon.checkLogon(one).value(); }));
+            best.changePassword =
+                std::min(best.changePassword, timed([&] {
+                             return store.logon.changePassword(one, two, two).value() ==
+                                    LogonStore::PasswordOutcome::Changed;
+                         }));
         }
     }
     std::printf("%9d entries (%6.1f MiB): logon without password %7.1f ms, with password "

@@ -15,7 +15,7 @@
 #include "Money.h"
 #include "PodBuffer.h"
 #include "Report.h"
-#include "Store.h"
+#include "Stores.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int entries = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
     const QString path = BenchData::journalFile(entries);
-    Store store(path, BenchData::key());
-    Result<Journal> loaded = store.loadJournal();
+    Stores store(path, BenchData::key());
+    Result<Journal> loaded = store.journal.loadJournal();
     if (!loaded)
         qFatal("%s", qPrintable(loaded.error()));
     const Journal& journal = *loaded;
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
 
     qsizetype fileRows = 0;
     const double fileQuery = bestMs([&] {
-        Result<Journal> found = store.findRange(from, to);
+        Result<Journal> found = store.journal.findRange(from, to);
         fileRows = found ? found->size() : -1;
     });
     qsizetype memoryRows = 0;
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
 
     // The same pass over a journal that has had entries deleted since it was read: each
     // row is then found past the gone ones.
-    Result<Journal> changed = store.loadJournal();
+    Result<Journal> changed = store.journal.loadJournal();
     if (!changed)
         qFatal("%s", qPrintable(changed.error()));
     for (int i = 0; i < 100; ++i)

@@ -13,7 +13,7 @@
 #include "BenchData.h"
 #include "DataFile.h"
 #include "Sqlite.h"
-#include "Store.h"
+#include "Stores.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,8 +34,8 @@ int check(const QString& data) {
     } catch (const SqlError& e) {
         integrity = e.detail();
     }
-    Store store(data, DataFile::key());
-    const Result<Journal> j = store.loadJournal();
+    Stores store(data, DataFile::key());
+    const Result<Journal> j = store.journal.loadJournal();
     if (!j) {
         std::printf("integrity=%s load failed: %s\n", qPrintable(integrity), qPrintable(j.error()));
         return 1;
@@ -66,19 +66,19 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("check") && a.size() == 3)
         return check(a[2]);
     if (mode == QLatin1String("wipe") && a.size() == 3) {
-        Store store(a[2], DataFile::key());
+        Stores store(a[2], DataFile::key());
         std::printf("ready\n");
         std::fflush(stdout);
-        const Status s = store.wipeAll();
+        const Status s = store.files.wipeAll();
         std::printf("%s\n", s ? "wiped" : qPrintable(s.error()));
         return s ? 0 : 1;
     }
     if (mode == QLatin1String("restore") && a.size() == 4) {
-        Store store(a[2], DataFile::key());
+        Stores store(a[2], DataFile::key());
         std::printf("ready\n");
         std::fflush(stdout);
         for (;;) {
-            if (const Status s = store.restoreFrom(a[3]); !s) {
+            if (const Status s = store.files.restoreFrom(a[3]); !s) {
                 std::fprintf(stderr, "%s\n", qPrintable(s.error()));
                 return 1;
             }

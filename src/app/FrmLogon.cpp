@@ -3,7 +3,6 @@
 #include "AppIcon.h"
 #include "Controls.h"
 #include "Msg.h"
-#include "Store.h"
 #include "Twips.h"
 
 #include <QApplication>
@@ -29,11 +28,11 @@ QPixmap sidePicture(QSize size) {
 }
 } // namespace
 
-FrmLogon::FrmLogon(Store& store, QWidget* parent)
+FrmLogon::FrmLogon(DataSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_store(store) {
+      m_logon(session) {
     setObjectName(QStringLiteral("FrmLogon"));
     setWindowTitle(QStringLiteral("登陆软件"));
     setWindowIcon(appIcon());
@@ -82,11 +81,11 @@ FrmLogon::FrmLogon(Store& store, QWidget* parent)
 
 void FrmLogon::logon() {
     std::optional<BusyCursor> busy(std::in_place);
-    const Result<bool> verdict = m_store.checkLogon(m_txtPwd->text());
+    const Result<bool> verdict = m_logon.checkLogon(m_txtPwd->text());
     busy.reset();
     if (verdict && *verdict) {
-        if (!m_store.logonNotice().isEmpty())
-            Msg::warn(this, m_store.logonNotice());
+        if (!m_logon.logonNotice().isEmpty())
+            Msg::warn(this, m_logon.logonNotice());
         emit accepted();
         close();
         return;

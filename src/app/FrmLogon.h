@@ -1,17 +1,19 @@
 #pragma once
 
+#include "LogonStore.h"
+
 #include <QWidget>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Store;
+class DataSession;
 
 // The logon window: asks for the password and hands over to the main window.
 class FrmLogon : public QWidget {
     Q_OBJECT
 public:
-    explicit FrmLogon(Store& store, QWidget* parent = nullptr);
+    explicit FrmLogon(DataSession& session, QWidget* parent = nullptr);
 
 signals:
     // The password was accepted; the window has closed itself.
@@ -20,7 +22,7 @@ signals:
 private:
     void logon();
 
-    Store& m_store;
+    LogonStore m_logon;
     QLineEdit* m_txtPwd;
     QPushButton* m_cmdOk;
     QPushButton* m_cmdExit;

@@ -1,11 +1,11 @@
 #include "Startup.h"
 
 #include "DataFile.h"
+#include "DataSession.h"
 #include "FrmLogon.h"
 #include "FrmMain.h"
 #include "Msg.h"
 #include "SingleInstance.h"
-#include "Store.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,15 +39,15 @@ bool Startup::start() {
         Msg::warn(nullptr, made.error());
         return false;
     }
-    m_store = std::make_unique<Store>(dataPath, DataFile::key());
-    m_logon = new FrmLogon(*m_store);
+    m_session = std::make_unique<DataSession>(dataPath, DataFile::key());
+    m_logon = new FrmLogon(*m_session);
     connect(m_logon, &FrmLogon::accepted, this, &Startup::showMainWindow);
     m_logon->show();
     return true;
 }
 
 void Startup::showMainWindow() {
-    m_main = std::make_unique<FrmMain>(*m_store);
+    m_main = std::make_unique<FrmMain>(*m_session);
     m_main->show();
     emit mainWindowShown();
 }

@@ -11,7 +11,7 @@
 
 class FrmMain;
 class SingleInstance;
-class Store;
+class DataSession;
 
 // From a start of the program to its main window: one running copy per data file, the
 // logon on that file (made first when it is the user's own and missing), then the main
@@ -42,7 +42,7 @@ private:
     DataFile::Location m_where;
     QString m_lockDir;
     std::unique_ptr<SingleInstance> m_instance;
-    std::unique_ptr<Store> m_store;
+    std::unique_ptr<DataSession> m_session;
     QPointer<FrmLogon> m_logon;
     std::unique_ptr<FrmMain> m_main;
 };

@@ -5,7 +5,6 @@
 #include "DialogSetup.h"
 #include "Money.h"
 #include "Msg.h"
-#include "Store.h"
 #include "Twips.h"
 
 #include <QComboBox>
@@ -23,8 +22,9 @@ const EntryFields::Places kPlaces = {twRect(180, 120, 4815, 2655),  twRect(120, 
                                      twRect(120, 1860, 1155, 255),  twRect(1380, 1860, 3135, 615)};
 } // namespace
 
-FrmEdit::FrmEdit(Store& store, const JournalEntry& entry, QWidget* parent)
-    : QDialog(parent), m_store(store), m_entry(entry), m_f(this, kPlaces, "TxtBz") {
+FrmEdit::FrmEdit(DataSession& session, const JournalEntry& entry, QWidget* parent)
+    : QDialog(parent), m_journal(session), m_names(session), m_entry(entry),
+      m_f(this, kPlaces, "TxtBz") {
     setUpDialog(this, "FrmEdit", QStringLiteral("修改数据"), 5130, 3405);
 
     m_cmdSave = makeButton(this, QStringLiteral("CmdSave"), QStringLiteral("保存(&S)"),
@@ -40,7 +40,7 @@ FrmEdit::FrmEdit(Store& store, const JournalEntry& entry, QWidget* parent)
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 
     const Result<QStringList> names =
-        m_store.itemNames(kindFromText(entry.kind).value_or(EntryKind::Sell));
+        m_names.itemNames(kindFromText(entry.kind).value_or(EntryKind::Sell));
     if (!names)
         Msg::warn(this, names.error());
     m_f.setItems(names ? names.value() : QStringList(), entry.item);
@@ -60,20 +60,20 @@ void FrmEdit::save() {
         m_f.amount->selectAll();
         return;
     }
-    const Result<Store::Edited> saved =
-        m_store.updateEntry(m_entry.id, m_f.item->currentText(), *cents, m_f.remark->toPlainText());
+    const Result<JournalStore::Edited> saved = m_journal.updateEntry(
+        m_entry.id, m_f.item->currentText(), *cents, m_f.remark->toPlainText());
     if (!saved) {
         Msg::warn(this, saved.error());
         return;
     }
     switch (saved->outcome) {
-    case Store::EditOutcome::Saved:
+    case JournalStore::EditOutcome::Saved:
         break;
-    case Store::EditOutcome::Gone:
+    case JournalStore::EditOutcome::Gone:
         Msg::show(this, QStringLiteral("找不到要修改的记录，它可能已被删除。"), Msg::kTitleInfo,
                   Msg::Icon::Warning);
         return;
-    case Store::EditOutcome::NotEditable:
+    case JournalStore::EditOutcome::NotEditable:
         Msg::show(this, QStringLiteral("这条记录的类型既不是买入也不是卖出，不能修改。"),
                   Msg::kTitleInfo, Msg::Icon::Warning);
         return;

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "ItemNameStore.h"
+#include "JournalStore.h"
+
 #include "EntryFields.h"
 #include "JournalEntry.h"
 
 #include <QDialog>
 
 class QPushButton;
-class Store;
 
 // Changes the item, amount and remark of one journal entry.
 class FrmEdit : public QDialog {
     Q_OBJECT
 public:
-    FrmEdit(Store& store, const JournalEntry& entry, QWidget* parent);
+    FrmEdit(DataSession& session, const JournalEntry& entry, QWidget* parent);
 
 signals:
     // The entry was saved; this is how it is stored now.
@@ -21,7 +23,8 @@ signals:
 private:
     void save();
 
-    Store& m_store;
+    JournalStore m_journal;
+    ItemNameStore m_names;
     JournalEntry m_entry;
     EntryFields m_f;
     QPushButton* m_cmdSave;

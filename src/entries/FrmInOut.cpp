@@ -7,7 +7,6 @@
 #include "Money.h"
 #include "Msg.h"
 #include "StateChange.h"
-#include "Store.h"
 #include "Twips.h"
 
 #include <QCheckBox>
@@ -54,8 +53,9 @@ bool amountKeyAllowed(const QKeyEvent* key) {
 }
 } // namespace
 
-FrmInOut::FrmInOut(Store& store, EntryKind kind, QWidget* parent)
-    : QDialog(parent), m_store(store), m_kind(kind), m_f(this, kPlaces, "Txtbz") {
+FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
+    : QDialog(parent), m_journal(session), m_names(session), m_options(session), m_kind(kind),
+      m_f(this, kPlaces, "Txtbz") {
     setUpDialog(this, "FrmInOut", QStringLiteral("添加买卖..."), 5040, 3600);
 
     m_f.amount->setText(QStringLiteral("0"));
@@ -92,12 +92,12 @@ void FrmInOut::load() {
     m_f.label[2]->setText(buy ? QStringLiteral("买入花费金额：")
                               : QStringLiteral("卖出物品金额："));
 
-    const Result<QStringList> names = m_store.itemNames(m_kind);
+    const Result<QStringList> names = m_names.itemNames(m_kind);
     if (!names)
         Msg::warn(this, names.error());
     else
         m_f.item->addItems(names.value());
-    const Result<bool> stay = m_store.flag(kOptionKey);
+    const Result<bool> stay = m_options.flag(kOptionKey);
     if (!stay)
         Msg::warn(this, stay.error());
     else
@@ -116,7 +116,7 @@ bool FrmInOut::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmInOut::storeOption(bool on) {
-    if (const Status s = m_store.setFlag(kOptionKey, on); !s)
+    if (const Status s = m_options.setFlag(kOptionKey, on); !s)
         Msg::warn(this, s.error());
 }
 
@@ -129,7 +129,7 @@ void FrmInOut::add() {
         return;
     }
     const Result<JournalEntry> entry =
-        m_store.addEntry(m_kind, m_f.item->currentText(), *cents, m_f.remark->toPlainText());
+        m_journal.addEntry(m_kind, m_f.item->currentText(), *cents, m_f.remark->toPlainText());
     if (!entry) {
         Msg::warn(this, entry.error()); // the dialog stays, with everything typed
         return;

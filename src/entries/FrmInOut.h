@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ItemNameStore.h"
+#include "JournalStore.h"
+#include "OptionStore.h"
+
 #include "EntryFields.h"
 #include "EntryKind.h"
 #include "JournalEntry.h"
@@ -8,13 +12,12 @@
 
 class QCheckBox;
 class QPushButton;
-class Store;
 
 // The new entry dialog, for buys or for sells.
 class FrmInOut : public QDialog {
     Q_OBJECT
 public:
-    FrmInOut(Store& store, EntryKind kind, QWidget* parent);
+    FrmInOut(DataSession& session, EntryKind kind, QWidget* parent);
 
     EntryKind kind() const { return m_kind; }
 
@@ -31,7 +34,9 @@ private:
     void storeOption(bool on);
     void resetForNext();
 
-    Store& m_store;
+    JournalStore m_journal;
+    ItemNameStore m_names;
+    OptionStore m_options;
     EntryKind m_kind;
     EntryFields m_f;
     QPushButton* m_cmdAdd;

@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "Clock.h"
 #include "Controls.h"
+#include "DataSession.h"
 #include "FrmEdit.h"
 #include "FrmFind.h"
 #include "FrmInOut.h"
@@ -12,7 +13,6 @@
 #include "KeyPreview.h"
 #include "Money.h"
 #include "Msg.h"
-#include "Store.h"
 #include "Twips.h"
 #include "frmAbout.h"
 
@@ -41,7 +41,8 @@ QWidget* buttonBox(QWidget* parent, int index, QRect box, QPushButton* button, Q
 
 } // namespace
 
-FrmMain::FrmMain(Store& store, QWidget* parent) : QWidget(parent), m_store(store) {
+FrmMain::FrmMain(DataSession& session, QWidget* parent)
+    : QWidget(parent), m_session(session), m_journalStore(session) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Quillory"));
     setWindowIcon(appIcon());
@@ -224,7 +225,7 @@ void FrmMain::layoutWindow() {
 }
 
 bool FrmMain::LoadJournal() {
-    Result<Journal> journal = m_store.loadJournal();
+    Result<Journal> journal = m_journalStore.loadJournal();
     if (!journal) {
         // Rows of a file that is gone, or a total without its rows, would mislead.
         m_loaded = false;
@@ -263,7 +264,7 @@ void FrmMain::clearJournal() {
 }
 
 bool FrmMain::ShowJournalTotal() {
-    const Result<qint64> total = m_store.journalTotalCents();
+    const Result<qint64> total = m_journalStore.journalTotalCents();
     if (!total) {
         Msg::warn(this, total.error());
         return false;
@@ -283,7 +284,7 @@ void FrmMain::tick() {
 bool FrmMain::listIsTheFilesJournal() {
     // Only a list read whole, that no other program has changed since, is carried on from
     // one change to the next; an out-of-range total is only counted again by reading.
-    return m_loaded && !m_model->totalOverflowed() && !m_store.journalChangedSinceLoad();
+    return m_loaded && !m_model->totalOverflowed() && !m_session.journalChangedSinceLoad();
 }
 
 void FrmMain::appendEntry(const JournalEntry& entry) {
@@ -348,7 +349,7 @@ void FrmMain::openDialog(QDialog* dialog) {
 }
 
 void FrmMain::openEntryDialog(EntryKind kind) {
-    auto* dialog = new FrmInOut(m_store, kind, this);
+    auto* dialog = new FrmInOut(m_session, kind, this);
     connect(dialog, &FrmInOut::entryAdded, this, &FrmMain::appendEntry);
     openDialog(dialog);
 }
@@ -358,14 +359,15 @@ void FrmMain::cmdFind() {
         return;
     emit commandStarted(QStringLiteral("CmdFind"));
     // The query picks from the list in memory while that is the file's journal.
-    openDialog(new FrmFind(m_store, listIsTheFilesJournal() ? &m_model->journal() : nullptr, this));
+    openDialog(
+        new FrmFind(m_session, listIsTheFilesJournal() ? &m_model->journal() : nullptr, this));
 }
 
 void FrmMain::cmdSet() {
     if (dialogOpen())
         return;
     emit commandStarted(QStringLiteral("CmdSet"));
-    auto* set = new FrmSet(m_store, this);
+    auto* set = new FrmSet(m_session, this);
     connect(set, &FrmSet::journalChanged, this, &FrmMain::LoadJournal);
     connect(set, &FrmSet::journalWiped, this, &FrmMain::clearJournal);
     openDialog(set);
@@ -382,7 +384,7 @@ void FrmMain::cmdEdit() {
         Msg::show(this, QStringLiteral("未选中任何数据！"), Msg::kTitleInfo, Msg::Icon::Warning);
         return;
     }
-    auto* edit = new FrmEdit(m_store, *entry, this);
+    auto* edit = new FrmEdit(m_session, *entry, this);
     connect(edit, &FrmEdit::entryChanged, this, &FrmMain::changeEntry);
     openDialog(edit);
 }
@@ -401,7 +403,7 @@ void FrmMain::cmdDelete() {
     }
     if (!Msg::ask(this, QStringLiteral("是否删除本条记录？"), Msg::kTitleInfo))
         return;
-    if (const Status s = m_store.deleteEntry(entry->id); !s) {
+    if (const Status s = m_journalStore.deleteEntry(entry->id); !s) {
         Msg::warn(this, s.error());
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JournalEntry.h"
+#include "JournalStore.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -18,13 +19,13 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 class JournalView;
-class Store;
+class DataSession;
 
 // The main window: the journal, its total and a clock, and the doors to every dialog.
 class FrmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit FrmMain(Store& store, QWidget* parent = nullptr);
+    explicit FrmMain(DataSession& session, QWidget* parent = nullptr);
     ~FrmMain() override;
 
     // What the user can do here: the commands behind the buttons, the keys, the list's
@@ -82,7 +83,8 @@ private:
     bool dialogOpen() const { return m_dialog && m_dialog->isVisible(); }
     void openDialog(QDialog* dialog);
 
-    Store& m_store;
+    DataSession& m_session;
+    JournalStore m_journalStore;
     bool m_totalShownOverflowed = false;
     // Whether the list shows the file's journal; false after a load failed.
     bool m_loaded = false;

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Controls.h"
+#include "DataSession.h"
 #include "DatePicker.h"
 #include "DialogSetup.h"
 #include "FrmChart.h"
@@ -15,7 +16,6 @@
 #include "Report.h"
 #include "SaveFile.h"
 #include "StateChange.h"
-#include "Store.h"
 #include "Twips.h"
 
 #include <QComboBox>
@@ -32,8 +32,8 @@
 #include <algorithm>
 #include <memory>
 
-FrmFind::FrmFind(Store& store, const Journal* loaded, QWidget* parent)
-    : QDialog(parent), m_store(store), m_loaded(loaded) {
+FrmFind::FrmFind(DataSession& session, const Journal* loaded, QWidget* parent)
+    : QDialog(parent), m_session(session), m_journal(session), m_loaded(loaded) {
     // Taller than the list and its total need, for the row of buttons that take it away.
     setUpDialog(this, "FrmFind", QStringLiteral("查询统计"), 9375, 6945);
 
@@ -108,12 +108,12 @@ FrmFind::FrmFind(Store& store, const Journal* loaded, QWidget* parent)
 }
 
 bool FrmFind::query(std::optional<EntryKind> kind) {
-    if (m_loaded && !m_store.journalChangedSinceLoad()) {
+    if (m_loaded && !m_session.journalChangedSinceLoad()) {
         m_model->setSelection(selectRange(*m_loaded, m_dtA->date(), m_dtB->date(), kind));
     } else {
         // Another program changed the file since it was read: the file itself answers.
         m_loaded = nullptr;
-        Result<Journal> found = m_store.findRange(m_dtA->date(), m_dtB->date(), kind);
+        Result<Journal> found = m_journal.findRange(m_dtA->date(), m_dtB->date(), kind);
         if (!found) {
             Msg::warn(this, found.error());
             return false;

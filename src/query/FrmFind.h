@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "EntryKind.h"
+#include "JournalStore.h"
 
 #include <QDate>
 
@@ -15,7 +16,7 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class JournalView;
-class Store;
+class DataSession;
 
 // Lists the entries of a date range, all or of one kind, with their total.
 class FrmFind : public QDialog {
@@ -23,7 +24,7 @@ class FrmFind : public QDialog {
 public:
     // `loaded` is the journal the main window shows, when it is the file's: queries pick
     // from it while the file stays unchanged. Without it every query reads the file.
-    FrmFind(Store& store, const Journal* loaded, QWidget* parent);
+    FrmFind(DataSession& session, const Journal* loaded, QWidget* parent);
 
     // Runs the query over the pickers' dates, for one kind or (none) for all; false (after
     // a warning) when the store fails.
@@ -41,7 +42,8 @@ private:
     QString rangeText() const;
     QString kindText() const;
 
-    Store& m_store;
+    DataSession& m_session;
+    JournalStore m_journal;
     const Journal* m_loaded;
     QDateEdit* m_dtA;
     QDateEdit* m_dtB;

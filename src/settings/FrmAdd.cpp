@@ -4,7 +4,6 @@
 #include "DialogSetup.h"
 #include "Msg.h"
 #include "StateChange.h"
-#include "Store.h"
 #include "Twips.h"
 
 #include <QCheckBox>
@@ -17,9 +16,10 @@ const QString kOptionKey = QStringLiteral("booladd");
 
 } // namespace
 
-FrmAdd::FrmAdd(Store& store, Mode mode, EntryKind category, QWidget* parent,
+FrmAdd::FrmAdd(DataSession& session, Mode mode, EntryKind category, QWidget* parent,
                const QString& oldCategoryName)
-    : QDialog(parent), m_store(store), m_mode(mode), m_kind(category), m_oldName(oldCategoryName) {
+    : QDialog(parent), m_names(session), m_options(session), m_mode(mode), m_kind(category),
+      m_oldName(oldCategoryName) {
     const bool add = mode == AddName;
     const bool buy = m_kind == EntryKind::Buy;
     const QString caption =
@@ -61,7 +61,7 @@ FrmAdd::FrmAdd(Store& store, Mode mode, EntryKind category, QWidget* parent,
 
     if (add) {
         // The stored option is shown and, as every change of the box is, stored once more.
-        const Result<bool> stay = m_store.flag(kOptionKey);
+        const Result<bool> stay = m_options.flag(kOptionKey);
         if (!stay)
             Msg::warn(this, stay.error());
         else
@@ -73,26 +73,26 @@ FrmAdd::FrmAdd(Store& store, Mode mode, EntryKind category, QWidget* parent,
 }
 
 void FrmAdd::storeOption(bool on) {
-    if (const Status s = m_store.setFlag(kOptionKey, on); !s)
+    if (const Status s = m_options.setFlag(kOptionKey, on); !s)
         Msg::warn(this, s.error());
 }
 
-bool FrmAdd::saved(const Result<Store::NameOutcome>& r) {
+bool FrmAdd::saved(const Result<ItemNameStore::NameOutcome>& r) {
     if (!r) {
         Msg::warn(this, r.error());
         return false;
     }
     switch (r.value()) {
-    case Store::NameOutcome::Saved:
+    case ItemNameStore::NameOutcome::Saved:
         return true;
-    case Store::NameOutcome::Empty:
+    case ItemNameStore::NameOutcome::Empty:
         Msg::show(this, QStringLiteral("不能为空！"), Msg::kTitleInfo, Msg::Icon::Warning);
         m_txtStr->setFocus();
         break;
-    case Store::NameOutcome::Duplicate:
+    case ItemNameStore::NameOutcome::Duplicate:
         Msg::show(this, QStringLiteral("记录重复！"), Msg::kTitleInfo, Msg::Icon::None);
         break;
-    case Store::NameOutcome::NotFound:
+    case ItemNameStore::NameOutcome::NotFound:
         Msg::show(this, QStringLiteral("找不到要修改的名称，它可能已被删除。"), Msg::kTitleInfo,
                   Msg::Icon::Warning);
         break;
@@ -101,7 +101,7 @@ bool FrmAdd::saved(const Result<Store::NameOutcome>& r) {
 }
 
 void FrmAdd::saveNew() {
-    if (!saved(m_store.addItemName(m_kind, m_txtStr->text())))
+    if (!saved(m_names.addItemName(m_kind, m_txtStr->text())))
         return;
     emit nameSaved(m_txtStr->text().trimmed());
     if (m_chkSave->isChecked()) {
@@ -113,7 +113,7 @@ void FrmAdd::saveNew() {
 }
 
 void FrmAdd::saveRename() {
-    if (!saved(m_store.renameItemName(m_kind, m_oldName, m_txtStr->text())))
+    if (!saved(m_names.renameItemName(m_kind, m_oldName, m_txtStr->text())))
         return;
     emit nameSaved(m_txtStr->text().trimmed());
     Msg::show(this, QStringLiteral("修改成功！"), Msg::kTitleInfo, Msg::Icon::Information);

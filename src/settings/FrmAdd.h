@@ -3,7 +3,8 @@
 #include <QDialog>
 
 #include "EntryKind.h"
-#include "Store.h"
+#include "ItemNameStore.h"
+#include "OptionStore.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,7 +17,7 @@ class FrmAdd : public QDialog {
 public:
     enum Mode { AddName, RenameName };
 
-    FrmAdd(Store& store, Mode mode, EntryKind category, QWidget* parent,
+    FrmAdd(DataSession& session, Mode mode, EntryKind category, QWidget* parent,
            const QString& oldCategoryName = QString());
 
 signals:
@@ -29,9 +30,10 @@ private:
     void saveRename();
     void storeOption(bool on);
     // Tells the user why a name was not saved; true when it was.
-    bool saved(const Result<Store::NameOutcome>& outcome);
+    bool saved(const Result<ItemNameStore::NameOutcome>& outcome);
 
-    Store& m_store;
+    ItemNameStore m_names;
+    OptionStore m_options;
     Mode m_mode;
     EntryKind m_kind;
     QString m_oldName;

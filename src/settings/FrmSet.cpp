@@ -3,12 +3,12 @@
 #include "BrowseFolder.h"
 #include "Controls.h"
 #include "DataFile.h"
+#include "DataSession.h"
 #include "DialogSetup.h"
 #include "FrmAdd.h"
 #include "KeyPreview.h"
 #include "Msg.h"
 #include "StateChange.h"
-#include "Store.h"
 #include "Twips.h"
 
 #include <QFileInfo>
@@ -41,7 +41,9 @@ QFrame* frame(QWidget* parent, const char* name, QRect at) {
 
 } // namespace
 
-FrmSet::FrmSet(Store& store, QWidget* parent) : QDialog(parent), m_store(store) {
+FrmSet::FrmSet(DataSession& session, QWidget* parent)
+    : QDialog(parent), m_session(session), m_names(session), m_options(session), m_logon(session),
+      m_files(session) {
     setUpDialog(this, "FrmSet", QStringLiteral("软件设置"), 5865, 4635);
 
     m_tabs = new QTabWidget(this);
@@ -185,7 +187,7 @@ void FrmSet::buildDataPage() {
 
 void FrmSet::load() {
     refillNames();
-    const Result<QString> path = m_store.backupPath();
+    const Result<QString> path = m_options.backupPath();
     if (!path)
         Msg::warn(this, path.error());
     else
@@ -201,7 +203,7 @@ void FrmSet::switchPage(int index) {
 
 QString FrmSet::dataFolder() const {
     // Backups go beside the data file unless the user chooses otherwise.
-    return QFileInfo(m_store.path()).absolutePath();
+    return QFileInfo(m_session.path()).absolutePath();
 }
 
 EntryKind FrmSet::namesKind() const {
@@ -210,26 +212,26 @@ EntryKind FrmSet::namesKind() const {
 
 void FrmSet::changePassword() {
     std::optional<BusyCursor> busy(std::in_place);
-    const Result<Store::PasswordOutcome> r =
-        m_store.changePassword(m_txtOldPwd->text(), m_txtNewPwd1->text(), m_txtNewPwd2->text());
+    const Result<LogonStore::PasswordOutcome> r =
+        m_logon.changePassword(m_txtOldPwd->text(), m_txtNewPwd1->text(), m_txtNewPwd2->text());
     busy.reset();
     if (!r) {
         Msg::warn(this, r.error());
         return;
     }
     switch (r.value()) {
-    case Store::PasswordOutcome::WrongOld:
+    case LogonStore::PasswordOutcome::WrongOld:
         Msg::show(this, QStringLiteral("原密码输入不正确！"), Msg::kAppTitle, Msg::Icon::None);
         m_txtOldPwd->setFocus();
         break;
-    case Store::PasswordOutcome::Mismatch:
+    case LogonStore::PasswordOutcome::Mismatch:
         Msg::show(this, QStringLiteral("两次输入的密码不一致！"), Msg::kTitleInfo,
                   Msg::Icon::Warning);
         break;
-    case Store::PasswordOutcome::Changed:
+    case LogonStore::PasswordOutcome::Changed:
         Msg::show(this, QStringLiteral("密码修改成功！"), Msg::kTitleInfo, Msg::Icon::Information);
         break;
-    case Store::PasswordOutcome::NoPasswordRow:
+    case LogonStore::PasswordOutcome::NoPasswordRow:
         Msg::warn(this, QStringLiteral("数据文件中没有密码记录，无法修改密码。"));
         break;
     }
@@ -237,19 +239,19 @@ void FrmSet::changePassword() {
 
 void FrmSet::refillNames() {
     m_lt->clear();
-    const Result<QList<Store::ItemName>> names = m_store.itemNameRows(namesKind());
+    const Result<QList<ItemNameStore::ItemName>> names = m_names.itemNameRows(namesKind());
     if (!names) {
         Msg::warn(this, names.error());
         return;
     }
-    for (const Store::ItemName& n : names.value()) {
+    for (const ItemNameStore::ItemName& n : names.value()) {
         auto* item = new QListWidgetItem(n.name, m_lt);
         item->setData(Qt::UserRole, n.id);
     }
 }
 
 void FrmSet::addName() {
-    auto* add = new FrmAdd(m_store, FrmAdd::AddName, namesKind(), this);
+    auto* add = new FrmAdd(m_session, FrmAdd::AddName, namesKind(), this);
     // Read back from the file, so the new name comes with its row.
     connect(add, &FrmAdd::nameSaved, this, &FrmSet::refillNames);
     add->open();
@@ -261,7 +263,7 @@ void FrmSet::renameName() {
         Msg::show(this, QStringLiteral("请选择一条记录！"), Msg::kAppTitle, Msg::Icon::None);
         return;
     }
-    auto* rename = new FrmAdd(m_store, FrmAdd::RenameName, namesKind(), this, item->text());
+    auto* rename = new FrmAdd(m_session, FrmAdd::RenameName, namesKind(), this, item->text());
     connect(rename, &FrmAdd::nameSaved, m_lt, [this](const QString& name) {
         if (QListWidgetItem* current = m_lt->currentItem())
             current->setText(name);
@@ -276,7 +278,7 @@ void FrmSet::deleteName() {
         return;
     }
     const Result<bool> deleted =
-        m_store.deleteItemName(namesKind(), item->data(Qt::UserRole).toLongLong());
+        m_names.deleteItemName(namesKind(), item->data(Qt::UserRole).toLongLong());
     if (!deleted) {
         Msg::warn(this, deleted.error());
         return;
@@ -305,7 +307,7 @@ void FrmSet::chooseBackupFolder() {
     if (folder.isEmpty())
         return;
     m_txtBak->setText(DataFile::backupFileIn(folder));
-    if (const Status s = m_store.setBackupPath(m_txtBak->text()); !s)
+    if (const Status s = m_options.setBackupPath(m_txtBak->text()); !s)
         Msg::warn(this, s.error());
 }
 
@@ -319,7 +321,7 @@ void FrmSet::chooseRestoreFolder() {
 void FrmSet::runDataOperation() {
     if (m_optBak->isChecked()) {
         // The path as typed is used untrimmed; only a chosen folder is remembered.
-        if (const Status s = m_store.backupTo(m_txtBak->text()); !s) {
+        if (const Status s = m_files.backupTo(m_txtBak->text()); !s) {
             Msg::show(this, s.error(), Msg::kTitleInfo, Msg::Icon::Warning);
             return;
         }
@@ -329,7 +331,7 @@ void FrmSet::runDataOperation() {
     const auto askPassword = [this] {
         return Msg::askPassword(this, QStringLiteral("请输入备份文件的密码："), Msg::kTitleInfo);
     };
-    if (const Status s = m_store.restoreFrom(m_txtRef->text().trimmed(), askPassword); !s) {
+    if (const Status s = m_files.restoreFrom(m_txtRef->text().trimmed(), askPassword); !s) {
         Msg::show(this, s.error(), Msg::kTitleInfo, Msg::Icon::Warning);
         return;
     }
@@ -342,7 +344,7 @@ void FrmSet::initialise() {
     if (!Msg::ask(this, QStringLiteral("是否初始化本软件，初始化之后所有数据都将消失。"),
                   Msg::kTitleInfo))
         return;
-    if (const Status s = m_store.wipeAll(); !s) {
+    if (const Status s = m_files.wipeAll(); !s) {
         Msg::warn(this, s.error());
         return;
     }

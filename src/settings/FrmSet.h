@@ -1,5 +1,10 @@
 #pragma once
 
+#include "FileOperations.h"
+#include "ItemNameStore.h"
+#include "LogonStore.h"
+#include "OptionStore.h"
+
 #include <QDialog>
 #include <QFrame>
 
@@ -10,14 +15,14 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class Store;
+class DataSession;
 
 // The settings window: password, item names, and the data file's backup, restore and
 // initialisation, on three tab pages.
 class FrmSet : public QDialog {
     Q_OBJECT
 public:
-    FrmSet(Store& store, QWidget* parent);
+    FrmSet(DataSession& session, QWidget* parent);
 
     QWidget* page(int index) const { return m_pages[index]; }
 
@@ -48,7 +53,11 @@ private:
     void runDataOperation();
     void initialise();
 
-    Store& m_store;
+    DataSession& m_session;
+    ItemNameStore m_names;
+    OptionStore m_options;
+    LogonStore m_logon;
+    FileOperations m_files;
     QTabWidget* m_tabs;
     QFrame* m_pages[3];
 

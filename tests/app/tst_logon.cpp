@@ -62,10 +62,11 @@ private slots:
         QFETCH(bool, keyedByPassword);
         ProgramDir p;
         if (keyedByPassword) {
-            Store other(p.dataPath(), ProgramDir::key());
-            QCOMPARE(other.changePassword(QString(), QStringLiteral("abc"), QStringLiteral("abc"))
-                         .value(),
-                     Store::PasswordOutcome::Changed);
+            Stores other(p.dataPath(), ProgramDir::key());
+            QCOMPARE(
+                other.logon.changePassword(QString(), QStringLiteral("abc"), QStringLiteral("abc"))
+                    .value(),
+                LogonStore::PasswordOutcome::Changed);
             QVERIFY(!opensWithKey(p.dataPath(), ProgramDir::key()));
         } else {
             p.exec("UPDATE tb_pwd SET pwd = 'abc'");
@@ -100,7 +101,7 @@ private slots:
     void missingDataFileIsNamedAndNothingIsCreated() {
         QTemporaryDir dir;
         const QString path = DataFile::pathIn(dir.path());
-        Store store(path, ProgramDir::key());
+        Stores store(path, ProgramDir::key());
         FrmLogon w(store);
         w.show();
         QSignalSpy accepted(&w, &FrmLogon::accepted);
@@ -162,8 +163,8 @@ private slots:
         }
         // The next start keeps what is there.
         {
-            Store store(where.path, ProgramDir::key());
-            QVERIFY(store.addEntry(EntryKind::Buy, QString(), 100, QString()));
+            Stores store(where.path, ProgramDir::key());
+            QVERIFY(store.journal.addEntry(EntryKind::Buy, QString(), 100, QString()));
         }
         Startup next(where, lockDir.path());
         QVERIFY(next.start());

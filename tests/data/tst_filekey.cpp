@@ -6,7 +6,7 @@
 #include "FileKey.h"
 #include "Fixture.h"
 #include "Sqlite.h"
-#include "Store.h"
+#include "Stores.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -37,10 +37,10 @@ qint64 entriesIn(const QString& path, const QByteArray& key) {
     return q.int64(0);
 }
 
-void setPassword(Store& store, const QString& from, const QString& to) {
-    const auto r = store.changePassword(from, to, to);
+void setPassword(Stores& store, const QString& from, const QString& to) {
+    const auto r = store.logon.changePassword(from, to, to);
     QVERIFY2(r, qPrintable(r.error()));
-    QCOMPARE(*r, Store::PasswordOutcome::Changed);
+    QCOMPARE(*r, LogonStore::PasswordOutcome::Changed);
 }
 
 // Entries large enough that copying the file takes a while.
@@ -83,16 +83,16 @@ private slots:
                  (QList<bool>{false, true, false, false}));
 
         // A new run: the empty and a wrong password are refused, the right one opens it.
-        Store again(p.dataPath(), ProgramDir::key());
+        Stores again(p.dataPath(), ProgramDir::key());
         for (const QString& wrong : {QString(), QStringLiteral("alt"), kOld + QLatin1Char(' ')}) {
-            const Result<bool> r = again.checkLogon(wrong);
+            const Result<bool> r = again.logon.checkLogon(wrong);
             QVERIFY2(r, qPrintable(r.error()));
             QVERIFY(!*r);
         }
-        QVERIFY(again.checkLogon(kOld).value());
-        QCOMPARE(again.journalTotalCents().value(), 125);
-        again.close(); // as a backup does: the key found at the logon opens it again
-        QVERIFY(again.addEntry(EntryKind::Sell, QString(), 100, QString()));
+        QVERIFY(again.logon.checkLogon(kOld).value());
+        QCOMPARE(again.journal.journalTotalCents().value(), 125);
+        again.session.close(); // as a backup does: the key found at the logon opens it again
+        QVERIFY(again.journal.addEntry(EntryKind::Sell, QString(), 100, QString()));
 
         // A second file with the same password has a key of its own.
         ProgramDir other;
@@ -103,21 +103,21 @@ private slots:
         // The empty password goes back to the setting's key.
         setPassword(again, kOld, QString());
         QCOMPARE(openers(p.dataPath(), {kOld}), (QList<bool>{true, false}));
-        Store third(p.dataPath(), ProgramDir::key());
-        QVERIFY(third.checkLogon(QString()).value());
-        QCOMPARE(third.journalTotalCents().value(), 225);
+        Stores third(p.dataPath(), ProgramDir::key());
+        QVERIFY(third.logon.checkLogon(QString()).value());
+        QCOMPARE(third.journal.journalTotalCents().value(), 225);
     }
 
     void initialisationGoesBackToTheSettingsKey() {
         ProgramDir p;
         p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
         setPassword(p.store(), QString(), kOld);
-        QVERIFY(p.store().wipeAll());
+        QVERIFY(p.store().files.wipeAll());
         QCOMPARE(openers(p.dataPath(), {kOld}), (QList<bool>{true, false}));
         QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"*initmark*"});
         QCOMPARE(p.column("SELECT count(*) FROM tb_jy"), QStringList{"0"});
         // The safety copy keeps the password the file had.
-        const QDir copies(p.store().safetyCopyFolder());
+        const QDir copies(p.store().files.safetyCopyFolder());
         const QString copy = copies.filePath(copies.entryList(QDir::Files).value(0));
         QCOMPARE(openers(copy, {kOld}), (QList<bool>{false, true}));
         QCOMPARE(entriesIn(copy, keyOf(copy, kOld)), 1);
@@ -128,9 +128,9 @@ private slots:
         QTemporaryDir scratch;
         const QString older = scratch.filePath("older.hdb"), plain = scratch.filePath("plain.hdb");
         p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
-        QVERIFY(p.store().backupTo(plain));
+        QVERIFY(p.store().files.backupTo(plain));
         setPassword(p.store(), QString(), kOld);
-        QVERIFY(p.store().backupTo(older));
+        QVERIFY(p.store().files.backupTo(older));
         p.knowPassword(kOld);
         p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("2.00"));
         setPassword(p.store(), kOld, kNew);
@@ -142,28 +142,29 @@ private slots:
                 return a;
             };
         };
-        Status s = p.store().restoreFrom(older, answer(std::nullopt));
+        Status s = p.store().files.restoreFrom(older, answer(std::nullopt));
         QCOMPARE(s.error(), QStringLiteral("数据恢复失败：没有输入备份文件的密码"));
-        s = p.store().restoreFrom(older, answer(kNew));
+        s = p.store().files.restoreFrom(older, answer(kNew));
         QCOMPARE(s.error(), QStringLiteral("数据恢复失败：备份文件的密码不正确"));
         QCOMPARE(asked, 2);
         QCOMPARE(openers(p.dataPath(), {kOld, kNew}), (QList<bool>{false, false, true}));
-        QCOMPARE(p.store().journalTotalCents().value(), 325); // still the file as it was
+        QCOMPARE(p.store().journal.journalTotalCents().value(), 325); // still the file as it was
 
-        s = p.store().restoreFrom(older, answer(kOld));
+        s = p.store().files.restoreFrom(older, answer(kOld));
         QVERIFY2(s, qPrintable(s.error()));
         QCOMPARE(asked, 3);
-        QCOMPARE(p.store().journalTotalCents().value(), 125); // this run goes on with its key
-        Store next(p.dataPath(), ProgramDir::key());
-        QVERIFY(!next.checkLogon(kNew).value());
-        QVERIFY(next.checkLogon(kOld).value());
+        QCOMPARE(p.store().journal.journalTotalCents().value(),
+                 125); // this run goes on with its key
+        Stores next(p.dataPath(), ProgramDir::key());
+        QVERIFY(!next.logon.checkLogon(kNew).value());
+        QVERIFY(next.logon.checkLogon(kOld).value());
 
         // A backup with the current password or with none is never asked about.
-        QVERIFY(p.store().restoreFrom(older, answer(QStringLiteral("unused"))));
-        QVERIFY(p.store().restoreFrom(plain, answer(QStringLiteral("unused"))));
+        QVERIFY(p.store().files.restoreFrom(older, answer(QStringLiteral("unused"))));
+        QVERIFY(p.store().files.restoreFrom(plain, answer(QStringLiteral("unused"))));
         QCOMPARE(asked, 3);
         QCOMPARE(openers(p.dataPath(), {kOld}), (QList<bool>{true, false}));
-        QVERIFY(p.store().addEntry(EntryKind::Buy, QString(), 100, QString()));
+        QVERIFY(p.store().journal.addEntry(EntryKind::Buy, QString(), 100, QString()));
     }
 
     void filesTheProgramMakesAreTheOwnersOnly() {
@@ -172,15 +173,15 @@ private slots:
         QTemporaryDir scratch;
         const QString backup = scratch.filePath("b.hdb");
         QCOMPARE(permissionsOf(p.dataPath()), 0);
-        QVERIFY(p.store().backupTo(backup));
+        QVERIFY(p.store().files.backupTo(backup));
         QCOMPARE(permissionsOf(backup), 0);
         QFile::setPermissions(p.dataPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadOther);
         setPassword(p.store(), QString(), kOld); // the keyed copy takes the file's place
         QCOMPARE(permissionsOf(p.dataPath()), 0);
-        QVERIFY(p.store().restoreFrom(backup));
+        QVERIFY(p.store().files.restoreFrom(backup));
         QCOMPARE(permissionsOf(p.dataPath()), 0);
-        const QDir copies(p.store().safetyCopyFolder());
+        const QDir copies(p.store().files.safetyCopyFolder());
         QCOMPARE(permissionsOf(copies.filePath(copies.entryList(QDir::Files).value(0))), 0);
         ::umask(was);
     }
@@ -189,7 +190,7 @@ private slots:
         ProgramDir p;
         fill(p, 200);
         setPassword(p.store(), QString(), kOld);
-        p.store().close();
+        p.store().session.close();
         const QByteArray key = keyOf(p.dataPath(), kOld);
         QTemporaryDir crashed;
         const QString copy = DataFile::pathIn(crashed.path());
@@ -206,11 +207,11 @@ private slots:
                                 copy + QStringLiteral("-journal")));
             QVERIFY(bytesOf(copy) != before); // changed pages are in the file
         }
-        Store store(copy, ProgramDir::key());
-        const Result<bool> wrong = store.checkLogon(kNew);
+        Stores store(copy, ProgramDir::key());
+        const Result<bool> wrong = store.logon.checkLogon(kNew);
         QVERIFY2(wrong, qPrintable(wrong.error()));
         QVERIFY(!*wrong);
-        const Result<bool> right = store.checkLogon(kOld);
+        const Result<bool> right = store.logon.checkLogon(kOld);
         QVERIFY2(right, qPrintable(right.error()));
         QVERIFY(*right);
         QCOMPARE(entriesIn(copy, key), 200); // rolled back
@@ -220,7 +221,7 @@ private slots:
         ProgramDir p;
         fill(p, 3000);
         setPassword(p.store(), QString(), kOld);
-        p.store().close();
+        p.store().session.close();
         // A change of key keeps the file's salt, so the two keys stay what they are.
         const QByteArray oldKey = keyOf(p.dataPath(), kOld), newKey = keyOf(p.dataPath(), kNew);
         int sawOld = 0, sawNew = 0;
@@ -242,9 +243,9 @@ private slots:
             QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
         }
         qInfo("killed with the old password in place %d times, with the new %d", sawOld, sawNew);
-        Store next(p.dataPath(), ProgramDir::key());
-        QVERIFY(
-            next.checkLogon(sawNew && opensWithKey(p.dataPath(), newKey) ? kNew : kOld).value());
+        Stores next(p.dataPath(), ProgramDir::key());
+        QVERIFY(next.logon.checkLogon(sawNew && opensWithKey(p.dataPath(), newKey) ? kNew : kOld)
+                    .value());
     }
 
     void killedInitialisationLeavesTheOldFileOrTheEmptyOne() {
@@ -252,7 +253,7 @@ private slots:
             ProgramDir p;
             fill(p, 3000);
             setPassword(p.store(), QString(), kOld);
-            p.store().close();
+            p.store().session.close();
             const QByteArray oldKey = keyOf(p.dataPath(), kOld);
             std::unique_ptr<QProcess> worker(
                 startWorker(nullptr, {QStringLiteral("init"), p.dataPath(),

@@ -2,7 +2,7 @@
 #include "Fixture.h"
 #include "Password.h"
 #include "Sqlite.h"
-#include "Store.h"
+#include "Stores.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -65,8 +65,8 @@ private slots:
     void missingFileIsReportedAndNotCreated() {
         QTemporaryDir dir;
         const QString path = DataFile::pathIn(dir.path());
-        Store store(path, ProgramDir::key());
-        const Result<bool> r = store.checkLogon(QString());
+        Stores store(path, ProgramDir::key());
+        const Result<bool> r = store.logon.checkLogon(QString());
         QVERIFY(!r);
         QVERIFY2(r.error().contains(path), qPrintable(r.error()));
         QVERIFY(!QFile::exists(path));
@@ -90,11 +90,11 @@ private slots:
             f.write(contents);
         }
         const QByteArray before = bytesOf(p.dataPath());
-        Store store(p.dataPath(), key);
-        const Result<Journal> j = store.loadJournal();
+        Stores store(p.dataPath(), key);
+        const Result<Journal> j = store.journal.loadJournal();
         QVERIFY(!j);
         QVERIFY2(j.error().contains(p.dataPath()), qPrintable(j.error()));
-        QVERIFY(!store.isOpen());
+        QVERIFY(!store.session.isOpen());
         QCOMPARE(bytesOf(p.dataPath()), before);
     }
 
@@ -105,8 +105,8 @@ private slots:
             auto db = Db::create(path, ProgramDir::key());
             db->exec("CREATE TABLE other (x)");
         }
-        Store store(path, ProgramDir::key());
-        const Status s = store.ConnectData();
+        Stores store(path, ProgramDir::key());
+        const Status s = store.session.ConnectData();
         QVERIFY(!s);
         QVERIFY(s.error().contains(QStringLiteral("不是本软件的数据文件")));
     }
@@ -115,11 +115,11 @@ private slots:
         ProgramDir p;
         auto other = p.rawDb();
         other->exec("BEGIN EXCLUSIVE; INSERT INTO tb_buy VALUES ('x');");
-        const Result<Journal> j = p.store().loadJournal();
+        const Result<Journal> j = p.store().journal.loadJournal();
         QVERIFY(!j);
         QVERIFY2(j.error().contains(QStringLiteral("正被其他程序使用")), qPrintable(j.error()));
         other->exec("ROLLBACK");
-        QVERIFY(p.store().loadJournal()); // works again once the other program lets go
+        QVERIFY(p.store().journal.loadJournal()); // works again once the other program lets go
     }
 
     void textsRoundTripUnchanged() {
@@ -129,7 +129,7 @@ private slots:
                                    QString(10000, QChar(u'长'))};
         for (const QString& t : texts)
             p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kSell, t, QStringLiteral("1.00"), t);
-        const Result<Journal> j = p.store().loadJournal();
+        const Result<Journal> j = p.store().journal.loadJournal();
         QVERIFY(j);
         QCOMPARE(j->size(), texts.size());
         for (int i = 0; i < texts.size(); ++i) {
@@ -144,7 +144,7 @@ private slots:
             p.addRaw(QStringLiteral("2026-05-02 10:00:00"), kBuy, QStringLiteral("1.00"));
         const qint64 b = p.addRaw(QStringLiteral("2026-05-01 09:00:00"), std::nullopt, std::nullopt,
                                   std::nullopt, std::nullopt);
-        const Result<Journal> j = p.store().loadJournal();
+        const Result<Journal> j = p.store().journal.loadJournal();
         QVERIFY(j);
         QCOMPARE(j->size(), 2);
         QCOMPARE(j->id(0), a);
@@ -176,10 +176,10 @@ private slots:
             p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, a);
         p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, QStringLiteral("x"), std::nullopt,
                  QString()); // a Null amount counts as 0 as well
-        const Result<qint64> total = p.store().journalTotalCents();
+        const Result<qint64> total = p.store().journal.journalTotalCents();
         QVERIFY(total);
         QCOMPARE(total.value(), cents);
-        const Result<Journal> j = p.store().loadJournal();
+        const Result<Journal> j = p.store().journal.loadJournal();
         QVERIFY(j);
         QCOMPARE(j->totalCents(), cents);
     }
@@ -219,7 +219,7 @@ private slots:
         QFETCH(bool, accepted);
         ProgramDir p;
         p.exec(setup.toUtf8().constData());
-        const Result<bool> r = p.store().checkLogon(typed);
+        const Result<bool> r = p.store().logon.checkLogon(typed);
         QVERIFY(r);
         QCOMPARE(r.value(), accepted);
     }
@@ -228,15 +228,15 @@ private slots:
         ProgramDir p;
         p.exec("UPDATE tb_pwd SET pwd = '旧密码'");
         p.knowPassword(QStringLiteral("旧密码"));
-        QCOMPARE(p.store().checkLogon(QStringLiteral("错")).value(), false);
+        QCOMPARE(p.store().logon.checkLogon(QStringLiteral("错")).value(), false);
         QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"旧密码"}); // refused: untouched
-        QCOMPARE(p.store().checkLogon(QStringLiteral("旧密码")).value(), true);
+        QCOMPARE(p.store().logon.checkLogon(QStringLiteral("旧密码")).value(), true);
         const QString stored = p.column("SELECT pwd FROM tb_pwd").value(0);
         QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
         QVERIFY(!stored.contains(QStringLiteral("旧密码")));
-        QCOMPARE(p.store().checkLogon(QStringLiteral("旧密码")).value(), true);
-        QCOMPARE(p.store().checkLogon(QStringLiteral("旧密")).value(), false);
-        QCOMPARE(p.store().checkLogon(QString()).value(), false);
+        QCOMPARE(p.store().logon.checkLogon(QStringLiteral("旧密码")).value(), true);
+        QCOMPARE(p.store().logon.checkLogon(QStringLiteral("旧密")).value(), false);
+        QCOMPARE(p.store().logon.checkLogon(QString()).value(), false);
     }
 
     void longPasswordsAreRefusedAsFastAsShortOnes() {
@@ -246,12 +246,12 @@ private slots:
             Stmt s(*db, "UPDATE tb_pwd SET pwd = ?1");
             s.bind(1, Password::hash(QStringLiteral("short"))).step();
         }
-        QVERIFY(p.store().ConnectData());
+        QVERIFY(p.store().session.ConnectData());
         QElapsedTimer t;
         t.start();
-        QCOMPARE(p.store().checkLogon(QStringLiteral("shorx")).value(), false);
+        QCOMPARE(p.store().logon.checkLogon(QStringLiteral("shorx")).value(), false);
         const qint64 shortMs = t.restart();
-        QCOMPARE(p.store().checkLogon(QString(10000, QLatin1Char('x'))).value(), false);
+        QCOMPARE(p.store().logon.checkLogon(QString(10000, QLatin1Char('x'))).value(), false);
         const qint64 longMs = t.elapsed();
         QVERIFY2(longMs < 3 * shortMs + 50,
                  qPrintable(QStringLiteral("%1 ms against %2 ms").arg(longMs).arg(shortMs)));
@@ -259,37 +259,39 @@ private slots:
 
     void connectionIsKeyedOnceAndReopensAfterClose() {
         ProgramDir p;
-        QVERIFY(!p.store().isOpen());
-        QVERIFY(p.store().journalTotalCents());
-        QVERIFY(p.store().isOpen());
-        p.store().close();
+        QVERIFY(!p.store().session.isOpen());
+        QVERIFY(p.store().journal.journalTotalCents());
+        QVERIFY(p.store().session.isOpen());
+        p.store().session.close();
         p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, QStringLiteral("2.00"));
-        QCOMPARE(p.store().journalTotalCents().value(), 200);
+        QCOMPARE(p.store().journal.journalTotalCents().value(), 200);
     }
 
     void changesOfOtherConnectionsAreNoticed() {
         ProgramDir p;
-        QVERIFY(p.store().loadJournal());
-        QVERIFY(!p.store().journalChangedSinceLoad());
-        QVERIFY(p.store().addEntry(EntryKind::Buy, QString(), 100, QString()));
-        QVERIFY(!p.store().journalChangedSinceLoad()); // our own writes are on screen already
+        QVERIFY(p.store().journal.loadJournal());
+        QVERIFY(!p.store().session.journalChangedSinceLoad());
+        QVERIFY(p.store().journal.addEntry(EntryKind::Buy, QString(), 100, QString()));
+        QVERIFY(
+            !p.store().session.journalChangedSinceLoad()); // our own writes are on screen already
         p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, QStringLiteral("1.00"));
-        QVERIFY(p.store().journalChangedSinceLoad());
-        QVERIFY(p.store().loadJournal());
-        QVERIFY(!p.store().journalChangedSinceLoad());
-        p.store().close(); // a backup closes it: what happened meanwhile is unknown
-        QVERIFY(p.store().journalChangedSinceLoad());
+        QVERIFY(p.store().session.journalChangedSinceLoad());
+        QVERIFY(p.store().journal.loadJournal());
+        QVERIFY(!p.store().session.journalChangedSinceLoad());
+        p.store().session.close(); // a backup closes it: what happened meanwhile is unknown
+        QVERIFY(p.store().session.journalChangedSinceLoad());
     }
 
     void fileRenamedOverIsUsedFromTheNextOperation() {
         ProgramDir p;
-        QVERIFY(p.store().loadJournal());
+        QVERIFY(p.store().journal.loadJournal());
         const QString other = p.dataPath() + QStringLiteral(".other");
         QVERIFY(DataFile::create(other, ProgramDir::key()));
         QVERIFY(QFile::remove(p.dataPath()) && QFile::rename(other, p.dataPath()));
-        const Result<JournalEntry> added = p.store().addEntry(EntryKind::Sell, QString(), 250, {});
+        const Result<JournalEntry> added =
+            p.store().journal.addEntry(EntryKind::Sell, QString(), 250, {});
         QVERIFY2(added, qPrintable(added.error()));
-        QVERIFY(p.store().journalChangedSinceLoad());
+        QVERIFY(p.store().session.journalChangedSinceLoad());
         QCOMPARE(p.column("SELECT Pcon FROM tb_jy"), QStringList{"2.50"});
     }
 
@@ -297,19 +299,19 @@ private slots:
         ProgramDir p;
         p.exec("UPDATE tb_pwd SET pwd = 'abc'");
         p.knowPassword(QStringLiteral("abc"));
-        QVERIFY(p.store().ConnectData());
+        QVERIFY(p.store().session.ConnectData());
         auto other = p.rawDb();
         other->exec("BEGIN IMMEDIATE; INSERT INTO tb_buy VALUES ('x');"); // holds the write lock
-        const Result<bool> first = p.store().checkLogon(QStringLiteral("abc"));
+        const Result<bool> first = p.store().logon.checkLogon(QStringLiteral("abc"));
         QVERIFY2(first, qPrintable(first.error()));
         QVERIFY(first.value());
-        QVERIFY2(p.store().logonNotice().contains(QStringLiteral("下次登陆时会再试")),
-                 qPrintable(p.store().logonNotice()));
+        QVERIFY2(p.store().logon.logonNotice().contains(QStringLiteral("下次登陆时会再试")),
+                 qPrintable(p.store().logon.logonNotice()));
         other->exec("ROLLBACK");
         QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"abc"}); // upgrade waits
         QVERIFY(opensWithKey(p.dataPath(), ProgramDir::key()));
-        QVERIFY(p.store().checkLogon(QStringLiteral("abc")).value());
-        QVERIFY(p.store().logonNotice().isEmpty());
+        QVERIFY(p.store().logon.checkLogon(QStringLiteral("abc")).value());
+        QVERIFY(p.store().logon.logonNotice().isEmpty());
         QVERIFY(Password::isHash(p.column("SELECT pwd FROM tb_pwd").value(0)));
         QVERIFY(!opensWithKey(p.dataPath(), ProgramDir::key()));
     }
@@ -319,7 +321,7 @@ private slots:
         p.exec("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                "SELECT '2026-01-01 00:00:00', '买入', 'x', '1.00', hex(randomblob(50)) FROM n");
-        p.store().close();
+        p.store().session.close();
         {
             QFile f(p.dataPath());
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -327,36 +329,38 @@ private slots:
             f.seek(f.size() / 2 + 100); // inside a page of the journal
             f.write(QByteArray(64, '\xff'));
         }
-        const Result<Journal> j = p.store().loadJournal();
+        const Result<Journal> j = p.store().journal.loadJournal();
         QVERIFY(!j);
-        QVERIFY2(p.store().damaged(), qPrintable(j.error()));
+        QVERIFY2(p.store().session.damaged(), qPrintable(j.error()));
         QFile f(p.dataPath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray before = f.readAll();
         f.close();
-        const Result<JournalEntry> added = p.store().addEntry(EntryKind::Buy, QString(), 100, {});
+        const Result<JournalEntry> added =
+            p.store().journal.addEntry(EntryKind::Buy, QString(), 100, {});
         QVERIFY(!added);
         QVERIFY2(added.error().contains(QStringLiteral("数据恢复")), qPrintable(added.error()));
-        QVERIFY(!p.store().setFlag(QStringLiteral("boolbuy"), true));
-        QVERIFY(!p.store().wipeAll());
+        QVERIFY(!p.store().options.setFlag(QStringLiteral("boolbuy"), true));
+        QVERIFY(!p.store().files.wipeAll());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
         f.close();
 
         // A whole file put in its place by another program takes writes again.
-        QVERIFY(p.store().loadJournal().ok() == false);
+        QVERIFY(p.store().journal.loadJournal().ok() == false);
         const QString other = p.dataPath() + QStringLiteral(".other");
         QVERIFY(DataFile::create(other, ProgramDir::key()));
         QVERIFY(QFile::remove(p.dataPath()) && QFile::rename(other, p.dataPath()));
-        const Result<JournalEntry> again = p.store().addEntry(EntryKind::Buy, QString(), 100, {});
+        const Result<JournalEntry> again =
+            p.store().journal.addEntry(EntryKind::Buy, QString(), 100, {});
         QVERIFY2(again, qPrintable(again.error()));
-        QVERIFY(!p.store().damaged());
+        QVERIFY(!p.store().session.damaged());
     }
 
     void whatTheProgramCannotUseIsRefusedAtOpen() {
         ProgramDir p;
         p.exec("PRAGMA user_version = 7");
-        const Status s = p.store().ConnectData();
+        const Status s = p.store().session.ConnectData();
         QVERIFY(!s);
         QVERIFY2(s.error().contains(QStringLiteral("更新版本")), qPrintable(s.error()));
     }
@@ -405,7 +409,7 @@ private slots:
         const Immutable lock{p.dir()};
         if (!lock.on)
             QSKIP("cannot make the folder immutable here");
-        const Status s = p.store().ConnectData();
+        const Status s = p.store().session.ConnectData();
         QVERIFY(!s);
         QVERIFY2(s.error().contains(QStringLiteral("不能写入")), qPrintable(s.error()));
     }
@@ -415,16 +419,16 @@ private slots:
     void journalOfAKilledWriterIsRemovedAtOpen() {
         ProgramDir p;
         p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, QStringLiteral("1.00"));
-        p.store().close();
+        p.store().session.close();
         const QString journal = p.dataPath() + QStringLiteral("-journal");
         {
             QFile f(journal);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(4096, '\0'));
         }
-        QVERIFY(p.store().ConnectData());
+        QVERIFY(p.store().session.ConnectData());
         QVERIFY(!QFileInfo::exists(journal));
-        QCOMPARE(p.store().journalTotalCents().value(), 100);
+        QCOMPARE(p.store().journal.journalTotalCents().value(), 100);
     }
 };
 

@@ -224,12 +224,12 @@ private slots:
     void stayOpenOptionIsWrittenAtChangesNotWhenShown() {
         MainFixture f("UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey = 'boolbuy'");
         f.main();
-        f.p.store().close();
+        f.p.store().session.close();
         const QByteArray before = bytesOf(f.p.dataPath());
         FrmInOut* d = f.openNew(true);
         auto* chk = d->findChild<QCheckBox*>("ChkAdd");
         QVERIFY(chk->isChecked());
-        f.p.store().close();
+        f.p.store().session.close();
         QCOMPARE(bytesOf(f.p.dataPath()), before); // showing the stored state wrote nothing
         const char* read = "SELECT sysvalue FROM tb_sysinf WHERE syskey = 'boolbuy'";
         QTest::mouseClick(chk, Qt::LeftButton);
@@ -244,7 +244,7 @@ private slots:
     void storeFailureWhileAddingKeepsTheDialogAndItsText() {
         MainFixture f;
         FrmInOut* d = f.openNew(true);
-        f.p.store().close();
+        f.p.store().session.close();
         QFile file(f.p.dataPath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray(4096, 'z'));

@@ -81,7 +81,7 @@ private slots:
         ProgramDir p;
         p.addRaw(QStringLiteral("2026-03-01 08:00:00"), kBuy, QStringLiteral("12.50"));
         FrmMain w(p.store());
-        p.store().close();
+        p.store().session.close();
         p.addRaw(QStringLiteral("2026-03-01 08:00:01"), kBuy, QStringLiteral("12.50"));
         QVERIFY(recountTotal(w));
         QCOMPARE(totalText(w), QStringLiteral("合计金额：25 元"));
@@ -94,7 +94,7 @@ private slots:
         ProgramDir p;
         p.addRaw(QStringLiteral("2026-03-01 08:00:00"), kBuy, QStringLiteral("1.00"));
         FrmMain w(p.store());
-        p.store().close();
+        p.store().session.close();
         QFile f(p.dataPath());
         QVERIFY(f.open(QIODevice::ReadWrite));
         const QByteArray good = f.readAll();

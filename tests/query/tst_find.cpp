@@ -199,7 +199,7 @@ private slots:
         f.add("2026-03-01 10:00:00", kBuy, "1.00");
         f.range(QDate(2026, 3, 1), QDate(2026, 3, 2));
         f.pressQuery();
-        f.p.store().close();
+        f.p.store().session.close();
         QFile file(f.p.dataPath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray(2048, 'q'));
@@ -233,7 +233,7 @@ private slots:
                      QString());
         }
         p.exec("COMMIT");
-        const Result<Journal> loaded = p.store().loadJournal();
+        const Result<Journal> loaded = p.store().journal.loadJournal();
         QVERIFY(loaded);
         const std::optional<EntryKind> wanted[] = {std::nullopt, EntryKind::Buy, EntryKind::Sell};
         for (int round = 0; round < 60; ++round) {
@@ -242,7 +242,7 @@ private slots:
             if (round % 10 == 0) // a range around everything
                 from = QDate(2000, 1, 1), to = QDate(2100, 1, 1);
             const std::optional<EntryKind> kind = wanted[round % 3];
-            const Result<Journal> file = p.store().findRange(from, to, kind);
+            const Result<Journal> file = p.store().journal.findRange(from, to, kind);
             QVERIFY(file);
             const JournalSelection memory = selectRange(*loaded, from, to, kind);
             const QString where = QStringLiteral("%1 to %2, kind %3")

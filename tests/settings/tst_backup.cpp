@@ -122,15 +122,15 @@ private slots:
         d.backupTo(path);
         QCOMPARE(d.lastMessage(), QStringLiteral("数据备份成功！"));
         QCOMPARE(Msg::recorded().last().title, QStringLiteral("提示信息"));
-        Store backup(path, ProgramDir::key());
-        const Result<Journal> j = backup.loadJournal();
+        Stores backup(path, ProgramDir::key());
+        const Result<Journal> j = backup.journal.loadJournal();
         QVERIFY2(j, qPrintable(j.error()));
         QCOMPARE(j->size(), 2);
         QCOMPARE(j->text(0, Journal::Amount), QStringLiteral("12.50"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files),
                  QStringList{"databak.hdb"}); // no temporary left
         // The program goes on working on its own file after the copy.
-        QVERIFY(d.p.store().journalTotalCents());
+        QVERIFY(d.p.store().journal.journalTotalCents());
     }
 
     void typedPathIsUsedUntrimmed() {
@@ -172,7 +172,7 @@ private slots:
         QTemporaryDir target;
         const QString backup = DataFile::backupFileIn(target.path());
         d.backupTo(backup);
-        d.p.store().close();
+        d.p.store().session.close();
         d.p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("100.00"));
         QVERIFY(reloadJournal(*d.main));
         QCOMPARE(journalRows(d.main.get())->rowCount(), 3);
@@ -212,7 +212,7 @@ private slots:
         QTemporaryDir scratch;
         QString source = DataFile::backupFileIn(scratch.path());
         d.backupTo(source);
-        d.p.store().close();
+        d.p.store().session.close();
         d.p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy,
                    QStringLiteral("100.00")); // differs from the backup
         const QByteArray good = bytesOf(source);
@@ -262,9 +262,10 @@ private slots:
         QVERIFY2(d.lastMessage().contains(why), qPrintable(d.lastMessage()));
         QCOMPARE(bytesOf(d.p.dataPath()), before);
         QCOMPARE(QDir(d.p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
-        QVERIFY(!QFileInfo::exists(d.p.store().safetyCopyFolder())); // nothing to keep a copy of
-        QCOMPARE(journalRows(d.main.get())->rowCount(), 2);          // not reloaded from anything
-        QCOMPARE(d.p.store().journalTotalCents().value(), 11300);
+        QVERIFY(
+            !QFileInfo::exists(d.p.store().files.safetyCopyFolder())); // nothing to keep a copy of
+        QCOMPARE(journalRows(d.main.get())->rowCount(), 2);            // not reloaded from anything
+        QCOMPARE(d.p.store().journal.journalTotalCents().value(), 11300);
     }
 
     void killedRestoreLeavesOneWholeFile() {
@@ -272,11 +273,11 @@ private slots:
         QTemporaryDir scratch;
         const QString a = scratch.filePath("a.hdb"), b = scratch.filePath("b.hdb");
         p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.00"));
-        QVERIFY(p.store().backupTo(a));
+        QVERIFY(p.store().files.backupTo(a));
         for (int i = 0; i < 200; ++i) // a larger file makes the copy take a while
             p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QString(500, QLatin1Char('x')),
                      QStringLiteral("2.00"), QString());
-        QVERIFY(p.store().backupTo(b));
+        QVERIFY(p.store().files.backupTo(b));
         const QByteArray bytesA = bytesOf(a), bytesB = bytesOf(b);
         for (int round = 0; round < 6; ++round) {
             QProcess worker;
@@ -289,8 +290,8 @@ private slots:
             QVERIFY(worker.waitForFinished());
             const QByteArray now = bytesOf(p.dataPath());
             QVERIFY2(now == bytesA || now == bytesB, "the data file is neither backup");
-            p.store().close();
-            QVERIFY(p.store().journalTotalCents());
+            p.store().session.close();
+            QVERIFY(p.store().journal.journalTotalCents());
         }
     }
 
@@ -322,12 +323,12 @@ private slots:
         QCOMPARE(d.get<QLineEdit>("TxtBak")->text(), QStringLiteral("/backups/databak.hdb"));
         d.click("OptSell");
         QCOMPARE(d.get<QListWidget>("Lt")->count(), 0);
-        QVERIFY(d.p.store().checkLogon(QString()).value());
+        QVERIFY(d.p.store().logon.checkLogon(QString()).value());
     }
 
     void initialisationIsAllOrNothing() {
         DataPage d;
-        QVERIFY(d.p.store().ConnectData());
+        QVERIFY(d.p.store().session.ConnectData());
         // The last statements of the wipe will fail.
         d.p.exec("CREATE TRIGGER no_settings BEFORE UPDATE ON tb_sysinf "
                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -343,7 +344,8 @@ private slots:
         DataPage d;
         // A backup that happens to carry the name the old program used for its copy.
         const QString source = QDir(d.p.dir()).filePath("dataTemp.hdb");
-        QVERIFY(d.p.store().backupTo(QStringLiteral("dataTemp.hdb"))); // relative: beside data
+        QVERIFY(
+            d.p.store().files.backupTo(QStringLiteral("dataTemp.hdb"))); // relative: beside data
         const QByteArray backup = bytesOf(source);
         QVERIFY(!backup.isEmpty());
         d.p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("100.00"));
@@ -358,20 +360,20 @@ private slots:
         DataPage d;
         QTemporaryDir scratch;
         const QString source = scratch.filePath("old.hdb");
-        QVERIFY(d.p.store().backupTo(source));
+        QVERIFY(d.p.store().files.backupTo(source));
         Db::openExisting(source, ProgramDir::key())->exec("DROP INDEX tb_jy_Ptime");
         d.restoreFrom(source);
         QCOMPARE(d.lastMessage(), kRestored);
         const char* index = "SELECT count(*) FROM sqlite_master WHERE name = 'tb_jy_Ptime'";
         QCOMPARE(d.p.column(index), QStringList{"1"});
         const Result<Journal> shortRange =
-            d.p.store().findRange(QDate(2026, 1, 1), QDate(2026, 1, 2), EntryKind::Buy);
+            d.p.store().journal.findRange(QDate(2026, 1, 1), QDate(2026, 1, 2), EntryKind::Buy);
         QVERIFY2(shortRange, qPrintable(shortRange.error()));
 
         // A data file without it gets it when it is opened.
-        d.p.store().close();
+        d.p.store().session.close();
         d.p.exec("DROP INDEX tb_jy_Ptime");
-        QVERIFY(d.p.store().ConnectData());
+        QVERIFY(d.p.store().session.ConnectData());
         QCOMPARE(d.p.column(index), QStringList{"1"});
     }
 
@@ -379,10 +381,10 @@ private slots:
         DataPage d;
         QTemporaryDir scratch;
         const QString source = scratch.filePath("b.hdb");
-        QVERIFY(d.p.store().backupTo(source));
+        QVERIFY(d.p.store().files.backupTo(source));
         d.p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("100.00"));
         const QByteArray beforeRestore = bytesOf(d.p.dataPath());
-        const QDir copies(d.p.store().safetyCopyFolder());
+        const QDir copies(d.p.store().files.safetyCopyFolder());
         QCOMPARE(copies.path(), QDir(d.p.dir()).filePath("backups"));
         d.restoreFrom(source);
         QCOMPARE(d.lastMessage(), kRestored);
@@ -401,7 +403,7 @@ private slots:
         Msg::answerNext(true);
         d.click("CmdStart");
         kept = copies.entryList(QDir::Files, QDir::Name);
-        QCOMPARE(kept.size(), Store::kSafetyCopiesKept);
+        QCOMPARE(kept.size(), FileOperations::kSafetyCopiesKept);
         const QStringList today =
             kept.filter(QStringLiteral("-init.hdb"))
                 .filter(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
@@ -416,8 +418,8 @@ private slots:
         DataPage d;
         QTemporaryDir scratch;
         const QString source = scratch.filePath("b.hdb");
-        QVERIFY(d.p.store().backupTo(source));
-        writeFile(d.p.store().safetyCopyFolder(), "a file where the folder should be");
+        QVERIFY(d.p.store().files.backupTo(source));
+        writeFile(d.p.store().files.safetyCopyFolder(), "a file where the folder should be");
         const QByteArray before = bytesOf(d.p.dataPath());
         d.restoreFrom(source);
         QVERIFY2(d.lastMessage().contains(QStringLiteral("安全副本")), qPrintable(d.lastMessage()));

@@ -381,8 +381,8 @@ private slots:
         QCOMPARE(Msg::recorded().size(), 1);
         QCOMPARE(Msg::recorded().first().text, message);
         if (logonWith != QLatin1String("\x01")) {
-            QVERIFY(f.p.store().checkLogon(logonWith).value());
-            QVERIFY(!f.p.store().checkLogon(logonWith + QStringLiteral("x")).value());
+            QVERIFY(f.p.store().logon.checkLogon(logonWith).value());
+            QVERIFY(!f.p.store().logon.checkLogon(logonWith + QStringLiteral("x")).value());
         }
         const QString now = f.p.column("SELECT pwd FROM tb_pwd").value(0);
         if (message == QStringLiteral("密码修改成功！")) {
@@ -399,8 +399,8 @@ private slots:
         f.get<QLineEdit>("TxtNewPwd2")->setText(QStringLiteral("neu"));
         f.click("CmdPwdOk");
         QCOMPARE(Msg::recorded().first().text, QStringLiteral("密码修改成功！"));
-        QVERIFY(!f.p.store().checkLogon(QStringLiteral("alt")).value());
-        QVERIFY(f.p.store().checkLogon(QStringLiteral("neu")).value());
+        QVERIFY(!f.p.store().logon.checkLogon(QStringLiteral("alt")).value());
+        QVERIFY(f.p.store().logon.checkLogon(QStringLiteral("neu")).value());
         f.click("CmdPwdOk"); // the old box still says "alt": refused now
         QCOMPARE(Msg::recorded().last().text, QStringLiteral("原密码输入不正确！"));
     }

@@ -33,9 +33,9 @@ QString ProgramDir::dataPath() const {
     return DataFile::pathIn(m_dir.path());
 }
 
-Store& ProgramDir::store() {
+Stores& ProgramDir::store() {
     if (!m_store)
-        m_store = std::make_unique<Store>(dataPath(), key());
+        m_store = std::make_unique<Stores>(dataPath(), key());
     return *m_store;
 }
 

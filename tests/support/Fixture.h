@@ -2,7 +2,7 @@
 
 #include "FrmMain.h"
 #include "JournalEntry.h"
-#include "Store.h"
+#include "Stores.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,7 +27,7 @@ public:
     static QByteArray key() { return QByteArrayLiteral("test-key"); }
 
     // A store on this folder's data file, as the program would open it.
-    Store& store();
+    Stores& store();
 
     // Passwords the data file may be keyed with by now: after a password is set, the
     // fixture's own connections open the file with that password's key.
@@ -54,7 +54,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<Store> m_store;
+    std::unique_ptr<Stores> m_store;
     QStringList m_passwords;
     mutable std::unique_ptr<Db> m_raw;
     mutable quint64 m_rawFileId = 0;

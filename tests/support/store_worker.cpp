@@ -4,7 +4,7 @@
 //   store_worker password DATA KEY P Q     logs on with P or Q, then changes between them
 //   store_worker init     DATA KEY P       logs on with P and initialises the data file
 
-#include "Store.h"
+#include "Stores.h"
 
 #include <QCoreApplication>
 
@@ -21,8 +21,8 @@ int failed(const QString& why) {
     return 1;
 }
 
-bool logOn(Store& store, const QString& password) {
-    const Result<bool> r = store.checkLogon(password);
+bool logOn(Stores& store, const QString& password) {
+    const Result<bool> r = store.logon.checkLogon(password);
     return r && *r;
 }
 } // namespace
@@ -33,11 +33,11 @@ int main(int argc, char** argv) {
     if (a.size() < 5)
         return 2;
     const QString& mode = a[1];
-    Store store(a[2], a[3].toUtf8());
+    Stores store(a[2], a[3].toUtf8());
     if (mode == QLatin1String("restore") && a.size() == 6) {
         ready();
         for (int i = 0;; ++i)
-            if (const Status s = store.restoreFrom(a[4 + i % 2]); !s)
+            if (const Status s = store.files.restoreFrom(a[4 + i % 2]); !s)
                 return failed(s.error());
     }
     if (mode == QLatin1String("password") && a.size() == 6) {
@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
         ready();
         for (;;) {
             const int next = current == 4 ? 5 : 4;
-            const auto r = store.changePassword(a[current], a[next], a[next]);
-            if (!r || *r != Store::PasswordOutcome::Changed)
+            const auto r = store.logon.changePassword(a[current], a[next], a[next]);
+            if (!r || *r != LogonStore::PasswordOutcome::Changed)
                 return failed(r ? QStringLiteral("refused") : r.error());
             current = next;
         }
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         if (!logOn(store, a[4]))
             return failed(QStringLiteral("the password does not log on"));
         ready();
-        const Status s = store.wipeAll();
+        const Status s = store.files.wipeAll();
         return s ? 0 : failed(s.error());
     }
     return 2;

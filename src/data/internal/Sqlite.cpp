@@ -5,11 +5,14 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 
 SqlError::SqlError(int code, const QString& detail)
     : std::runtime_error(detail.toStdString()), m_code(code) {}
 
 namespace {
+std::atomic<int> busyTimeout{2000};
+
 [[noreturn]] void fail(sqlite3* db, int rc) {
     throw SqlError(rc, db ? QString::fromUtf8(sqlite3_errmsg(db))
                           : QString::fromUtf8(sqlite3_errstr(rc)));
@@ -25,7 +28,7 @@ std::unique_ptr<Db> Db::open(const QString& path, const QByteArray& key, int fla
         fail(raw, rc);
     sqlite3_extended_result_codes(raw, 1);
     // A second program reading the file at the same moment should make us wait, not fail.
-    sqlite3_busy_timeout(raw, 2000);
+    sqlite3_busy_timeout(raw, busyTimeout.load());
     rc = sqlite3_key(raw, key.constData(), int(key.size()));
     if (rc != SQLITE_OK)
         fail(raw, rc);
@@ -40,6 +43,14 @@ std::unique_ptr<Db> Db::create(const QString& path, const QByteArray& key) {
     if (QFile::exists(path))
         throw SqlError(SQLITE_CANTOPEN, QStringLiteral("file exists: %1").arg(path));
     return open(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+}
+
+void Db::setBusyTimeoutMs(int ms) {
+    busyTimeout = ms;
+}
+
+int Db::busyTimeoutMs() {
+    return busyTimeout.load();
 }
 
 Db::~Db() {

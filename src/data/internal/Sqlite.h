@@ -41,6 +41,10 @@ public:
     // every lock the engine holds on it. Stops and returns false as soon as `sink` does.
     bool readFileBytes(const std::function<bool(QByteArrayView)>& sink);
     bool readOnly() const;
+    // How long a statement waits for another program's lock before failing as busy, for
+    // connections opened from now on.
+    static void setBusyTimeoutMs(int ms);
+    static int busyTimeoutMs();
     qint64 changes() const;
     sqlite3* handle() const { return m_db; }
 

@@ -1,8 +1,8 @@
-#include "Store.h"
+#include "JournalStore.h"
 
 #include "Clock.h"
 #include "Money.h"
-#include "StoreRun.h"
+#include "SessionRun.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -36,22 +36,21 @@ QString midnight(const QDate& d) {
 
 } // namespace
 
-Result<Journal> Store::loadJournal() {
-    return run(QStringLiteral("读取账目"), [&](Db& db) -> Result<Journal> {
+Result<Journal> JournalStore::loadJournal() {
+    return m_session.run(QStringLiteral("读取账目"), [&](Db& db) -> Result<Journal> {
         const qint64 version = dataVersion(db);
         Stmt q(db, "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ORDER BY rowid");
         Result<Journal> j = readEntries(q, lastId(db));
         if (!j)
             return Error{QStringLiteral("读取账目失败：") + j.error()};
-        m_loadedConnection = m_connections;
-        m_loadedVersion = version;
+        m_session.markJournalLoaded(version);
         return j;
     });
 }
 
-Result<Journal> Store::findRange(const QDate& from, const QDate& to,
-                                 std::optional<EntryKind> kind) {
-    return run(QStringLiteral("查询账目"), [&](Db& db) -> Result<Journal> {
+Result<Journal> JournalStore::findRange(const QDate& from, const QDate& to,
+                                        std::optional<EntryKind> kind) {
+    return m_session.run(QStringLiteral("查询账目"), [&](Db& db) -> Result<Journal> {
         const QByteArray lo = midnight(from).toUtf8(), hi = midnight(to).toUtf8();
         // Each of min and max on its own is one step down the index.
         Stmt lowest(db, "SELECT min(Ptime) FROM tb_jy");
@@ -88,8 +87,8 @@ Result<Journal> Store::findRange(const QDate& from, const QDate& to,
     });
 }
 
-Result<qint64> Store::journalTotalCents() {
-    return run(QStringLiteral("计算合计金额"), [&](Db& db) -> Result<qint64> {
+Result<qint64> JournalStore::journalTotalCents() {
+    return m_session.run(QStringLiteral("计算合计金额"), [&](Db& db) -> Result<qint64> {
         qint64 total = 0;
         Stmt q(db, "SELECT Pcon FROM tb_jy");
         while (q.step()) {
@@ -100,9 +99,9 @@ Result<qint64> Store::journalTotalCents() {
     });
 }
 
-Result<JournalEntry> Store::addEntry(EntryKind kind, const QString& item, qint64 amountCents,
-                                     const QString& remark) {
-    return write(QStringLiteral("添加记录"), [&](Db& db) {
+Result<JournalEntry> JournalStore::addEntry(EntryKind kind, const QString& item, qint64 amountCents,
+                                            const QString& remark) {
+    return m_session.write(QStringLiteral("添加记录"), [&](Db& db) {
         JournalEntry e;
         e.time = Clock::format(Clock::now());
         e.kind = kindText(kind);
@@ -122,9 +121,9 @@ Result<JournalEntry> Store::addEntry(EntryKind kind, const QString& item, qint64
     });
 }
 
-Result<Store::Edited> Store::updateEntry(qint64 id, const QString& item, qint64 amountCents,
-                                         const QString& remark) {
-    return write(QStringLiteral("修改记录"), [&](Db& db) {
+Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString& item,
+                                                       qint64 amountCents, const QString& remark) {
+    return m_session.write(QStringLiteral("修改记录"), [&](Db& db) {
         Stmt q(db, "SELECT Ptime, Plx FROM tb_jy WHERE rowid = ?1");
         q.bind(1, id);
         if (!q.step())
@@ -155,8 +154,8 @@ Result<Store::Edited> Store::updateEntry(qint64 id, const QString& item, qint64 
     });
 }
 
-Status Store::deleteEntry(qint64 id) {
-    return write(QStringLiteral("删除记录"), [&](Db& db) {
+Status JournalStore::deleteEntry(qint64 id) {
+    return m_session.write(QStringLiteral("删除记录"), [&](Db& db) {
         Stmt d(db, "DELETE FROM tb_jy WHERE rowid = ?1");
         d.bind(1, id).step();
         return Done{};

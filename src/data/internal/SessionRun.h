@@ -1,11 +1,12 @@
 #pragma once
 
-// Store's one way into the engine, shared by the files that implement Store.
+// The stores' one way into the engine: DataSession::run and write, beside the engine
+// they wrap.
 
+#include "DataSession.h"
 #include "EngineError.h"
 #include "FileCopy.h"
 #include "Sqlite.h"
-#include "Store.h"
 
 #include <new>
 
@@ -16,7 +17,7 @@ inline qint64 dataVersion(Db& db) {
     return q.int64(0);
 }
 
-template <class F> Store::RunResult<F> Store::run(const QString& what, F&& f) {
+template <class F> DataSession::RunResult<F> DataSession::run(const QString& what, F&& f) {
     // A file renamed over ours by another program is the data file from now on; the old
     // connection would only report it read-only.
     if (m_db && FileCopy::fileId(m_path) != m_fileId)
@@ -37,7 +38,7 @@ template <class F> Store::RunResult<F> Store::run(const QString& what, F&& f) {
     }
 }
 
-template <class F> Store::RunResult<F> Store::write(const QString& what, F&& f) {
+template <class F> DataSession::RunResult<F> DataSession::write(const QString& what, F&& f) {
     if (Status s = refuseIfDamaged(what); !s)
         return Error{s.error()};
     return run(what, std::forward<F>(f));

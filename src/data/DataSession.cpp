@@ -1,0 +1,187 @@
+#include "DataSession.h"
+
+#include "DataFile.h"
+#include "FileKey.h"
+#include "Schema.h"
+#include "SessionRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+DataSession::DataSession(QString path, QByteArray settingKey)
+    : m_path(std::move(path)), m_settingKey(std::move(settingKey)), m_key(m_settingKey) {}
+
+DataSession::~DataSession() {
+    m_db.reset();
+    FileKey::forget(m_key);
+}
+
+void DataSession::close() {
+    m_db.reset();
+}
+
+void DataSession::setBusyTimeoutMs(int ms) {
+    Db::setBusyTimeoutMs(ms);
+}
+
+int DataSession::busyTimeoutMs() {
+    return Db::busyTimeoutMs();
+}
+
+Status DataSession::ConnectData() {
+    const Result<bool> opened = connectWith(m_key);
+    if (!opened)
+        return Error{opened.error()};
+    if (!*opened)
+        return Error{QStringLiteral("无法打开数据文件 %1：它不是本软件的数据文件，"
+                                    "或者它的登陆密码已被别的程序改过")
+                         .arg(m_path)};
+    return Done{};
+}
+
+Result<bool> DataSession::connectWith(const QByteArray& key) {
+    if (m_db)
+        return true;
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return Error{QStringLiteral("找不到数据文件：%1").arg(m_path)};
+    if (!info.isFile())
+        return Error{QStringLiteral("数据文件不是一个普通文件：%1").arg(m_path)};
+    try {
+        auto db = Db::openExisting(m_path, key);
+        // The first read proves the key: a wrong one makes every page unreadable.
+        try {
+            if (!Schema::hasTables(*db))
+                return Error{QStringLiteral("不是本软件的数据文件：%1").arg(m_path)};
+        } catch (const SqlError& e) {
+            if (EngineError::isWrongKey(e))
+                return false;
+            throw;
+        }
+        if (Status usable = Schema::checkUsable(*db); !usable)
+            return Error{QStringLiteral("无法使用数据文件 %1：%2").arg(m_path, usable.error())};
+        if (db->readOnly())
+            return Error{QStringLiteral("数据文件是只读的，无法保存修改：%1").arg(m_path)};
+        // Every write goes through a journal file made beside the data file.
+        if (!QFileInfo(info.absolutePath()).isWritable())
+            return Error{QStringLiteral("数据文件所在的文件夹 %1 不能写入，无法保存修改")
+                             .arg(info.absolutePath())};
+        db->exec("PRAGMA synchronous = FULL");
+        removeStaleJournal(*db);
+        Schema::ensureTimeIndex(*db);
+        m_db = std::move(db);
+        const quint64 id = FileCopy::fileId(m_path);
+        if (id != m_fileId)
+            m_damaged = false; // what was found damaged was another file
+        m_fileId = id;
+        ++m_connections;
+    } catch (const SqlError& e) {
+        return Error{
+            QStringLiteral("无法打开数据文件 %1：%2").arg(m_path, EngineError::describe(e))};
+    }
+    return true;
+}
+
+void DataSession::adoptKey(QByteArray key) {
+    if (key == m_key)
+        return;
+    FileKey::forget(m_key);
+    m_key = std::move(key);
+}
+
+Result<QByteArray> DataSession::keyForPassword(const QString& path, const QString& password) const {
+    if (password.isEmpty())
+        return m_settingKey;
+    QByteArray key = FileKey::forFile(path, password);
+    if (key.isEmpty())
+        return Error{QStringLiteral("内存不足，无法由密码算出数据文件的密钥")};
+    return key;
+}
+
+Status DataSession::rewriteKeyed(const QString& what, const QByteArray& newKey,
+                                 const std::function<void(Db&)>& change) {
+    const QString prefix = QStringLiteral("%1失败：").arg(what);
+    const Status done = write(what, [&](Db& db) -> Status {
+        // The write lock keeps other programs from changing the file until the copy is in
+        // its place; the copy is read through the engine's own handle, which keeps it.
+        Transaction hold(db);
+        QTemporaryFile temp(DataFile::rekeyTempTemplate(m_path));
+        if (!temp.open())
+            return Error{prefix + QStringLiteral("无法在 %1 建立临时文件（%2）")
+                                      .arg(QFileInfo(m_path).absolutePath(), temp.errorString())};
+        bool written = true;
+        qint64 size = 0;
+        db.readFileBytes([&](QByteArrayView piece) {
+            size += piece.size();
+            written = temp.write(piece.data(), piece.size()) == piece.size();
+            return written;
+        });
+        if (!written)
+            return Error{prefix + FileCopy::cannotWrite(temp, size).message};
+        if (Status s = FileCopy::sync(temp, size); !s)
+            return Error{prefix + s.error()};
+        temp.close();
+        {
+            auto copy = Db::openExisting(temp.fileName(), m_key);
+            // A copy that a crash leaves half done is thrown away: it needs no journal.
+            copy->exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL");
+            Transaction tx(*copy);
+            change(*copy);
+            tx.commit();
+            copy->rekey(newKey);
+        }
+        temp.setAutoRemove(false);
+        if (Status s = FileCopy::replace(temp.fileName(), m_path); !s) {
+            QFile::remove(temp.fileName());
+            return Error{prefix + s.error()};
+        }
+        return Done{};
+    });
+    if (!done)
+        return done;
+    close();
+    adoptKey(newKey);
+    return Done{};
+}
+
+void DataSession::removeStaleJournal(Db& db) {
+    // The first read has rolled back a journal that held changes. One still there was left
+    // by a writer killed before its journal was complete: it holds nothing to undo. With
+    // the write lock held no other program is using it.
+    const QString journal = m_path + QStringLiteral("-journal");
+    if (!QFileInfo::exists(journal))
+        return;
+    Transaction tx(db);
+    if (QFileInfo::exists(journal))
+        QFile::remove(journal);
+    tx.commit();
+}
+
+Status DataSession::refuseIfDamaged(const QString& what) const {
+    if (m_damaged && FileCopy::fileId(m_path) == m_fileId)
+        return Error{QStringLiteral("%1失败：数据文件已损坏，为免损失更多数据，不再写入。"
+                                    "请在“软件设置”的“数据库操作”页选择“数据恢复”，从备份还原。")
+                         .arg(what)};
+    return Done{};
+}
+
+void DataSession::markJournalLoaded(qint64 dataVersion) {
+    m_loadedConnection = m_connections;
+    m_loadedVersion = dataVersion;
+}
+
+QString DataSession::resolve(const QString& path) const {
+    return QFileInfo(m_path).dir().filePath(path);
+}
+
+bool DataSession::journalChangedSinceLoad() {
+    if (!m_db || m_loadedConnection != m_connections || FileCopy::fileId(m_path) != m_fileId)
+        return true;
+    try {
+        return dataVersion(*m_db) != m_loadedVersion;
+    } catch (const SqlError&) {
+        return true; // unknown: read it again, which reports what is wrong
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+class Db;
+
+// The one connection to the data file, and what the program knows about that file: its
+// path, the key it opens with, which file it is (another program may rename one over it),
+// whether the engine found it damaged, and what the journal read last saw. The stores over
+// it (JournalStore, ItemNameStore, OptionStore, LogonStore, FileOperations) reach the
+// engine only through run() and write().
+//
+// The connection is opened and keyed once (key derivation is slow on purpose) and then
+// kept until close(), which comes before the file is copied or replaced. It is used by one
+// thread at a time: a window hands it to a worker (BusyWork) and waits for the result.
+//
+// A file without a logon password is keyed with the database password setting
+// (`settingKey`). Once a password is set the file is keyed with that password alone
+// (FileKey), so the logon finds the key, and the key is kept for the rest of the run.
+class DataSession {
+public:
+    DataSession(QString path, QByteArray settingKey);
+    ~DataSession();
+    DataSession(const DataSession&) = delete;
+    DataSession& operator=(const DataSession&) = delete;
+
+    const QString& path() const { return m_path; }
+
+    // Opens the data file when it is not open yet, proves the key and checks that the
+    // program can work with the file (every column there, not of a later version).
+    Status ConnectData();
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Whether the journal in the file may differ from what the last journal read saw:
+    // another program changed it, or the file was opened anew since.
+    bool journalChangedSinceLoad();
+    // Whether the engine found the file damaged; no write goes to it then until a
+    // restore replaces it.
+    bool damaged() const { return m_damaged; }
+
+    // How long a statement waits for another program's lock before it fails as busy.
+    static void setBusyTimeoutMs(int ms);
+    static int busyTimeoutMs();
+
+    // What the stores over the session build on; not for windows.
+
+    template <class T> struct Wrap { using type = Result<T>; };
+    template <class T> struct Wrap<Result<T>> { using type = Result<T>; };
+    template <class F>
+    using RunResult = typename Wrap<decltype(std::declval<F>()(std::declval<Db&>()))>::type;
+    // Connects, runs f and turns an engine failure into an Error that names what failed.
+    // Defined in SessionRun.h, beside the engine it wraps.
+    template <class F> RunResult<F> run(const QString& what, F&& f);
+    // The same for an operation that writes: refused while the file is known damaged.
+    template <class F> RunResult<F> write(const QString& what, F&& f);
+
+    // Opens the file with `key`; false when the key does not open it.
+    Result<bool> connectWith(const QByteArray& key);
+    const QByteArray& key() const { return m_key; }
+    const QByteArray& settingKey() const { return m_settingKey; }
+    // From now on the file opens with `key`; the one before is wiped from memory.
+    void adoptKey(QByteArray key);
+    // The key of `password` for the file at `path`: the setting's for the empty password.
+    Result<QByteArray> keyForPassword(const QString& path, const QString& password) const;
+    // Puts a copy of the file, changed by `change` and keyed with `newKey`, in its place
+    // in one rename. No other program writes meanwhile.
+    Status rewriteKeyed(const QString& what, const QByteArray& newKey,
+                        const std::function<void(Db&)>& change);
+
+    // Refuses a write while the file is known damaged, with the way out.
+    Status refuseIfDamaged(const QString& what) const;
+    // A restore put a sound file in place.
+    void clearDamage() { m_damaged = false; }
+    // The journal was read whole on this connection at this data_version.
+    void markJournalLoaded(qint64 dataVersion);
+    // Where a relative path the user typed lies: the data file's folder.
+    QString resolve(const QString& path) const;
+
+private:
+    // Removes a rollback journal that a killed writer left before it held any change.
+    void removeStaleJournal(Db& db);
+
+    QString m_path;
+    QByteArray m_settingKey;
+    QByteArray m_key; // the key the file opened with, or is expected to
+    std::unique_ptr<Db> m_db;
+    quint64 m_fileId = 0;      // the file the connection has open, to notice one renamed over it
+    quint64 m_connections = 0; // connections opened so far
+    // What the last journal read saw: on which connection, at which data_version.
+    quint64 m_loadedConnection = 0;
+    qint64 m_loadedVersion = -1;
+    bool m_damaged = false;
+};

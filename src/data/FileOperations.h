@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class DataSession;
+
+// The data file as a whole: a backup to another file, a restore from one, and the wipe
+// of everything. Each closes the connection first, so the file is copied or replaced with
+// no connection in the middle of it.
+class FileOperations {
+public:
+    explicit FileOperations(DataSession& session) : m_session(session) {}
+
+    // Copies the data file to `target` through a temporary file beside it, so the name
+    // holds a whole copy or the old one. Never onto the data file itself. The file work
+    // lives in FileCopy; these check what the user asked for and name the failure.
+    Status backupTo(const QString& target);
+    // Replaces the data file by a checked copy of `source`: it must open with the current
+    // key, the setting's key or the key of the password `askPassword` gives for it (asked
+    // only when neither of the others opens it), pass the engine's quick check, hold every
+    // table and column the program uses and a password row, and not come from a later
+    // version. The copy is made under a new, unique name beside the data file and replaces
+    // it by a rename, so a crash leaves the old file or the new one, whole. A relative path
+    // is taken from the data file's folder. From then on the session uses the restored
+    // file's key.
+    using PasswordPrompt = std::function<std::optional<QString>()>;
+    Status restoreFrom(const QString& source, const PasswordPrompt& askPassword = {});
+    // Empties the journal and both name lists, clears the password and both options, in
+    // one transaction, and keys the file with the setting again. The remembered backup
+    // path stays.
+    Status wipeAll();
+
+    // Before a restore or a wipe the current file is copied to backups/ beside it; the
+    // newest ten copies are kept. The operation does not run when the copy fails.
+    static constexpr int kSafetyCopiesKept = 10;
+    QString safetyCopyFolder() const;
+
+private:
+    // Copies the data file into the safety-copy folder; `operation` names the copy.
+    Status keepSafetyCopy(const QString& operation);
+    // Finds the key of a restore copy: the current one, the setting's, or the password's
+    // that `askPassword` gives.
+    Result<QByteArray> keyOfCopy(const QString& copy, const PasswordPrompt& askPassword);
+
+    DataSession& m_session;
+};

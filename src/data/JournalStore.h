@@ -1,0 +1,47 @@
+#pragma once
+
+#include "EntryKind.h"
+#include "Journal.h"
+#include "JournalEntry.h"
+#include "Result.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+class DataSession;
+
+// The journal in the data file: reading it whole or by date range, its total, and adding,
+// changing and deleting one entry. An operation that fails leaves the file as it was and
+// says why.
+class JournalStore {
+public:
+    explicit JournalStore(DataSession& session) : m_session(session) {}
+
+    Result<Journal> loadJournal();
+    Result<qint64> journalTotalCents();
+
+    // The entries from midnight of `from` to midnight of `to`, both ends included, of one
+    // kind or (no kind) of all, in the order they were made, with their exact total.
+    Result<Journal> findRange(const QDate& from, const QDate& to,
+                              std::optional<EntryKind> kind = std::nullopt);
+
+    // Stores a new entry stamped with the current second; returns it as listed.
+    Result<JournalEntry> addEntry(EntryKind kind, const QString& item, qint64 amountCents,
+                                  const QString& remark);
+    // Changes the item, amount and remark of one entry. A buy keeps its time stamp, a sell
+    // is stamped anew. Nothing is written when the entry is gone or its kind is neither
+    // buy nor sell.
+    enum class EditOutcome { Saved, Gone, NotEditable };
+    struct Edited {
+        EditOutcome outcome;
+        JournalEntry entry; // as now stored, when saved
+    };
+    Result<Edited> updateEntry(qint64 id, const QString& item, qint64 amountCents,
+                               const QString& remark);
+    Status deleteEntry(qint64 id);
+
+private:
+    DataSession& m_session;
+};

@@ -1,0 +1,130 @@
+#include "LogonStore.h"
+
+#include "SessionRun.h"
+
+Result<std::optional<bool>> LogonStore::openFor(const QString& typed) {
+    if (m_session.isOpen())
+        return std::optional<bool>(false);
+    const Result<bool> opened = m_session.connectWith(m_session.key());
+    if (!opened)
+        return Error{opened.error()};
+    if (*opened)
+        return std::optional<bool>(false);
+    // Keyed with its logon password: only the right one opens it, and the empty password
+    // never does.
+    if (typed.isEmpty())
+        return std::optional<bool>();
+    Result<QByteArray> key = m_session.keyForPassword(m_session.path(), typed);
+    if (!key)
+        return Error{QStringLiteral("检查登陆密码失败：%1").arg(key.error())};
+    const Result<bool> withPassword = m_session.connectWith(*key);
+    if (!withPassword)
+        return Error{withPassword.error()};
+    if (!*withPassword)
+        return std::optional<bool>();
+    m_session.adoptKey(std::move(*key));
+    return std::optional<bool>(true);
+}
+
+Result<LogonStore::Checked> LogonStore::judgeRow(const QString& typed, bool keyProvesPassword) {
+    return m_session.run(QStringLiteral("检查登陆密码"), [&](Db& db) {
+        Stmt q(db, "SELECT rowid, pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
+        Password::Stored stored;
+        Checked c;
+        if (q.step()) {
+            stored.present = true;
+            c.rowid = q.int64(0);
+            if (!q.isNull(1))
+                stored.value = q.text(1);
+        }
+        // A key made from the password has opened the file: hashing it once more to
+        // compare with the row would prove nothing new. A Null row still accepts nothing.
+        c.verdict = keyProvesPassword && stored.value ? Password::Verdict{true, false}
+                                                      : Password::judge(stored, typed);
+        c.passwordSet = stored.value && *stored.value != Password::kInitMark;
+        return c;
+    });
+}
+
+void LogonStore::upgrade(const QString& typed, const Checked& c) {
+    const QString hash = c.verdict.rehash ? Password::hash(typed) : QString();
+    const auto storeHash = [&](Db& db) {
+        if (hash.isEmpty())
+            return; // without memory for the hash the plain text stays until next time
+        Stmt u(db, "UPDATE tb_pwd SET pwd = ?1 WHERE rowid = ?2");
+        u.bind(1, hash).bind(2, c.rowid).step();
+    };
+    if (c.passwordSet && !typed.isEmpty() && m_session.key() == m_session.settingKey()) {
+        const Result<QByteArray> key = m_session.keyForPassword(m_session.path(), typed);
+        const Status keyed =
+            key ? m_session.rewriteKeyed(QStringLiteral("用登陆密码加密数据文件"), *key, storeHash)
+                : Status(Error{key.error()});
+        if (!keyed)
+            m_logonNotice = QStringLiteral("%1\n数据文件暂时仍用原来的方式加密，下次登陆时会再试。")
+                                .arg(keyed.error());
+    } else if (!hash.isEmpty()) {
+        const Status stored = m_session.write(QStringLiteral("保存密码摘要"), [&](Db& db) {
+            storeHash(db);
+            return Done{};
+        });
+        Q_UNUSED(stored); // the plain text keeps working until the next logon stores it
+    }
+}
+
+Result<bool> LogonStore::checkLogon(const QString& typed) {
+    m_logonNotice.clear();
+    const Result<std::optional<bool>> opened = openFor(typed);
+    if (!opened)
+        return Error{opened.error()};
+    if (!opened->has_value())
+        return false;
+    const Result<Checked> checked = judgeRow(typed, **opened);
+    if (!checked)
+        return Error{checked.error()};
+    if (!checked->verdict.accepted || m_session.damaged())
+        return checked->verdict.accepted;
+    upgrade(typed, *checked);
+    return true;
+}
+
+Result<LogonStore::PasswordOutcome>
+LogonStore::changePassword(const QString& oldPassword, const QString& new1, const QString& new2) {
+    const QString what = QStringLiteral("修改密码");
+    qint64 rowid = 0;
+    const Result<PasswordOutcome> checked =
+        m_session.write(what, [&](Db& db) -> Result<PasswordOutcome> {
+            Stmt q(db, "SELECT rowid, pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
+            if (!q.step())
+                return PasswordOutcome::NoPasswordRow;
+            Password::Stored stored{true, std::nullopt};
+            if (!q.isNull(1))
+                stored.value = q.text(1);
+            rowid = q.int64(0);
+            if (!Password::judge(stored, oldPassword).accepted)
+                return PasswordOutcome::WrongOld;
+            if (new1 != new2)
+                return PasswordOutcome::Mismatch;
+            return PasswordOutcome::Changed;
+        });
+    if (!checked || *checked != PasswordOutcome::Changed)
+        return checked;
+    const QString h = Password::hash(new1);
+    if (h.isEmpty())
+        return Error{QStringLiteral("修改密码失败：内存不足，无法计算密码摘要")};
+    const Result<QByteArray> key = m_session.keyForPassword(m_session.path(), new1);
+    if (!key)
+        return Error{QStringLiteral("修改密码失败：%1").arg(key.error())};
+    const auto storeHash = [&](Db& db) {
+        Stmt u(db, "UPDATE tb_pwd SET pwd = ?1 WHERE rowid = ?2");
+        u.bind(1, h).bind(2, rowid).step();
+    };
+    const Status changed = *key == m_session.key() ? m_session.write(what,
+                                                                     [&](Db& db) {
+                                                                         storeHash(db);
+                                                                         return Done{};
+                                                                     })
+                                                   : m_session.rewriteKeyed(what, *key, storeHash);
+    if (!changed)
+        return Error{changed.error()};
+    return PasswordOutcome::Changed;
+}

@@ -1,0 +1,40 @@
+#include "OptionStore.h"
+
+#include "Money.h"
+#include "SessionRun.h"
+
+Result<bool> OptionStore::flag(const QString& key) {
+    return m_session.run(QStringLiteral("读取设置"), [&](Db& db) {
+        Stmt q(db, "SELECT sysvalue FROM tb_sysinf WHERE syskey = ?1 ORDER BY rowid LIMIT 1");
+        q.bind(1, key);
+        // Stored as the text "1" or the number 1; both read as 1.
+        return q.step() && !q.isNull(0) && Money::parseStored(q.utf8(0)) == 100;
+    });
+}
+
+Status OptionStore::setFlag(const QString& key, bool on) {
+    return m_session.write(QStringLiteral("保存设置"), [&](Db& db) {
+        Stmt u(db, "UPDATE tb_sysinf SET sysvalue = ?2 WHERE rowid = "
+                   "(SELECT rowid FROM tb_sysinf WHERE syskey = ?1 ORDER BY rowid LIMIT 1)");
+        u.bind(1, key).bind(2, QString::number(on ? 1 : 0)).step();
+        return Done{};
+    });
+}
+
+Result<QString> OptionStore::backupPath() {
+    return m_session.run(QStringLiteral("读取备份路径"), [&](Db& db) {
+        Stmt q(db,
+               "SELECT sysvalue FROM tb_sysinf WHERE syskey = 'datapath' ORDER BY rowid LIMIT 1");
+        return q.step() ? q.text(0) : QString();
+    });
+}
+
+Status OptionStore::setBackupPath(const QString& path) {
+    return m_session.write(QStringLiteral("保存备份路径"), [&](Db& db) {
+        Stmt u(db,
+               "UPDATE tb_sysinf SET sysvalue = ?1 WHERE rowid = "
+               "(SELECT rowid FROM tb_sysinf WHERE syskey = 'datapath' ORDER BY rowid LIMIT 1)");
+        u.bind(1, path.trimmed()).step();
+        return Done{};
+    });
+}
