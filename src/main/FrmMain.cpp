@@ -8,10 +8,10 @@
 #include "FrmFind.h"
 #include "FrmInOut.h"
 #include "FrmSet.h"
+#include "JournalKeeper.h"
 #include "JournalModel.h"
 #include "JournalView.h"
 #include "KeyPreview.h"
-#include "Money.h"
 #include "Msg.h"
 #include "Twips.h"
 #include "frmAbout.h"
@@ -42,7 +42,7 @@ QWidget* buttonBox(QWidget* parent, int index, QRect box, QPushButton* button, Q
 } // namespace
 
 FrmMain::FrmMain(DataSession& session, QWidget* parent)
-    : QWidget(parent), m_session(session), m_journalStore(session) {
+    : QWidget(parent), m_session(session), m_keeper(new JournalKeeper(session, this)) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Quillory"));
     setWindowIcon(appIcon());
@@ -128,9 +128,8 @@ void FrmMain::buildCommandBar() {
 }
 
 void FrmMain::buildList() {
-    m_model = new JournalModel(this);
     const int widths[] = {1000, 2600, 1000, 2000, 1440, 5000};
-    m_lv = makeJournalView(this, m_model, widths);
+    m_lv = makeJournalView(this, m_keeper->model(), widths);
     m_lv->setAccessibleName(QStringLiteral("账目列表"));
     m_lv->setGeometry(twRect(240, 1140, 13155, 5955));
 
@@ -225,108 +224,64 @@ void FrmMain::layoutWindow() {
 }
 
 bool FrmMain::LoadJournal() {
-    Result<Journal> journal = m_journalStore.loadJournal();
-    if (!journal) {
-        // Rows of a file that is gone, or a total without its rows, would mislead.
-        m_loaded = false;
-        m_model->clear();
-        m_panel[1]->setText(QStringLiteral("合计金额："));
-        Msg::warn(this, journal.error());
-        return false;
-    }
-    m_loaded = true;
-    const std::optional<JournalEntry> selected = selectedEntry();
-    m_model->setJournal(std::move(journal).value());
-    // The entry just edited stays selected, so the keyboard can go on from it.
-    if (selected) {
-        if (const qsizetype row = m_model->journal().rowOf(selected->id); row >= 0)
-            m_lv->selectRow(int(row));
-    }
-    m_totalShownOverflowed = false;
-    showListTotal();
-    return true;
+    const std::optional<qint64> selected = selectedId();
+    return showOutcome(m_keeper->load(), selected);
 }
 
-void FrmMain::showListTotal() {
-    if (!m_model->totalOverflowed()) {
-        showTotal(m_model->totalCents());
-        return;
+bool FrmMain::showOutcome(const Status& outcome, std::optional<qint64> selectedId) {
+    m_panel[1]->setText(m_keeper->totalText());
+    if (!outcome) {
+        Msg::warn(this, outcome.error());
+        return false;
     }
-    m_panel[1]->setText(QStringLiteral("合计金额：超出范围"));
-    if (!m_totalShownOverflowed) // said once, not at every change after
-        Msg::warn(this, QStringLiteral("合计金额超出范围，账目都已列出，只是合计金额无法显示。"));
-    m_totalShownOverflowed = true;
+    // The entry just edited stays selected, so the keyboard can go on from it.
+    if (selectedId && selectedRow() < 0) {
+        if (const qsizetype row = m_keeper->model()->journal().rowOf(*selectedId); row >= 0)
+            m_lv->selectRow(int(row));
+    }
+    if (m_keeper->takeOverflowWarning())
+        Msg::warn(this, JournalKeeper::overflowWarning());
+    return true;
 }
 
 void FrmMain::clearJournal() {
-    m_model->clear();
-    ShowJournalTotal();
+    showOutcome(m_keeper->clearAfterWipe());
 }
 
 bool FrmMain::ShowJournalTotal() {
-    const Result<qint64> total = m_journalStore.journalTotalCents();
-    if (!total) {
-        Msg::warn(this, total.error());
-        return false;
-    }
-    showTotal(total.value());
-    return true;
-}
-
-void FrmMain::showTotal(qint64 cents) {
-    m_panel[1]->setText(QStringLiteral("合计金额：%1 元").arg(Money::formatTotal(cents)));
+    return showOutcome(m_keeper->recountTotal());
 }
 
 void FrmMain::tick() {
     m_panel[2]->setText(Clock::format(Clock::now()));
 }
 
-bool FrmMain::listIsTheFilesJournal() {
-    // Only a list read whole, that no other program has changed since, is carried on from
-    // one change to the next; an out-of-range total is only counted again by reading.
-    return m_loaded && !m_model->totalOverflowed() && !m_session.journalChangedSinceLoad();
-}
-
 void FrmMain::appendEntry(const JournalEntry& entry) {
-    if (!listIsTheFilesJournal() || !m_model->append(entry)) {
-        LoadJournal();
-        return;
-    }
-    showListTotal();
-}
-
-qsizetype FrmMain::rowOfEntry(qint64 id) const {
-    // Almost always the selected row; a search through the list otherwise.
-    const QModelIndexList rows = m_lv->selectionModel()->selectedRows();
-    if (!rows.isEmpty() && m_model->journal().id(rows.first().row()) == id)
-        return rows.first().row();
-    return m_model->journal().rowOf(id);
+    const std::optional<qint64> selected = selectedId();
+    showOutcome(m_keeper->appendEntry(entry), selected);
 }
 
 void FrmMain::changeEntry(const JournalEntry& entry) {
-    const qsizetype row = rowOfEntry(entry.id);
-    if (!listIsTheFilesJournal() || row < 0 || !m_model->replace(int(row), entry)) {
-        LoadJournal();
-        return;
-    }
-    showListTotal();
+    showOutcome(m_keeper->changeEntry(entry, selectedRow()), entry.id);
 }
 
-void FrmMain::removeEntry(qint64 id) {
-    const qsizetype row = rowOfEntry(id);
-    if (!listIsTheFilesJournal() || row < 0) {
-        LoadJournal();
-        return;
-    }
-    m_model->remove(int(row));
-    showListTotal();
+int FrmMain::selectedRow() const {
+    const QModelIndexList rows = m_lv->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+std::optional<qint64> FrmMain::selectedId() const {
+    const int row = selectedRow();
+    if (row < 0)
+        return std::nullopt;
+    return m_keeper->model()->journal().id(row);
 }
 
 std::optional<JournalEntry> FrmMain::selectedEntry() const {
-    const QModelIndexList rows = m_lv->selectionModel()->selectedRows();
-    if (rows.isEmpty())
+    const int row = selectedRow();
+    if (row < 0)
         return std::nullopt;
-    return m_model->entry(rows.first().row());
+    return m_keeper->model()->entry(row);
 }
 
 void FrmMain::cmdBuy() {
@@ -359,8 +314,7 @@ void FrmMain::cmdFind() {
         return;
     emit commandStarted(QStringLiteral("CmdFind"));
     // The query picks from the list in memory while that is the file's journal.
-    openDialog(
-        new FrmFind(m_session, listIsTheFilesJournal() ? &m_model->journal() : nullptr, this));
+    openDialog(new FrmFind(m_session, m_keeper->snapshot(), this));
 }
 
 void FrmMain::cmdSet() {
@@ -377,7 +331,7 @@ void FrmMain::cmdEdit() {
     if (dialogOpen())
         return;
     emit commandStarted(QStringLiteral("MnuXg"));
-    if (m_model->rowCount() == 0)
+    if (m_keeper->model()->rowCount() == 0)
         return;
     const std::optional<JournalEntry> entry = selectedEntry();
     if (!entry) {
@@ -393,7 +347,7 @@ void FrmMain::cmdDelete() {
     if (dialogOpen())
         return;
     emit commandStarted(QStringLiteral("MnuDel"));
-    if (m_model->rowCount() == 0)
+    if (m_keeper->model()->rowCount() == 0)
         return;
     const std::optional<JournalEntry> entry = selectedEntry();
     if (!entry) {
@@ -403,11 +357,7 @@ void FrmMain::cmdDelete() {
     }
     if (!Msg::ask(this, QStringLiteral("是否删除本条记录？"), Msg::kTitleInfo))
         return;
-    if (const Status s = m_journalStore.deleteEntry(entry->id); !s) {
-        Msg::warn(this, s.error());
-        return;
-    }
-    removeEntry(entry->id);
+    showOutcome(m_keeper->deleteEntry(entry->id, selectedRow()));
 }
 
 void FrmMain::cmdAbout() {

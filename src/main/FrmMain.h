@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JournalEntry.h"
-#include "JournalStore.h"
+#include "Result.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class JournalModel;
+class JournalKeeper;
 
 class QKeyEvent;
 class QFrame;
@@ -44,7 +44,7 @@ signals:
 
 private slots:
     // Refills the list from the data file and shows its total. On failure the user is
-    // told why and the list stays as it was.
+    // told why and the list is emptied.
     bool LoadJournal();
     // Recounts the total of all entries from the data file into the status bar.
     bool ShowJournalTotal();
@@ -55,26 +55,24 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // An entry just stored, changed or deleted: the list and its total follow in place
-    // when they still are the file's journal, else the journal is read again.
+    // An entry just stored or changed: the list and its total follow (JournalKeeper).
     void appendEntry(const JournalEntry& entry);
     void changeEntry(const JournalEntry& entry);
-    void removeEntry(qint64 id);
-    bool listIsTheFilesJournal();
-    qsizetype rowOfEntry(qint64 id) const;
-    // Shows the list's own total, or that it is out of range (said once).
-    void showListTotal();
+    // Shows what the keeper did: its total, or its error; keeps the selected entry
+    // selected across a reload.
+    bool showOutcome(const Status& outcome, std::optional<qint64> selectedId = std::nullopt);
     void openEntryDialog(EntryKind kind);
     // Empties the list after the journal was wiped, and shows the total recounted.
     void clearJournal();
-    // The entry of the selected row, if a row is selected.
+    // The selected row and its entry, if a row is selected.
+    int selectedRow() const;
+    std::optional<qint64> selectedId() const;
     std::optional<JournalEntry> selectedEntry() const;
 
     void buildCommandBar();
     void buildList();
     void buildStatusBar();
     void layoutWindow();
-    void showTotal(qint64 cents);
     void tick();
     bool previewKey(QKeyEvent* key);
     bool listKey(QKeyEvent* key);
@@ -84,16 +82,12 @@ private:
     void openDialog(QDialog* dialog);
 
     DataSession& m_session;
-    JournalStore m_journalStore;
-    bool m_totalShownOverflowed = false;
-    // Whether the list shows the file's journal; false after a load failed.
-    bool m_loaded = false;
+    JournalKeeper* m_keeper = nullptr;
 
     QFrame* m_frame1 = nullptr;
     QFrame* m_shp = nullptr;
     QLabel* m_imgAbout = nullptr;
     JournalView* m_lv = nullptr;
-    JournalModel* m_model = nullptr;
     QMenu* m_menu = nullptr;
     QStatusBar* m_staBar = nullptr;
     QLabel* m_panel[3] = {};

@@ -32,8 +32,8 @@
 #include <algorithm>
 #include <memory>
 
-FrmFind::FrmFind(DataSession& session, const Journal* loaded, QWidget* parent)
-    : QDialog(parent), m_session(session), m_journal(session), m_loaded(loaded) {
+FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
+    : QDialog(parent), m_session(session), m_journal(session), m_loaded(std::move(loaded)) {
     // Taller than the list and its total need, for the row of buttons that take it away.
     setUpDialog(this, "FrmFind", QStringLiteral("查询统计"), 9375, 6945);
 
@@ -108,11 +108,12 @@ FrmFind::FrmFind(DataSession& session, const Journal* loaded, QWidget* parent)
 }
 
 bool FrmFind::query(std::optional<EntryKind> kind) {
-    if (m_loaded && !m_session.journalChangedSinceLoad()) {
-        m_model->setSelection(selectRange(*m_loaded, m_dtA->date(), m_dtB->date(), kind));
+    if (m_loaded.current() && !m_session.journalChangedSinceLoad()) {
+        m_model->setSelection(selectRange(*m_loaded.journal(), m_dtA->date(), m_dtB->date(), kind));
     } else {
-        // Another program changed the file since it was read: the file itself answers.
-        m_loaded = nullptr;
+        // The journal changed since it was handed over, or another program changed the
+        // file: the file itself answers. Until it has, the rows listed stay valid, as the
+        // snapshot keeps its journal.
         Result<Journal> found = m_journal.findRange(m_dtA->date(), m_dtB->date(), kind);
         if (!found) {
             Msg::warn(this, found.error());

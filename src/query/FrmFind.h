@@ -3,13 +3,13 @@
 #include <QDialog>
 
 #include "EntryKind.h"
+#include "JournalSnapshot.h"
 #include "JournalStore.h"
 
 #include <QDate>
 
 #include <optional>
 
-class Journal;
 class JournalModel;
 class QComboBox;
 class QDateEdit;
@@ -23,8 +23,9 @@ class FrmFind : public QDialog {
     Q_OBJECT
 public:
     // `loaded` is the journal the main window shows, when it is the file's: queries pick
-    // from it while the file stays unchanged. Without it every query reads the file.
-    FrmFind(DataSession& session, const Journal* loaded, QWidget* parent);
+    // from it while it is current and the file unchanged. Without it every query reads
+    // the file.
+    FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent);
 
     // Runs the query over the pickers' dates, for one kind or (none) for all; false (after
     // a warning) when the store fails.
@@ -44,7 +45,7 @@ private:
 
     DataSession& m_session;
     JournalStore m_journal;
-    const Journal* m_loaded;
+    JournalSnapshot m_loaded;
     QDateEdit* m_dtA;
     QDateEdit* m_dtB;
     QComboBox* m_cmbLx;

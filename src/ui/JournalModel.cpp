@@ -3,7 +3,7 @@
 int JournalModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
-    return int(m_picked ? m_selection.size() : m_journal.size());
+    return int(m_picked ? m_selection.size() : m_journal->size());
 }
 
 int JournalModel::columnCount(const QModelIndex& parent) const {
@@ -39,7 +39,7 @@ void JournalModel::setHeader(int section, const QString& text) {
 
 void JournalModel::setJournal(Journal journal) {
     beginResetModel();
-    m_journal = std::move(journal);
+    m_journal = std::make_shared<Journal>(std::move(journal));
     m_selection = JournalSelection();
     m_picked = false;
     endResetModel();
@@ -47,41 +47,48 @@ void JournalModel::setJournal(Journal journal) {
 
 void JournalModel::setSelection(JournalSelection selection) {
     beginResetModel();
-    m_journal.clear();
+    m_journal = std::make_shared<Journal>();
     m_selection = std::move(selection);
     m_picked = true;
     endResetModel();
 }
 
 qint64 JournalModel::totalCents() const {
-    return m_picked ? m_selection.totalCents() : m_journal.totalCents();
+    return m_picked ? m_selection.totalCents() : m_journal->totalCents();
 }
 
 bool JournalModel::totalOverflowed() const {
-    return m_picked ? m_selection.totalOverflowed() : m_journal.totalOverflowed();
+    return m_picked ? m_selection.totalOverflowed() : m_journal->totalOverflowed();
 }
 
 bool JournalModel::replace(int row, const JournalEntry& entry) {
-    if (!m_journal.replace(row, entry))
+    Q_ASSERT(!journalShared());
+    if (!m_journal->replace(row, entry))
         return false;
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     return true;
 }
 
 void JournalModel::remove(int row) {
+    Q_ASSERT(!journalShared());
     beginRemoveRows(QModelIndex(), row, row);
-    m_journal.remove(row);
+    m_journal->remove(row);
     endRemoveRows();
+    // The rows after it now carry numbers one lower.
+    if (row < rowCount())
+        emit dataChanged(index(row, ColNumber), index(rowCount() - 1, ColNumber),
+                         {Qt::DisplayRole});
 }
 
 bool JournalModel::append(const JournalEntry& entry) {
     const qsizetype bytes = entry.time.size() + entry.kind.size() + entry.item.size() +
                             entry.amount.size() + entry.remark.size();
-    if (!m_journal.fits(3 * bytes)) // UTF-8 takes at most three bytes per UTF-16 unit
+    Q_ASSERT(!journalShared());
+    if (!m_journal->fits(3 * bytes)) // UTF-8 takes at most three bytes per UTF-16 unit
         return false;
-    const int row = int(m_journal.size());
+    const int row = int(m_journal->size());
     beginInsertRows(QModelIndex(), row, row);
-    m_journal.append(entry);
+    m_journal->append(entry);
     endInsertRows();
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 
+#include <memory>
+
 // A list of journal entries: the row number, then the five stored texts. It shows a
 // journal of its own (the main list, a query read from the file) or rows picked from
 // another one (a query of the loaded journal). Cells are turned into text only when drawn.
@@ -25,21 +27,27 @@ public:
 
     void setJournal(Journal journal);
     void setSelection(JournalSelection selection);
+    // The changes below are made in place, so the journal must not be shared (see
+    // sharedJournal()) when they come.
     // Appends one entry at the end; false when it does not fit.
     bool append(const JournalEntry& entry);
     // Gives a row the entry as now stored; false when it does not fit.
     bool replace(int row, const JournalEntry& entry);
-    // Takes a row out; the numbers of the rows after it go down by one.
+    // Takes a row out; the numbers of the rows after it go down by one, and say so.
     void remove(int row);
     void clear();
 
     // The journal of its own (empty while it shows a selection).
-    const Journal& journal() const { return m_journal; }
+    const Journal& journal() const { return *m_journal; }
+    // The same, for a holder that may outlive the model's next change: the model starts a
+    // journal of its own rather than change one that somebody holds.
+    std::shared_ptr<const Journal> sharedJournal() const { return m_journal; }
+    bool journalShared() const { return m_journal.use_count() > 1; }
     JournalEntry entry(int row) const { return shown().entry(journalRow(row)); }
     // What it lists, by reference, for an export, a print or a chart; valid until the
     // model changes.
     JournalRows rows() const {
-        return m_picked ? JournalRows(m_selection) : JournalRows(m_journal);
+        return m_picked ? JournalRows(m_selection) : JournalRows(*m_journal);
     }
     // The column captions, in order.
     QStringList headers() const;
@@ -48,10 +56,10 @@ public:
     bool totalOverflowed() const;
 
 private:
-    const Journal& shown() const { return m_picked ? *m_selection.journal() : m_journal; }
+    const Journal& shown() const { return m_picked ? *m_selection.journal() : *m_journal; }
     qsizetype journalRow(int row) const { return m_picked ? m_selection.row(row) : row; }
 
-    Journal m_journal;
+    std::shared_ptr<Journal> m_journal = std::make_shared<Journal>();
     JournalSelection m_selection;
     bool m_picked = false;
     QString m_headers[ColumnCount] = {QStringLiteral("买卖编号"),  QStringLiteral("买卖时间"),

@@ -34,7 +34,7 @@ struct FindFixture {
     std::unique_ptr<FrmFind> w;
     FrmFind& open() {
         if (!w) {
-            w = std::make_unique<FrmFind>(p.store(), nullptr, nullptr);
+            w = std::make_unique<FrmFind>(p.store(), JournalSnapshot(), nullptr);
             w->show();
         }
         return *w;

@@ -1,0 +1,125 @@
+#include "JournalKeeper.h"
+
+#include "DataSession.h"
+#include "JournalModel.h"
+#include "Money.h"
+
+#include <utility>
+
+JournalKeeper::JournalKeeper(DataSession& session, QObject* parent)
+    : QObject(parent), m_session(session), m_store(session), m_model(new JournalModel(this)) {}
+
+void JournalKeeper::changed() {
+    ++*m_generation;
+    m_fileTotal.reset();
+    if (!m_model->totalOverflowed()) {
+        m_overflowShown = false;
+        return;
+    }
+    if (!m_overflowShown) // said once, not at every change after
+        m_overflowWarningDue = true;
+    m_overflowShown = true;
+}
+
+Status JournalKeeper::load() {
+    Result<Journal> journal = m_store.loadJournal();
+    if (!journal) {
+        m_loaded = false;
+        m_model->clear();
+        ++*m_generation;
+        m_fileTotal.reset();
+        return Error{journal.error()};
+    }
+    m_loaded = true;
+    m_overflowShown = false;
+    m_model->setJournal(std::move(journal).value());
+    changed();
+    return Done{};
+}
+
+bool JournalKeeper::isTheFilesJournal() {
+    // Only a list read whole, that no other program has changed since, is carried on from
+    // one change to the next; an out-of-range total is only counted again by reading.
+    return m_loaded && !m_model->totalOverflowed() && !m_session.journalChangedSinceLoad();
+}
+
+bool JournalKeeper::mayChangeInPlace() {
+    // A journal that a query window still holds stays as it is; the list reads its own.
+    return isTheFilesJournal() && !m_model->journalShared();
+}
+
+qsizetype JournalKeeper::rowOf(qint64 id, qsizetype hintRow) const {
+    const Journal& j = m_model->journal();
+    if (hintRow >= 0 && hintRow < j.size() && j.id(hintRow) == id)
+        return hintRow;
+    return j.rowOf(id);
+}
+
+Status JournalKeeper::appendEntry(const JournalEntry& entry) {
+    if (!mayChangeInPlace() || !m_model->append(entry))
+        return load();
+    changed();
+    return Done{};
+}
+
+Status JournalKeeper::changeEntry(const JournalEntry& entry, qsizetype hintRow) {
+    const qsizetype row = rowOf(entry.id, hintRow);
+    if (!mayChangeInPlace() || row < 0 || !m_model->replace(int(row), entry))
+        return load();
+    changed();
+    return Done{};
+}
+
+Status JournalKeeper::removeEntry(qint64 id, qsizetype hintRow) {
+    const qsizetype row = rowOf(id, hintRow);
+    if (!mayChangeInPlace() || row < 0)
+        return load();
+    m_model->remove(int(row));
+    changed();
+    return Done{};
+}
+
+Status JournalKeeper::deleteEntry(qint64 id, qsizetype hintRow) {
+    if (Status s = m_store.deleteEntry(id); !s)
+        return s;
+    return removeEntry(id, hintRow);
+}
+
+Status JournalKeeper::clearAfterWipe() {
+    m_model->clear();
+    changed();
+    return recountTotal();
+}
+
+Status JournalKeeper::recountTotal() {
+    const Result<qint64> total = m_store.journalTotalCents();
+    if (!total)
+        return Error{total.error()};
+    m_fileTotal = *total;
+    return Done{};
+}
+
+JournalSnapshot JournalKeeper::snapshot() {
+    if (!isTheFilesJournal())
+        return {};
+    return JournalSnapshot(m_model->sharedJournal(), m_generation);
+}
+
+QString JournalKeeper::totalText() const {
+    const QString caption = QStringLiteral("合计金额：");
+    if (m_fileTotal)
+        return caption + QStringLiteral("%1 元").arg(Money::formatTotal(*m_fileTotal));
+    if (!m_loaded)
+        return caption;
+    if (m_model->totalOverflowed())
+        return caption + QStringLiteral("超出范围");
+    return caption + QStringLiteral("%1 元").arg(Money::formatTotal(m_model->totalCents()));
+}
+
+bool JournalKeeper::takeOverflowWarning() {
+    return std::exchange(m_overflowWarningDue, false);
+}
+
+QString JournalKeeper::overflowWarning() {
+    return QStringLiteral("合计金额超出范围，账目都已列出，只是合计金额无法显示。");
+}

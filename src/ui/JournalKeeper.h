@@ -1,0 +1,75 @@
+#pragma once
+
+#include "JournalEntry.h"
+#include "JournalSnapshot.h"
+#include "JournalStore.h"
+#include "Result.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class DataSession;
+class JournalModel;
+
+// The main window's journal without the window: it owns the list's model, reads the
+// journal, carries every change of this program into it in place with its exact total,
+// and reads the file again whenever the list may no longer be the file's (another program
+// wrote, a load failed, the total ran out of range, someone holds the journal). The
+// window shows what it says.
+class JournalKeeper : public QObject {
+    Q_OBJECT
+public:
+    JournalKeeper(DataSession& session, QObject* parent = nullptr);
+
+    JournalModel* model() const { return m_model; }
+
+    // Reads the journal whole. On failure the list is emptied (rows of a file that is gone
+    // would mislead) and the error says why.
+    Status load();
+    // An entry just stored, changed or deleted through the store: the list follows in
+    // place, or the journal is read again. `hintRow` is where the entry probably is (the
+    // selected row), to spare a search; -1 when unknown.
+    Status appendEntry(const JournalEntry& entry);
+    Status changeEntry(const JournalEntry& entry, qsizetype hintRow = -1);
+    Status removeEntry(qint64 id, qsizetype hintRow = -1);
+    // Deletes the entry from the file and then from the list.
+    Status deleteEntry(qint64 id, qsizetype hintRow = -1);
+    // The file was wiped: the list is emptied and the total counted in the file.
+    Status clearAfterWipe();
+    // Counts the total of all entries in the file, to be shown until the next change.
+    Status recountTotal();
+
+    // Whether the list shows the file's journal as it is now.
+    bool isTheFilesJournal();
+    // The journal for a query window, empty unless it is the file's.
+    JournalSnapshot snapshot();
+
+    // The status bar's total: "合计金额：24 元", "合计金额：超出范围", or the bare caption
+    // when there is no journal to count.
+    QString totalText() const;
+    // True once when the total has just run out of range, so the window warns once.
+    bool takeOverflowWarning();
+
+    static QString overflowWarning();
+
+private:
+    qsizetype rowOf(qint64 id, qsizetype hintRow) const;
+    // The model is about to change in place: it must not be shared then.
+    bool mayChangeInPlace();
+    void changed();
+
+    DataSession& m_session;
+    JournalStore m_store;
+    JournalModel* m_model;
+    // Whether the list shows the file's journal; false after a load failed.
+    bool m_loaded = false;
+    // A total counted in the file (after a wipe) rather than from the list.
+    std::optional<qint64> m_fileTotal;
+    bool m_overflowShown = false;
+    bool m_overflowWarningDue = false;
+    // Goes up with every change of the list, so a snapshot knows when it is stale.
+    std::shared_ptr<quint64> m_generation = std::make_shared<quint64>(0);
+};
