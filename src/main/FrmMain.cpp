@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "Clock.h"
+#include "CommandBar.h"
 #include "Controls.h"
 #include "DataSession.h"
 #include "FrmEdit.h"
@@ -27,20 +28,6 @@
 #include <QStatusBar>
 #include <QTimer>
 
-namespace {
-
-QWidget* buttonBox(QWidget* parent, int index, QRect box, QPushButton* button, QRect at) {
-    auto* holder = new QWidget(parent);
-    holder->setObjectName(QStringLiteral("Picture1_%1").arg(index));
-    holder->setGeometry(box);
-    button->setParent(holder);
-    button->setGeometry(at);
-    button->setAutoDefault(false);
-    return holder;
-}
-
-} // namespace
-
 FrmMain::FrmMain(DataSession& session, QWidget* parent)
     : QWidget(parent), m_session(session), m_keeper(new JournalKeeper(session, this)) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -61,7 +48,7 @@ FrmMain::FrmMain(DataSession& session, QWidget* parent)
 
     // Key preview: the window sees every key before the focused control does.
     new KeyPreview(this, [this](QKeyEvent* key) { return previewKey(key); });
-    // The mouse over the command bar and the list is followed the same way.
+    // Clicks on the list are followed the same way.
     qApp->installEventFilter(this);
 
     centreOnScreen(this);
@@ -75,56 +62,12 @@ FrmMain::~FrmMain() {
 }
 
 void FrmMain::buildCommandBar() {
-    m_frame1 = new QFrame(this);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setFrameShape(QFrame::StyledPanel);
-    m_frame1->setFrameShadow(QFrame::Sunken);
-    m_frame1->setGeometry(twRect(180, 0, 13095, 975));
-    m_frame1->setMouseTracking(true);
-
-    auto* buy = new QPushButton(QStringLiteral("买入物品(&A)"));
-    buy->setObjectName(QStringLiteral("CmdBuy"));
-    auto* sell = new QPushButton(QStringLiteral("卖出物品(E)"));
-    sell->setObjectName(QStringLiteral("CmdSell"));
-    auto* find = new QPushButton(QStringLiteral("收支查询(F)"));
-    find->setObjectName(QStringLiteral("CmdFind"));
-    auto* set = new QPushButton(QStringLiteral("软件设置(S)"));
-    set->setObjectName(QStringLiteral("CmdSet"));
-    buttonBox(m_frame1, 3, twRect(60, 180, 1815, 735), buy, twRect(120, 60, 1575, 500));
-    buttonBox(m_frame1, 2, twRect(2040, 180, 1815, 735), sell, twRect(120, 60, 1575, 500));
-    buttonBox(m_frame1, 1, twRect(4200, 180, 1755, 735), find, twRect(60, 60, 1575, 500));
-    buttonBox(m_frame1, 0, twRect(6180, 180, 1995, 735), set, twRect(120, 60, 1575, 500));
-    connect(buy, &QPushButton::clicked, this, &FrmMain::cmdBuy);
-    connect(sell, &QPushButton::clicked, this, &FrmMain::cmdSell);
-    connect(find, &QPushButton::clicked, this, &FrmMain::cmdFind);
-    connect(set, &QPushButton::clicked, this, &FrmMain::cmdSet);
-
-    const QColor grey(128, 128, 128);
-    const int xs[3] = {1980, 3960, 6100};
-    const int whiteBottom[3] = {950, 930, 930};
-    for (int i = 0; i < 3; ++i) {
-        makeLine(m_frame1, QStringLiteral("Line1_%1").arg(2 * i),
-                 QRect(tw(xs[i]), tw(100), 1, tw(whiteBottom[i]) - tw(100)), Qt::white);
-        makeLine(m_frame1, QStringLiteral("Line1_%1").arg(2 * i + 1),
-                 QRect(tw(xs[i]) + 1, tw(100), 1, tw(950) - tw(100)), grey);
-    }
-
-    m_shp = new QFrame(m_frame1);
-    m_shp->setObjectName(QStringLiteral("Shp"));
-    m_shp->setGeometry(twRect(11100, 225, 690, 690));
-    m_shp->setStyleSheet(
-        QStringLiteral("#Shp { border: 1px dotted rgb(128,128,128); background: transparent; }"));
-    m_shp->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_shp->hide();
-
-    m_imgAbout = new QLabel(m_frame1);
-    m_imgAbout->setObjectName(QStringLiteral("ImgAbout"));
-    m_imgAbout->setGeometry(twRect(11925, 300, 480, 480));
-    m_imgAbout->setPixmap(appPixmap(m_imgAbout->width()));
-    m_imgAbout->setToolTip(QStringLiteral("关于本程序"));
-    m_imgAbout->setAccessibleName(QStringLiteral("关于本程序"));
-    m_imgAbout->setCursor(Qt::PointingHandCursor);
-    m_imgAbout->setMouseTracking(true);
+    m_frame1 = new CommandBar(this);
+    connect(m_frame1->buy(), &QPushButton::clicked, this, &FrmMain::cmdBuy);
+    connect(m_frame1->sell(), &QPushButton::clicked, this, &FrmMain::cmdSell);
+    connect(m_frame1->find(), &QPushButton::clicked, this, &FrmMain::cmdFind);
+    connect(m_frame1->set(), &QPushButton::clicked, this, &FrmMain::cmdSet);
+    connect(m_frame1, &CommandBar::aboutClicked, this, &FrmMain::cmdAbout);
 }
 
 void FrmMain::buildList() {
@@ -200,9 +143,7 @@ void FrmMain::layoutWindow() {
     if (frameW > 0)
         m_frame1->setGeometry(margin, tw(20), frameW, m_frame1->height());
 
-    const int imgX = m_frame1->width() - m_imgAbout->width() - tw(600);
-    if (imgX >= 0)
-        m_imgAbout->move(imgX, m_imgAbout->y());
+    m_frame1->placeAboutIcon();
 
     const int lvTop = m_frame1->y() + m_frame1->height() + tw(80);
     const int lvH = H - lvTop - staH - tw(40);
@@ -420,25 +361,6 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
         if (watched == m_lv && listKey(static_cast<QKeyEvent*>(event)))
             return true;
-        break;
-    case QEvent::MouseMove:
-        if (watched == m_imgAbout) {
-            const QRect img = m_imgAbout->geometry();
-            m_shp->setGeometry(img.left() + tw(10), img.top() + tw(10), img.width() + tw(20),
-                               img.height() + tw(20));
-            m_shp->show();
-        } else if (watched == m_frame1) {
-            // Only the bar itself hides the frame; moves over the icon or a button climb
-            // up to it as well and do not count.
-            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-            if (!m_frame1->childAt(at))
-                m_shp->hide();
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (watched == m_imgAbout && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-            m_imgAbout->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
-            cmdAbout();
         break;
     case QEvent::MouseButtonPress:
         if (watched == m_lv->viewport() &&

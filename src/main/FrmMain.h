@@ -12,7 +12,7 @@
 class JournalKeeper;
 
 class QKeyEvent;
-class QFrame;
+class CommandBar;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -84,9 +84,7 @@ private:
     DataSession& m_session;
     JournalKeeper* m_keeper = nullptr;
 
-    QFrame* m_frame1 = nullptr;
-    QFrame* m_shp = nullptr;
-    QLabel* m_imgAbout = nullptr;
+    CommandBar* m_frame1 = nullptr;
     JournalView* m_lv = nullptr;
     QMenu* m_menu = nullptr;
     QStatusBar* m_staBar = nullptr;
