@@ -1,3 +1,4 @@
+#include "Driver.h"
 #include "Msg.h"
 #include "Registry.h"
 #include "SysInfo.h"
@@ -134,7 +135,7 @@ private slots:
         qputenv("PATH", emptyBin.path().toLocal8Bit());
         frmAbout w(nullptr);
         w.show();
-        QTest::mouseClick(w.findChild<QPushButton*>("cmdSysInfo"), Qt::LeftButton);
+        Driver::click(&w, "cmdSysInfo");
         qputenv("PATH", oldPath);
         QCOMPARE(Msg::recorded().size(), 1);
         QCOMPARE(Msg::recorded().first().text, QStringLiteral("此时系统信息不可用"));

@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "Driver.h"
 #include "FileKey.h"
 #include "Fixture.h"
 #include "FrmLogon.h"
@@ -47,7 +48,7 @@ private slots:
         if (byEnter)
             QTest::keyClick(w->findChild<QLineEdit*>("TxtPwd"), Qt::Key_Return);
         else
-            QTest::mouseClick(w->findChild<QPushButton*>("CmdOk"), Qt::LeftButton);
+            Driver::click(w, "CmdOk");
         QCOMPARE(accepted.count(), 1);
         QVERIFY(Msg::recorded().isEmpty());
         QTRY_VERIFY(alive.isNull()); // closed and gone
@@ -105,7 +106,7 @@ private slots:
         FrmLogon w(store);
         w.show();
         QSignalSpy accepted(&w, &FrmLogon::accepted);
-        QTest::mouseClick(w.findChild<QPushButton*>("CmdOk"), Qt::LeftButton);
+        Driver::click(&w, "CmdOk");
         QCOMPARE(accepted.count(), 0);
         QCOMPARE(Msg::recorded().size(), 1);
         QVERIFY(Msg::recorded().first().text.contains(path));
@@ -119,7 +120,7 @@ private slots:
         QPointer<FrmLogon> alive(w);
         w->show();
         QSignalSpy accepted(w, &FrmLogon::accepted);
-        QTest::mouseClick(w->findChild<QPushButton*>("CmdExit"), Qt::LeftButton);
+        Driver::click(w, "CmdExit");
         QTRY_VERIFY(alive.isNull());
         QCOMPARE(accepted.count(), 0);
     }

@@ -4,6 +4,7 @@
 
 #include "DataFile.h"
 #include "FileKey.h"
+#include "Files.h"
 #include "Fixture.h"
 #include "Sqlite.h"
 #include "Stores.h"
@@ -52,17 +53,6 @@ void fill(ProgramDir& p, int n) {
                .arg(n)
                .toUtf8()
                .constData());
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int permissionsOf(const QString& path) {
-    return int(QFileInfo(path).permissions() &
-               (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
 }
 
 QProcess* startWorker(QObject* parent, const QStringList& args) {

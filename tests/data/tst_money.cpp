@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "Money.h"
+#include "TestClock.h"
 
 #include <QtTest>
 
@@ -86,9 +87,8 @@ private slots:
         const QDateTime t(QDate(2026, 1, 2), QTime(3, 4, 5));
         QCOMPARE(Clock::format(t), QStringLiteral("2026-01-02 03:04:05"));
         QCOMPARE(Clock::parse(Clock::format(t)), t);
-        Clock::setSource([] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 999)); });
+        TestClock clock(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 999)));
         QCOMPARE(Clock::now().time().msec(), 0); // whole seconds
-        Clock::setSource({});
     }
 };
 

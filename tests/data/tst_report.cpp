@@ -1,6 +1,7 @@
 // What the query window hands over: totals by kind, sums by month, and the CSV file.
 
 #include "EntryKind.h"
+#include "Files.h"
 #include "Journal.h"
 #include "JournalQuery.h"
 #include "Money.h"
@@ -89,11 +90,6 @@ QString unneutralised(const QString& cell) {
     if (cell.size() > 1 && cell[0] == QLatin1Char('\'') && risky.contains(cell[1]))
         return cell.mid(1);
     return cell;
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const QStringList kHeaders = {QStringLiteral("买卖编号"),  QStringLiteral("买卖时间"),

@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "Files.h"
 #include "Fixture.h"
 #include "Password.h"
 #include "Sqlite.h"
@@ -21,11 +22,6 @@ struct Immutable {
     }
 };
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 } // namespace
 
 class TestStore : public QObject {
@@ -112,6 +108,7 @@ private slots:
     }
 
     void lockedFileIsReported() {
+        ShortBusyTimeout shortWait;
         ProgramDir p;
         auto other = p.rawDb();
         other->exec("BEGIN EXCLUSIVE; INSERT INTO tb_buy VALUES ('x');");
@@ -296,6 +293,7 @@ private slots:
     }
 
     void plainPasswordLogsOnEvenWhenItsHashCannotBeWritten() {
+        ShortBusyTimeout shortWait;
         ProgramDir p;
         p.exec("UPDATE tb_pwd SET pwd = 'abc'");
         p.knowPassword(QStringLiteral("abc"));

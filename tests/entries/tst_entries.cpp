@@ -1,10 +1,13 @@
 #include "Clock.h"
+#include "Driver.h"
+#include "Files.h"
 #include "Fixture.h"
 #include "FrmEdit.h"
 #include "FrmInOut.h"
 #include "FrmMain.h"
 #include "JournalModel.h"
 #include "Msg.h"
+#include "TestClock.h"
 
 #include "JournalView.h"
 #include <QCheckBox>
@@ -19,21 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-// A stopped clock that tests move by hand.
-struct TestClock {
-    QDateTime now{QDate(2026, 12, 13), QTime(9, 30, 0)};
-    TestClock() {
-        Clock::setSource([this] { return now; });
-    }
-    ~TestClock() { Clock::setSource({}); }
-};
 
 struct MainFixture : MainWindowFixture {
     using MainWindowFixture::MainWindowFixture;
@@ -54,7 +42,7 @@ struct MainFixture : MainWindowFixture {
 void addVia(FrmInOut* d, const QString& amount, const QString& remark = QString()) {
     d->findChild<QLineEdit*>("TxtM")->setText(amount);
     d->findChild<QTextEdit*>("Txtbz")->setPlainText(remark);
-    QTest::mouseClick(d->findChild<QPushButton*>("CmdAdd"), Qt::LeftButton);
+    Driver::click(d, "CmdAdd");
 }
 
 } // namespace
@@ -236,7 +224,7 @@ private slots:
         QCOMPARE(f.p.column(read), QStringList{"0"});
         QTest::mouseClick(chk, Qt::LeftButton);
         QCOMPARE(f.p.column(read), QStringList{"1"});
-        QTest::mouseClick(d->findChild<QPushButton*>("CmdExit"), Qt::LeftButton);
+        Driver::click(d, "CmdExit");
         QCOMPARE(f.p.column(read), QStringList{"1"}); // cancelling keeps what was clicked
         QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"0"});
     }
@@ -322,7 +310,7 @@ private slots:
         d->findChild<QDateEdit*>("DtDate")->setDate(QDate(2019, 5, 5)); // not stored
         d->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("-7.5"));
         d->findChild<QTextEdit*>("TxtBz")->setPlainText(QStringLiteral("  改过 "));
-        QTest::mouseClick(d->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
+        Driver::click(d, "CmdSave");
         QCOMPARE(Msg::recorded().size(), 1);
         QCOMPARE(Msg::recorded().first().text, QStringLiteral("修改成功！"));
         QCOMPARE(Msg::recorded().first().icon, Msg::Icon::None);
@@ -344,7 +332,7 @@ private slots:
         QCOMPARE(cmb->currentText(), QStringLiteral("旧名字"));
         QCOMPARE(cmb->itemText(0), QStringLiteral("苹果"));
         d->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("2"));
-        QTest::mouseClick(d->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
+        Driver::click(d, "CmdSave");
         QCOMPARE(f.cell(0, 3), QStringLiteral("旧名字"));
         QCOMPARE(f.cell(0, 4), QStringLiteral("2.00"));
     }
@@ -356,7 +344,7 @@ private slots:
         f.main().cmdEdit();
         FrmEdit* d = f.dialog<FrmEdit>();
         d->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("1,5"));
-        QTest::mouseClick(d->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
+        Driver::click(d, "CmdSave");
         QCOMPARE(Msg::recorded().size(), 1);
         QCOMPARE(Msg::recorded().first().text, QStringLiteral("金额格式不正确！"));
         QVERIFY(d->isVisible());
@@ -384,7 +372,7 @@ private slots:
         if (deleteFirst)
             f.p.exec("DELETE FROM tb_jy");
         d->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("2"));
-        QTest::mouseClick(d->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
+        Driver::click(d, "CmdSave");
         QCOMPARE(Msg::recorded().size(), 1);
         QCOMPARE(Msg::recorded().first().text, message);
         QVERIFY(d->isVisible());
@@ -474,7 +462,7 @@ private slots:
             f.main().cmdEdit();
             FrmEdit* d = f.dialog<FrmEdit>();
             d->findChild<QLineEdit*>("TxtM")->setText(QString::fromLatin1(amount));
-            QTest::mouseClick(d->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
+            Driver::click(d, "CmdSave");
             delete d;
         };
         QSignalSpy reloads(journalRows(&f.main()), &QAbstractItemModel::modelReset);

@@ -1,8 +1,10 @@
 #include "Clock.h"
+#include "Driver.h"
 #include "Fixture.h"
 #include "FrmMain.h"
 #include "JournalModel.h"
 #include "Msg.h"
+#include "TestClock.h"
 #include "frmAbout.h"
 
 #include "JournalView.h"
@@ -116,7 +118,7 @@ private slots:
         QTRY_VERIFY(w.findChild<QDialog*>("FrmInOut"));
         auto* dialog = w.findChild<QDialog*>("FrmInOut");
         dialog->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("5"));
-        QTest::mouseClick(dialog->findChild<QPushButton*>("CmdAdd"), Qt::LeftButton);
+        Driver::click(dialog, "CmdAdd");
         QCOMPARE(journalRows(&w)->rowCount(), 2);
         QCOMPARE(totalText(w), QStringLiteral("合计金额：6 元"));
     }
@@ -260,15 +262,13 @@ private slots:
 
     void clockTicksEverySecond() {
         ProgramDir p;
-        QDateTime now(QDate(2026, 12, 31), QTime(23, 59, 59));
-        Clock::setSource([&] { return now; });
+        TestClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
         FrmMain w(p.store());
-        auto* clock = w.findChild<QLabel*>("StaBar_3");
-        QCOMPARE(clock->text(), QString()); // only the icon until the first tick
-        QTRY_COMPARE_WITH_TIMEOUT(clock->text(), QStringLiteral("2026-12-31 23:59:59"), 2500);
-        now = now.addSecs(1);
-        QTRY_COMPARE_WITH_TIMEOUT(clock->text(), QStringLiteral("2027-01-01 00:00:00"), 2500);
-        Clock::setSource({});
+        auto* shown = w.findChild<QLabel*>("StaBar_3");
+        QCOMPARE(shown->text(), QString()); // only the icon until the first tick
+        QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("2026-12-31 23:59:59"), 2500);
+        clock.advance(1);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("2027-01-01 00:00:00"), 2500);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "Driver.h"
 #include "Fixture.h"
 #include "FrmChart.h"
 #include "FrmFind.h"
@@ -8,6 +9,7 @@
 #include "Msg.h"
 #include "QueryReport.h"
 #include "SaveFile.h"
+#include "TestClock.h"
 #include "Twips.h"
 
 #include "JournalView.h"
@@ -48,9 +50,7 @@ struct FindFixture {
         open().findChild<QDateEdit*>("DtA")->setDate(a);
         open().findChild<QDateEdit*>("DtB")->setDate(b);
     }
-    void pressQuery() {
-        QTest::mouseClick(open().findChild<QPushButton*>("Command2"), Qt::LeftButton);
-    }
+    void pressQuery() { Driver::click(&open(), "Command2"); }
     void chooseKind(int index) {
         auto* cmb = open().findChild<QComboBox*>("CmbLx");
         cmb->setCurrentIndex(index);
@@ -65,11 +65,8 @@ struct FindFixture {
     QString total() { return open().findChild<QLabel*>("LblTj")->text(); }
 };
 
-struct FixedDay {
-    FixedDay() {
-        Clock::setSource([] { return QDateTime(QDate(2026, 6, 15), QTime(12, 0)); });
-    }
-    ~FixedDay() { Clock::setSource({}); }
+struct FixedDay : TestClock {
+    FixedDay() : TestClock(QDateTime(QDate(2026, 6, 15), QTime(12, 0))) {}
 };
 } // namespace
 
@@ -267,7 +264,7 @@ private slots:
         auto* w = m.dialog<FrmFind>();
         QCOMPARE(w->model()->rowCount(), 1);
         m.p.addRaw(QStringLiteral("2026-06-15 09:00:00"), kSell, QStringLiteral("2.00"));
-        QTest::mouseClick(w->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        Driver::click(w, "Command2");
         QCOMPARE(w->model()->rowCount(), 2);
         QCOMPARE(w->findChild<QLabel*>("LblTj")->text(), QStringLiteral("总金额合计为：3 元"));
     }
@@ -313,7 +310,7 @@ private slots:
             suggested = s;
             return dir.filePath("out.csv");
         });
-        QTest::mouseClick(f.open().findChild<QPushButton*>("CmdExport"), Qt::LeftButton);
+        Driver::click(&f.open(), "CmdExport");
         setSaveFileAnswer({});
         QCOMPARE(QFileInfo(suggested).fileName(),
                  QStringLiteral("收支查询_2026-06-14_2026-06-16.csv"));
@@ -331,7 +328,7 @@ private slots:
         // Cancelled in the chooser: nothing is written, nothing said.
         const int said = int(Msg::recorded().size());
         setSaveFileAnswer([](const QString&) { return QString(); });
-        QTest::mouseClick(f.open().findChild<QPushButton*>("CmdExport"), Qt::LeftButton);
+        Driver::click(&f.open(), "CmdExport");
         setSaveFileAnswer({});
         QCOMPARE(Msg::recorded().size(), said);
     }
@@ -355,7 +352,7 @@ private slots:
                 box->cancel();
             }
         });
-        QTest::mouseClick(f.open().findChild<QPushButton*>("CmdExport"), Qt::LeftButton);
+        Driver::click(&f.open(), "CmdExport");
         setSaveFileAnswer({});
         QCOMPARE(label, QStringLiteral("正在导出…"));
         QCOMPARE(Msg::recorded().last().text, QStringLiteral("导出已取消，没有写入文件。"));
@@ -397,7 +394,7 @@ private slots:
             hovers << chart->hoverText(1, 0) << chart->hoverText(2, 0) << chart->hoverText(0, 1);
             chart->close();
         });
-        QTest::mouseClick(f.open().findChild<QPushButton*>("CmdChart"), Qt::LeftButton);
+        Driver::click(&f.open(), "CmdChart");
         QCOMPARE(seriesCount, 2);
         QCOMPARE(bought, (QList<double>{0.30, 0, 0, 0}));
         QCOMPARE(sold, (QList<double>{16777217.01, 0, 5, 0}));
@@ -454,7 +451,7 @@ private slots:
                 preview->reject();
             }
         });
-        QTest::mouseClick(f.open().findChild<QPushButton*>("CmdPrint"), Qt::LeftButton);
+        Driver::click(&f.open(), "CmdPrint");
         QCOMPARE(title, QStringLiteral("打印预览 - 收支查询"));
     }
 };

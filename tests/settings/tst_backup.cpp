@@ -1,5 +1,6 @@
 #include "BrowseFolder.h"
 #include "DataFile.h"
+#include "Files.h"
 #include "Fixture.h"
 #include "FrmMain.h"
 #include "FrmSet.h"
@@ -19,16 +20,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-}
 
 const QString kRestored = QStringLiteral("还原成功！\n下次登陆时，请输入所还原数据的登陆密码。");
 

@@ -1,3 +1,4 @@
+#include "Driver.h"
 #include "Fixture.h"
 #include "FrmAdd.h"
 #include "FrmMain.h"
@@ -229,7 +230,7 @@ private slots:
             QTest::mouseClick(chk, Qt::LeftButton);
             QCOMPARE(f.p.column(read), QStringList{"0"});
             QTest::mouseClick(chk, Qt::LeftButton);
-            QTest::mouseClick(f.add()->findChild<QPushButton*>("CmdExit"), Qt::LeftButton);
+            Driver::click(f.add(), "CmdExit");
             QCOMPARE(f.p.column(read), QStringList{"1"});
         }
         for (const char* unticked :

@@ -60,6 +60,16 @@ private:
     mutable quint64 m_rawFileId = 0;
 };
 
+// While it lives, connections opened wait this long for another program's lock, so a test
+// of a locked file need not wait out the program's own timeout.
+struct ShortBusyTimeout {
+    int before = DataSession::busyTimeoutMs();
+    explicit ShortBusyTimeout(int ms = 100) { DataSession::setBusyTimeoutMs(ms); }
+    ~ShortBusyTimeout() { DataSession::setBusyTimeoutMs(before); }
+    ShortBusyTimeout(const ShortBusyTimeout&) = delete;
+    ShortBusyTimeout& operator=(const ShortBusyTimeout&) = delete;
+};
+
 // A program folder and its main window, made and shown on first use.
 struct MainWindowFixture {
     ProgramDir p;

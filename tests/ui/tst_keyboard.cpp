@@ -2,6 +2,7 @@
 // each window, option buttons and check boxes changed without a click, the list keys of
 // the main window, and Qt's own texts in Chinese.
 
+#include "Driver.h"
 #include "Fixture.h"
 #include "FrmAdd.h"
 #include "FrmEdit.h"
@@ -154,7 +155,7 @@ private slots:
         m.main().cmdSet();
         auto* set = m.dialog<FrmSet>();
         set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(1);
-        QTest::mouseClick(set->findChild<QPushButton*>("CmdAdd"), Qt::LeftButton);
+        Driver::click(set, "CmdAdd");
         auto* add = set->findChild<FrmAdd*>();
         activate(add);
         add->findChild<QWidget*>("TxtStr")->setFocus();
@@ -224,7 +225,7 @@ private slots:
 
         // The item-name dialog's option, stored at its change.
         set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(1);
-        QTest::mouseClick(set->findChild<QPushButton*>("CmdAdd"), Qt::LeftButton);
+        Driver::click(set, "CmdAdd");
         set->findChild<FrmAdd*>()->findChild<QCheckBox*>("ChkSave")->toggle();
         QCOMPARE(m.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'booladd'"),
                  QStringList{"1"});

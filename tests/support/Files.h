@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Small file helpers for tests that compare what lies on the disk.
+
+// The whole file; empty when it cannot be read.
+QByteArray bytesOf(const QString& path);
+// Writes (or replaces) the file with exactly these bytes; false when that failed.
+bool writeFile(const QString& path, const QByteArray& bytes);
+// The group and other bits of the file's mode; 0 for a private file.
+int permissionsOf(const QString& path);
