@@ -70,7 +70,9 @@ Result<Journal> JournalStore::findRange(const QDate& from, const QDate& to,
             wide = a<b&& double(a.secsTo(b))> 0.2 * double(t0.secsTo(t1));
         }
         QByteArray sql = "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ";
-        sql += all    ? "NOT INDEXED WHERE ?1 <= ?2"
+        // An entry without a time stamp (an older program's file) lies in no range, as in
+        // the query of the loaded journal; min and max above pass it over.
+        sql += all    ? "NOT INDEXED WHERE Ptime IS NOT NULL AND ?1 <= ?2"
                : wide ? "NOT INDEXED WHERE Ptime BETWEEN ?1 AND ?2"
                       : "INDEXED BY tb_jy_Ptime WHERE Ptime BETWEEN ?1 AND ?2";
         if (kind)

@@ -210,12 +210,17 @@ private slots:
 
     // The query of the loaded journal gives what the query of the file gives: the same
     // entries in the same order, the same exact total, on random ranges of a journal with
-    // out-of-order stamps, odd kinds, Nulls and amounts that are no number.
+    // out-of-order stamps, odd kinds, Nulls and amounts that are no number. A file of an
+    // older program may hold entries without a time stamp: they lie in no range.
     void loadedJournalAnswersAsTheFileDoes() {
         ProgramDir p;
         QRandomGenerator rng(20261213);
         const QString kinds[] = {kBuy, kSell, QStringLiteral("其他")};
         const QStringList amounts = {"1.00", "0.01", "12.50", "abc", "-3.30", "999999999.99"};
+        p.exec("DROP TABLE tb_jy; CREATE TABLE tb_jy (id INTEGER PRIMARY KEY, Ptime TEXT, "
+               "Plx TEXT, Pname TEXT, Pcon TEXT, Pbz TEXT);"
+               "CREATE INDEX tb_jy_Ptime ON tb_jy (Ptime)");
+        p.addRaw(std::nullopt, kBuy, QStringLiteral("x"), QStringLiteral("5.00"), QString());
         p.exec("BEGIN");
         for (int i = 0; i < 3000; ++i) {
             const QDateTime t = QDateTime(QDate(2024, 1, 1), QTime(0, 0))
@@ -228,6 +233,9 @@ private slots:
                 kind = std::nullopt;
             p.addRaw(time, kind, QStringLiteral("x"), amounts[rng.bounded(int(amounts.size()))],
                      QString());
+            if (i % 1000 == 0)
+                p.addRaw(std::nullopt, kSell, QStringLiteral("x"), QStringLiteral("7.00"),
+                         QString());
         }
         p.exec("COMMIT");
         const Result<Journal> loaded = p.store().journal.loadJournal();
