@@ -181,6 +181,25 @@ private slots:
         QCOMPARE(j->totalCents(), cents);
     }
 
+    void totalBeyondRangeIsRefusedNotWrapped() {
+        ProgramDir p;
+        // A hundred of the largest amounts a file may hold add up beyond 64-bit cents;
+        // one more row brings the sum back into range, which a wrapped sum would show.
+        p.exec("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+               "SELECT '2026-03-01 08:00:00', '买入', '', '999999999999999.00', '' FROM n");
+        p.addRaw(QStringLiteral("2026-03-01 08:00:00"), kSell,
+                 QStringLiteral("-999999999999999.00"));
+        const Result<qint64> total = p.store().journal.journalTotalCents();
+        QVERIFY(!total);
+        QVERIFY2(total.error().contains(QStringLiteral("超出范围")), qPrintable(total.error()));
+        const Result<Journal> j = p.store().journal.loadJournal();
+        QVERIFY(j);
+        QCOMPARE(j->size(), 101);
+        QVERIFY(j->totalOverflowed());
+        QCOMPARE(j->totalCents(), 0);
+    }
+
     void logonRules_data() {
         QTest::addColumn<QString>("setup"); // SQL that shapes tb_pwd
         QTest::addColumn<QString>("typed");

@@ -181,8 +181,8 @@ private slots:
     void badRestoreSourcesLeaveTheDataFileAlone_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("why"); // in the message
-        for (const char* k : {"zero bytes", "truncated", "corrupted", "text file",
-                              "foreign database", "folder", "missing"})
+        for (const char* k : {"zero bytes", "truncated", "corrupted", "one damaged page",
+                              "text file", "foreign database", "folder", "missing"})
             QTest::newRow(k) << QString::fromLatin1(k) << QString();
         // Neither key opens it: its password is asked for, and nothing is given.
         QTest::newRow("other key") << "other key"
@@ -215,6 +215,17 @@ private slots:
             QByteArray bad = good;
             for (qsizetype i = 2048; i < bad.size(); i += 7)
                 bad[i] = char(bad[i] ^ 0x5a);
+            writeFile(source, bad);
+        } else if (kind == QLatin1String("one damaged page")) {
+            // Sound but for one page of entries deep inside: only a check of every page
+            // finds it before the file is put in place.
+            Db::openExisting(source, ProgramDir::key())
+                ->exec("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) WITH RECURSIVE n(i) AS "
+                       "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) SELECT "
+                       "'2026-01-01 00:00:00', '买入', 'x', '1.00', hex(randomblob(50)) FROM n");
+            QByteArray bad = bytesOf(source);
+            QVERIFY(bad.size() > 100 * 1024);
+            bad.replace(bad.size() / 2 + 100, 64, QByteArray(64, '\xff'));
             writeFile(source, bad);
         } else if (kind == QLatin1String("text file")) {
             writeFile(source, "账本\n1,2,3\n");

@@ -1,0 +1,171 @@
+// Files made by earlier versions of Quillory, kept in tests/golden, must open and log on
+// with every later build, with every entry and exact sum they were made with; and the
+// password's key must stay what it was, or no file keyed with it opens again.
+//
+// The files were made by this program itself: run with QUILLORY_WRITE_GOLDEN=<folder> to
+// write them anew (only ever for a new format, beside the old ones, never over them).
+
+#include "DataFile.h"
+#include "FileKey.h"
+#include "Files.h"
+#include "Stores.h"
+#include "TestClock.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kPassword = QStringLiteral("金库2026");
+
+struct GoldenEntry {
+    const char* time;
+    EntryKind kind;
+    const char* item;
+    qint64 cents;
+    const char* remark;
+};
+const GoldenEntry kEntries[] = {
+    {"2026-01-05 09:15:00", EntryKind::Buy, "苹果", 1250, "早市"},
+    {"2026-01-05 17:40:12", EntryKind::Sell, "苹果", 2000, ""},
+    {"2026-02-11 08:00:00", EntryKind::Buy, "梨 'A级'", 5, "含\"引号\""},
+    {"2026-02-28 23:59:59", EntryKind::Sell, "梨", 123456789, "大单"},
+    {"2026-03-01 00:00:00", EntryKind::Buy, "葡萄", 10, ""},
+};
+const QStringList kBuyNames = {QStringLiteral("苹果"), QStringLiteral("梨 'A级'"),
+                               QStringLiteral("葡萄")};
+const QStringList kSellNames = {QStringLiteral("苹果"), QStringLiteral("梨")};
+constexpr qint64 kTotalCents = 123460054, kBuyCents = 1265, kSellCents = 123458789;
+
+QString goldenDir() {
+    return QStringLiteral(GOLDEN_DIR);
+}
+
+// Writes one golden file with the entries, names and option above, and the password when
+// one is given.
+void writeGolden(const QString& path, const QString& password) {
+    QVERIFY(DataFile::create(path, DataFile::key()).ok());
+    Stores s(path, DataFile::key());
+    QVERIFY(s.logon.checkLogon(QString()).value());
+    TestClock clock;
+    for (const GoldenEntry& e : kEntries) {
+        clock.now = QDateTime::fromString(QString::fromLatin1(e.time), "yyyy-MM-dd HH:mm:ss");
+        QVERIFY(
+            s.journal
+                .addEntry(e.kind, QString::fromUtf8(e.item), e.cents, QString::fromUtf8(e.remark))
+                .ok());
+    }
+    for (const QString& n : kBuyNames)
+        QVERIFY(s.names.addItemName(EntryKind::Buy, n).ok());
+    for (const QString& n : kSellNames)
+        QVERIFY(s.names.addItemName(EntryKind::Sell, n).ok());
+    QVERIFY(s.options.setFlag(QStringLiteral("booladd"), true).ok());
+    if (!password.isEmpty())
+        QCOMPARE(s.logon.changePassword(QString(), password, password).value(),
+                 LogonStore::PasswordOutcome::Changed);
+}
+
+// A copy of a golden file in a program folder of its own: the logon may write to it.
+QString copyOf(const QTemporaryDir& dir, const QString& name) {
+    const QString path = DataFile::pathIn(dir.path());
+    if (!writeFile(path, bytesOf(QDir(goldenDir()).filePath(name))))
+        qFatal("cannot copy %s", qPrintable(name));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// Everything the golden file was made with is there, exactly.
+void checkContent(Stores& s) {
+    const Result<Journal> j = s.journal.loadJournal();
+    QVERIFY2(j.ok(), qPrintable(j.error()));
+    QCOMPARE(j->size(), qsizetype(std::size(kEntries)));
+    for (qsizetype row = 0; row < j->size(); ++row) {
+        const GoldenEntry& e = kEntries[row];
+        const JournalEntry got = j->entry(row);
+        QCOMPARE(got.time, QString::fromLatin1(e.time));
+        QCOMPARE(got.kind, kindText(e.kind));
+        QCOMPARE(got.item, QString::fromUtf8(e.item));
+        QCOMPARE(j->cents(row), e.cents);
+        QCOMPARE(got.remark, QString::fromUtf8(e.remark));
+    }
+    QCOMPARE(j->totalCents(), kTotalCents);
+    QCOMPARE(j->kindTotals().buyCents(), kBuyCents);
+    QCOMPARE(j->kindTotals().sellCents(), kSellCents);
+    QCOMPARE(s.journal.journalTotalCents().value(), kTotalCents);
+    QCOMPARE(s.names.itemNames(EntryKind::Buy).value(), kBuyNames);
+    QCOMPARE(s.names.itemNames(EntryKind::Sell).value(), kSellNames);
+    QVERIFY(s.options.flag(QStringLiteral("booladd")).value());
+    QVERIFY(!s.options.flag(QStringLiteral("boolbuy")).value());
+}
+
+} // namespace
+
+class TestGolden : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        // The built-in database password, as a user who never set one has it.
+        qunsetenv("QUILLORY_DB_KEY");
+        const QByteArray out = qgetenv("QUILLORY_WRITE_GOLDEN");
+        if (out.isEmpty())
+            return;
+        const QDir dir(QString::fromLocal8Bit(out));
+        writeGolden(dir.filePath("v1-builtin-key.hdb"), QString());
+        writeGolden(dir.filePath("v1-password.hdb"), kPassword);
+    }
+
+    void fileWithTheBuiltInKeyLogsOnWithoutPassword() {
+        QTemporaryDir dir;
+        Stores s(copyOf(dir, "v1-builtin-key.hdb"), DataFile::key());
+        QVERIFY(DataFile::check(s.session.path(), DataFile::key()).ok());
+        QCOMPARE(s.logon.checkLogon(QStringLiteral("x")).value(), false);
+        QCOMPARE(s.logon.checkLogon(QString()).value(), true);
+        checkContent(s);
+    }
+
+    void fileKeyedWithItsPasswordOpensWithThatPasswordOnly() {
+        QTemporaryDir dir;
+        const QString path = copyOf(dir, "v1-password.hdb");
+        QVERIFY(!DataFile::opensWith(path, DataFile::key()));
+        Stores s(path, DataFile::key());
+        QCOMPARE(s.logon.checkLogon(QString()).value(), false);
+        QCOMPARE(s.logon.checkLogon(QStringLiteral("金库2025")).value(), false);
+        const Result<bool> in = s.logon.checkLogon(kPassword);
+        QVERIFY2(in.ok(), qPrintable(in.error()));
+        QVERIFY(in.value());
+        QVERIFY(s.logon.logonNotice().isEmpty());
+        checkContent(s);
+    }
+
+    void passwordFileRestoresIntoAnotherFolderWithItsPassword() {
+        QTemporaryDir dir;
+        QVERIFY(DataFile::create(DataFile::pathIn(dir.path()), DataFile::key()).ok());
+        Stores s(DataFile::pathIn(dir.path()), DataFile::key());
+        QVERIFY(s.logon.checkLogon(QString()).value());
+        int asked = 0;
+        const Status restored =
+            s.files.restoreFrom(QDir(goldenDir()).filePath("v1-password.hdb"), [&] {
+                ++asked;
+                return std::optional<QString>(kPassword);
+            });
+        QVERIFY2(restored.ok(), qPrintable(restored.error()));
+        QCOMPARE(asked, 1);
+        checkContent(s);
+    }
+
+    // The password's key is Argon2id with the engine's salt at the libsodium interactive
+    // limits (2 passes, 64 MiB, one lane). The expected key was computed with the
+    // reference argon2 program, not with the code under test:
+    //   echo -n 金库2026 | argon2 QuilloryGolden16 -id -t 2 -m 16 -p 1 -l 32 -r
+    void passwordKeyIsArgon2idOfThePasswordAndTheSalt() {
+        const QByteArray key =
+            FileKey::forPassword(kPassword, QByteArrayLiteral("QuilloryGolden16"));
+        QCOMPARE(key, QByteArrayLiteral(
+                          "x'049a1d79f7e5ea15ec0d834c1e482287e25e270a361c994e8318e8b1930c0b8d'"));
+        QVERIFY(FileKey::forPassword(kPassword, QByteArrayLiteral("short")).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGolden)
+#include "tst_golden.moc"
