@@ -1,6 +1,7 @@
 #include "FrmLogon.h"
 
 #include "AppIcon.h"
+#include "BusyWork.h"
 #include "Controls.h"
 #include "Msg.h"
 #include "Twips.h"
@@ -80,9 +81,9 @@ FrmLogon::FrmLogon(DataSession& session, QWidget* parent)
 }
 
 void FrmLogon::logon() {
-    std::optional<BusyCursor> busy(std::in_place);
-    const Result<bool> verdict = m_logon.checkLogon(m_txtPwd->text());
-    busy.reset();
+    const QString typed = m_txtPwd->text();
+    const Result<bool> verdict = BusyWork::run(this, QStringLiteral("正在验证密码，请稍候……"),
+                                               [&] { return m_logon.checkLogon(typed); });
     if (verdict && *verdict) {
         if (!m_logon.logonNotice().isEmpty())
             Msg::warn(this, m_logon.logonNotice());

@@ -1,6 +1,7 @@
 #include "FrmSet.h"
 
 #include "BrowseFolder.h"
+#include "BusyWork.h"
 #include "Controls.h"
 #include "DataFile.h"
 #include "DataSession.h"
@@ -211,10 +212,11 @@ EntryKind FrmSet::namesKind() const {
 }
 
 void FrmSet::changePassword() {
-    std::optional<BusyCursor> busy(std::in_place);
+    const QString old = m_txtOldPwd->text(), new1 = m_txtNewPwd1->text(),
+                  new2 = m_txtNewPwd2->text();
     const Result<LogonStore::PasswordOutcome> r =
-        m_logon.changePassword(m_txtOldPwd->text(), m_txtNewPwd1->text(), m_txtNewPwd2->text());
-    busy.reset();
+        BusyWork::run(this, QStringLiteral("正在修改密码，请稍候……"),
+                      [&] { return m_logon.changePassword(old, new1, new2); });
     if (!r) {
         Msg::warn(this, r.error());
         return;
@@ -321,17 +323,27 @@ void FrmSet::chooseRestoreFolder() {
 void FrmSet::runDataOperation() {
     if (m_optBak->isChecked()) {
         // The path as typed is used untrimmed; only a chosen folder is remembered.
-        if (const Status s = m_files.backupTo(m_txtBak->text()); !s) {
+        const QString target = m_txtBak->text();
+        const Status s = BusyWork::run(this, QStringLiteral("正在备份数据，请稍候……"),
+                                       [&] { return m_files.backupTo(target); });
+        if (!s) {
             Msg::show(this, s.error(), Msg::kTitleInfo, Msg::Icon::Warning);
             return;
         }
         Msg::show(this, QStringLiteral("数据备份成功！"), Msg::kTitleInfo, Msg::Icon::None);
         return;
     }
+    // Asked from the worker when no known key opens the backup; the box opens here.
     const auto askPassword = [this] {
-        return Msg::askPassword(this, QStringLiteral("请输入备份文件的密码："), Msg::kTitleInfo);
+        return BusyWork::askFromWorker([this] {
+            return Msg::askPassword(this, QStringLiteral("请输入备份文件的密码："),
+                                    Msg::kTitleInfo);
+        });
     };
-    if (const Status s = m_files.restoreFrom(m_txtRef->text().trimmed(), askPassword); !s) {
+    const QString source = m_txtRef->text().trimmed();
+    const Status restored = BusyWork::run(this, QStringLiteral("正在恢复数据，请稍候……"),
+                                          [&] { return m_files.restoreFrom(source, askPassword); });
+    if (const Status& s = restored; !s) {
         Msg::show(this, s.error(), Msg::kTitleInfo, Msg::Icon::Warning);
         return;
     }
@@ -344,7 +356,9 @@ void FrmSet::initialise() {
     if (!Msg::ask(this, QStringLiteral("是否初始化本软件，初始化之后所有数据都将消失。"),
                   Msg::kTitleInfo))
         return;
-    if (const Status s = m_files.wipeAll(); !s) {
+    const Status wiped = BusyWork::run(this, QStringLiteral("正在初始化，请稍候……"),
+                                       [&] { return m_files.wipeAll(); });
+    if (const Status& s = wiped; !s) {
         Msg::warn(this, s.error());
         return;
     }

@@ -87,11 +87,3 @@ void centreOnScreen(QWidget* window) {
         window->move(r.topLeft());
     }
 }
-
-BusyCursor::BusyCursor() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-BusyCursor::~BusyCursor() {
-    QGuiApplication::restoreOverrideCursor();
-}

@@ -28,13 +28,3 @@ void onEnterMoveOn(QLineEdit* box, std::function<void()> action);
 
 // Places a top-level window in the middle of the screen.
 void centreOnScreen(QWidget* window);
-
-// The wait cursor while an operation that may take seconds runs (a password change writes
-// the whole data file anew).
-class BusyCursor {
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
