@@ -2,14 +2,24 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <utility>
 
 namespace {
 std::atomic<int> boxDelayMs{400};
+
+// The box and its timer of the work running now, so that a question the work asks is not
+// hidden behind the box. Used on the windows' thread only.
+struct Running {
+    QProgressDialog* box = nullptr;
+    QTimer* showBox = nullptr;
+};
+Running* running = nullptr;
 } // namespace
 
 void BusyWork::setBoxDelayMs(int ms) {
@@ -18,6 +28,10 @@ void BusyWork::setBoxDelayMs(int ms) {
 
 void BusyWork::runInWorker(QWidget* window, const QString& what,
                            const std::function<void()>& work) {
+    // The box takes the focus while it shows (a screen reader says what it says); the
+    // window and control that had it get it back.
+    const QPointer<QWidget> activeBefore = QApplication::activeWindow();
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QProgressDialog box(what, QString(), 0, 0, window);
     box.setObjectName(QStringLiteral("BusyBox"));
@@ -38,6 +52,8 @@ void BusyWork::runInWorker(QWidget* window, const QString& what,
         box.setRange(0, 0);
         box.show();
     });
+    Running now{&box, &showBox};
+    Running* outer = std::exchange(running, &now);
     worker->start();
     showBox.start(boxDelayMs.load());
     // Paints and timers go on; keys and clicks wait until the work is done, as they would
@@ -45,8 +61,16 @@ void BusyWork::runInWorker(QWidget* window, const QString& what,
     // opens a box of its own, which takes input as usual.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker->wait();
+    running = outer;
     showBox.stop();
+    const bool boxWasShown = box.isVisible();
     box.hide();
+    if (boxWasShown && activeBefore) {
+        activeBefore->activateWindow();
+        QApplication::setActiveWindow(activeBefore);
+        if (focusBefore)
+            focusBefore->setFocus();
+    }
     QGuiApplication::restoreOverrideCursor();
 }
 
@@ -55,5 +79,20 @@ void BusyWork::onWindowThread(const std::function<void()>& f) {
         f();
         return;
     }
-    QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [&f] {
+            // The question comes to the front with the usual cursor; the box comes back
+            // after the usual delay if the work goes on long after it.
+            if (running) {
+                running->showBox->stop();
+                running->box->hide();
+            }
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+            f();
+            QGuiApplication::restoreOverrideCursor();
+            if (running)
+                running->showBox->start(boxDelayMs.load());
+        },
+        Qt::BlockingQueuedConnection);
 }

@@ -1,6 +1,7 @@
 #include "BusyWork.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -33,7 +34,10 @@ private slots:
 
     void aBoxSaysWhatIsBeingDoneAndGoesWithTheWork() {
         QWidget window;
+        auto* edit = new QLineEdit(&window);
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
         BusyWork::setBoxDelayMs(0);
         bool shownDuringWork = false;
         QString said;
@@ -51,19 +55,30 @@ private slots:
         QVERIFY(shownDuringWork);
         QCOMPARE(said, QStringLiteral("正在备份数据，请稍候……"));
         QVERIFY(!window.findChild<QProgressDialog*>(QStringLiteral("BusyBox")));
+        // Typing goes on where it was.
+        QVERIFY(edit->hasFocus());
     }
 
+    // The question comes in front of the box: the box is out of the way while it is asked.
     void aQuestionOfTheWorkIsAskedOnTheWindowsThread() {
         QWidget window;
+        window.show();
+        BusyWork::setBoxDelayMs(0);
         QThread* askedOn = nullptr;
+        bool boxInTheWay = true;
         const QString answer = BusyWork::run(&window, QStringLiteral("正在恢复数据"), [&] {
+            QThread::msleep(200); // the box is up by now
             return BusyWork::askFromWorker([&] {
                 askedOn = QThread::currentThread();
+                auto* box = window.findChild<QProgressDialog*>(QStringLiteral("BusyBox"));
+                boxInTheWay = box && box->isVisible();
                 return QStringLiteral("密码");
             });
         });
+        BusyWork::setBoxDelayMs(400);
         QCOMPARE(answer, QStringLiteral("密码"));
         QCOMPARE(askedOn, qApp->thread());
+        QVERIFY(!boxInTheWay);
     }
 };
 
