@@ -372,7 +372,7 @@ int main(int argc, char** argv) {
                           1.2);
     BenchData::printRatio("Edit at 1000000 vs edit at 1000", "EditEntry/1000000", "EditEntry/1000",
                           1.2);
-    BenchData::printRatio("Stores edit alone at 1000000 vs at 1000", "StoreEdit/1000000",
+    BenchData::printRatio("Store edit alone at 1000000 vs at 1000", "StoreEdit/1000000",
                           "StoreEdit/1000", 1.2);
     BenchData::printRatio("Delete at 1000000 vs delete at 1000", "DeleteEntry/1000000",
                           "DeleteEntry/1000", 1.2);
