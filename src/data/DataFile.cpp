@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -129,17 +130,31 @@ QString safetyCopyFolder(const QString& dataPath) {
     return QFileInfo(dataPath).dir().filePath(QStringLiteral("backups"));
 }
 
+bool isSafetyCopyName(const QString& name) {
+    static const QRegularExpression made(
+        QStringLiteral("^data-\\d{8}-\\d{6}-(restore|init)(-\\d+)?\\.hdb$"));
+    return made.match(name).hasMatch();
+}
+
 void removeLeftovers(const QString& dataPath) {
+    // Only names this program makes, exactly: the user may keep files of his own beside
+    // the data file and in backups/, with any name.
     const QFileInfo data(dataPath);
     QDir folder = data.dir();
-    for (const QString& name : folder.entryList({data.fileName() + QStringLiteral(".restore-*"),
-                                                 data.fileName() + QStringLiteral(".rekey-*")},
-                                                QDir::Files))
-        folder.remove(name);
-    // A safety copy is written as "<name>.hdb.XXXXXX" and renamed when whole.
+    const QRegularExpression beside(
+        QStringLiteral("^%1\\.((restore|rekey)-[A-Za-z0-9]{6}|new-[0-9a-f]{32})$")
+            .arg(QRegularExpression::escape(data.fileName())));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+        if (beside.match(name).hasMatch())
+            folder.remove(name);
+    // A safety copy is written as "<its name>.XXXXXX" and renamed when whole.
     QDir copies(safetyCopyFolder(dataPath));
-    for (const QString& name : copies.entryList({QStringLiteral("*.hdb.*")}, QDir::Files))
-        copies.remove(name);
+    static const QRegularExpression partCopy(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    for (const QString& name : copies.entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = partCopy.match(name);
+        if (m.hasMatch() && isSafetyCopyName(m.captured(1)))
+            copies.remove(name);
+    }
 }
 
 } // namespace DataFile

@@ -56,9 +56,13 @@ QString restoreTempTemplate(const QString& dataPath);
 QString rekeyTempTemplate(const QString& dataPath);
 // The folder of the safety copies made before a restore or a wipe: backups/ beside it.
 QString safetyCopyFolder(const QString& dataPath);
-// Removes what a restore, a change of key or a safety copy killed midway left beside the
-// data file. Only
-// one Quillory works on a data file at a time, so nothing of these is still being written.
+// Whether a file in the safety-copy folder is a safety copy this program made
+// ("data-20261213-093000-restore.hdb", "data-20261213-093000-init-2.hdb").
+bool isSafetyCopyName(const QString& name);
+// Removes what a restore, a change of key, the making of a new data file or a safety copy
+// killed midway left beside the data file, by the exact names the program gives them.
+// Only one Quillory works on a data file at a time, so nothing of these is still being
+// written.
 void removeLeftovers(const QString& dataPath);
 
 } // namespace DataFile

@@ -26,9 +26,10 @@ Status FileOperations::keepSafetyCopy(const QString& operation) {
     m_session.close(); // the file is copied whole, with no connection in the middle of it
     if (Status s = FileCopy::copyWhole(m_session.path(), folder.filePath(name)); !s)
         return Error{prefix + s.error()};
-    // The names sort by time; only the newest are kept.
-    const QStringList copies =
-        folder.entryList({QStringLiteral("data-*.hdb")}, QDir::Files, QDir::Name);
+    // The names sort by time; only the newest are kept, and only the program's own copies
+    // count: anything else in the folder is the user's.
+    QStringList copies = folder.entryList(QDir::Files, QDir::Name);
+    copies.removeIf([](const QString& copy) { return !DataFile::isSafetyCopyName(copy); });
     for (qsizetype i = 0; i + kSafetyCopiesKept < copies.size(); ++i)
         folder.remove(copies[i]);
     return Done{};

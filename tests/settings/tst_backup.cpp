@@ -396,7 +396,11 @@ private slots:
         QCOMPARE(bytesOf(copies.filePath(kept[0])), beforeRestore);
         QCOMPARE(QFileInfo(copies.filePath(kept[0])).permissions() & 0x0077, 0); // owner only
 
-        // Older copies beyond ten go; the newest stay.
+        // Older copies beyond ten go; the newest stay. The user's own files do not count
+        // and stay, whatever their names.
+        const QStringList mine = {"data-2000-taxes.hdb", "data-19990101-000000-init.hdb.bak"};
+        for (const QString& name : mine)
+            writeFile(copies.filePath(name), "the user's own file");
         for (int i = 0; i < 12; ++i)
             writeFile(copies.filePath(
                           QStringLiteral("data-2001%1-000000-init.hdb").arg(i, 4, 10, QChar('0'))),
@@ -405,6 +409,8 @@ private slots:
         Msg::answerNext(true);
         d.click("CmdStart");
         kept = copies.entryList(QDir::Files, QDir::Name);
+        for (const QString& name : mine)
+            QVERIFY2(kept.removeAll(name) == 1, qPrintable(name));
         QCOMPARE(kept.size(), FileOperations::kSafetyCopiesKept);
         const QStringList today =
             kept.filter(QStringLiteral("-init.hdb"))
@@ -441,13 +447,24 @@ private slots:
         QVERIFY(folder.mkdir("backups"));
         writeFile(folder.filePath("backups/data-20260101-000000-init.hdb.xY12zz"), "part");
         writeFile(folder.filePath("backups/data-20260101-000000-init.hdb"), "whole");
-        writeFile(folder.filePath("dataTemp.hdb"), "the user's own file");
+        writeFile(folder.filePath("data.hdb.new-0123456789abcdef0123456789abcdef"), "");
+        // Files of the user's own whose names only look like the program's: they stay.
+        const QStringList mine = {"dataTemp.hdb", "data.hdb.restore-old-one", "data.hdb.rekey-Ab"};
+        const QStringList copiesOfMine = {"data-20260101-000000-init.hdb.bak",
+                                          "data-mine.hdb.Ab12Cd", "taxes.hdb.2025"};
+        for (const QString& name : mine)
+            writeFile(folder.filePath(name), "the user's own file");
+        for (const QString& name : copiesOfMine)
+            writeFile(folder.filePath("backups/" + name), "the user's own file");
         QTemporaryDir lockDir;
         Startup startup(p.dir(), lockDir.path());
         QVERIFY(startup.start());
-        QCOMPARE(folder.entryList(QDir::Files), (QStringList{"data.hdb", "dataTemp.hdb"}));
-        QCOMPARE(QDir(folder.filePath("backups")).entryList(QDir::Files),
-                 QStringList{"data-20260101-000000-init.hdb"});
+        QStringList expected = mine + QStringList{"data.hdb"};
+        expected.sort();
+        QCOMPARE(folder.entryList(QDir::Files, QDir::Name), expected);
+        expected = copiesOfMine + QStringList{"data-20260101-000000-init.hdb"};
+        expected.sort();
+        QCOMPARE(QDir(folder.filePath("backups")).entryList(QDir::Files, QDir::Name), expected);
     }
 };
 
