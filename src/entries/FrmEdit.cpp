@@ -36,8 +36,6 @@ FrmEdit::FrmEdit(DataSession& session, const JournalEntry& entry, QWidget* paren
     setTabOrder(m_f.amount, m_f.remark);
     setTabOrder(m_f.remark, m_cmdSave);
     setTabOrder(m_cmdSave, m_cmdExit);
-    connect(m_cmdSave, &QPushButton::clicked, this, &FrmEdit::save);
-    connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 
     const Result<QStringList> names =
         m_names.itemNames(kindFromText(entry.kind).value_or(EntryKind::Sell));
@@ -50,6 +48,9 @@ FrmEdit::FrmEdit(DataSession& session, const JournalEntry& entry, QWidget* paren
     m_f.label[0]->setText(entry.kind + QStringLiteral("物品日期："));
     m_f.label[1]->setText(entry.kind + QStringLiteral("物品名称："));
     m_f.label[2]->setText(entry.kind + QStringLiteral("物品金额："));
+    // The buttons act only once the dialog has started (see FrmInOut).
+    connect(m_cmdSave, &QPushButton::clicked, this, &FrmEdit::save);
+    connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void FrmEdit::save() {

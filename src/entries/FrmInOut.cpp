@@ -76,9 +76,12 @@ FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
     setTabOrder(m_cmdAdd, m_cmdExit);
     setTabOrder(m_cmdExit, m_chkAdd);
 
+    load();
+    // The buttons act only once the dialog has started: while a start-up warning is open a
+    // screen reader can still press them, and the dialog must not add, or close under the
+    // warning.
     connect(m_cmdAdd, &QPushButton::clicked, this, &FrmInOut::add);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
-    load();
     // Every change from here on is stored; showing the stored state wrote nothing.
     onCheckChanged(m_chkAdd, [this](bool on) { storeOption(on); });
 }

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace Msg {
 namespace {
@@ -38,8 +39,12 @@ void show(QWidget* parent, const QString& text, const QString& title, Icon icon)
         rec().shown.append({text, title, icon});
         return;
     }
-    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, parent);
-    box.exec();
+    // On the heap: a window closed behind the box (a screen reader can press its buttons)
+    // takes the box with it, which would be a double free for a box on the stack.
+    const QPointer<QMessageBox> box =
+        new QMessageBox(boxIcon(icon), title, text, QMessageBox::Ok, parent);
+    box->exec();
+    delete box;
 }
 
 void warn(QWidget* parent, const QString& text) {
@@ -51,9 +56,12 @@ bool ask(QWidget* parent, const QString& text, const QString& title) {
         rec().shown.append({text, title, Icon::Question});
         return rec().answers.isEmpty() ? false : rec().answers.takeFirst();
     }
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    const QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, title, text,
+                                                      QMessageBox::Yes | QMessageBox::No, parent);
+    box->setDefaultButton(QMessageBox::Yes);
+    const bool yes = box->exec() == QMessageBox::Yes && box;
+    delete box;
+    return yes;
 }
 
 std::optional<QString> askPassword(QWidget* parent, const QString& text, const QString& title) {
@@ -61,18 +69,20 @@ std::optional<QString> askPassword(QWidget* parent, const QString& text, const Q
         rec().shown.append({text, title, Icon::Question});
         return rec().passwords.isEmpty() ? std::nullopt : rec().passwords.takeFirst();
     }
-    QInputDialog box(parent);
-    box.setWindowTitle(title);
-    box.setLabelText(text);
-    box.setInputMode(QInputDialog::TextInput);
-    box.setTextEchoMode(QLineEdit::Password);
-    if (auto* edit = box.findChild<QLineEdit*>()) {
+    const QPointer<QInputDialog> box = new QInputDialog(parent);
+    box->setWindowTitle(title);
+    box->setLabelText(text);
+    box->setInputMode(QInputDialog::TextInput);
+    box->setTextEchoMode(QLineEdit::Password);
+    if (auto* edit = box->findChild<QLineEdit*>()) {
         maskAsPassword(edit);
         edit->setAccessibleName(text);
     }
-    if (box.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return box.textValue();
+    std::optional<QString> typed;
+    if (box->exec() == QDialog::Accepted && box)
+        typed = box->textValue();
+    delete box;
+    return typed;
 }
 
 void startRecording() {
@@ -80,6 +90,10 @@ void startRecording() {
     rec().shown.clear();
     rec().answers.clear();
     rec().passwords.clear();
+}
+
+void stopRecording() {
+    rec().on = false;
 }
 
 QList<Shown>& recorded() {

@@ -34,6 +34,8 @@ struct Shown {
     Icon icon;
 };
 void startRecording();
+// Boxes are shown again, for a test of what happens while one is open.
+void stopRecording();
 QList<Shown>& recorded();
 void answerNext(bool yes);
 void answerNextPassword(std::optional<QString> password);

@@ -10,15 +10,19 @@
 #include "TestClock.h"
 
 #include "JournalView.h"
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -51,6 +55,68 @@ class TestEntries : public QObject {
     Q_OBJECT
 private slots:
     void init() { Msg::startRecording(); }
+
+    // With the data file gone, the dialogs warn while they start. A screen reader can still
+    // press their buttons behind the modal box; nothing may happen then.
+    void noActionWhileTheStartUpWarningIsOpen_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("new entry") << "CmdBuy";
+        QTest::newRow("edit") << "MnuXg";
+    }
+    void noActionWhileTheStartUpWarningIsOpen() {
+        QFETCH(QString, command);
+        MainFixture f;
+        f.p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, QStringLiteral("1.00"));
+        QVERIFY(reloadJournal(f.main()));
+        f.select(0);
+        f.p.store().session.close();
+        QVERIFY(QFile::rename(f.p.dataPath(), f.p.dataPath() + ".away"));
+        Msg::stopRecording();
+        // At the first box: 添加, a moment later 取消 (a press is an animated click that
+        // lands 0.1 s later), then the box is closed. Later boxes are closed at once.
+        int boxes = 0;
+        bool starting = true;
+        QObject timers; // no timer outlives the test
+        const auto press = [&](const char* name) {
+            for (QDialog* d : f.main().findChildren<QDialog*>())
+                if (auto* b = d->findChild<QPushButton*>(QString::fromLatin1(name)))
+                    QAccessible::queryAccessibleInterface(b)->actionInterface()->doAction(
+                        QAccessibleActionInterface::pressAction());
+        };
+        std::function<void()> pressBehindTheBox = [&] {
+            if (!starting)
+                return;
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(10, &timers, pressBehindTheBox);
+                return;
+            }
+            if (++boxes > 1) {
+                box->accept();
+                QTimer::singleShot(10, &timers, pressBehindTheBox);
+                return;
+            }
+            press(command == QLatin1String("CmdBuy") ? "CmdAdd" : "CmdSave");
+            QTimer::singleShot(300, &timers, [&, box] {
+                press("CmdExit");
+                QTimer::singleShot(300, &timers, [&, box] {
+                    box->accept();
+                    QTimer::singleShot(10, &timers, pressBehindTheBox);
+                });
+            });
+        };
+        QTimer::singleShot(0, &timers, pressBehindTheBox);
+        if (command == QLatin1String("CmdBuy"))
+            f.main().cmdBuy();
+        else
+            f.main().cmdEdit();
+        starting = false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(boxes >= 1);
+        Msg::startRecording();
+        QVERIFY(QFile::rename(f.p.dataPath() + ".away", f.p.dataPath()));
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"1"});
+    }
 
     void newEntryDialogForEachKind_data() {
         QTest::addColumn<bool>("buy");
