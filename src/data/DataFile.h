@@ -56,6 +56,12 @@ QString restoreTempTemplate(const QString& dataPath);
 QString rekeyTempTemplate(const QString& dataPath);
 // The folder of the safety copies made before a restore or a wipe: backups/ beside it.
 QString safetyCopyFolder(const QString& dataPath);
+// Whether `target` is one of the program's own files, which nothing but the program may
+// write: the data file (also through a link), what the engine and the program keep beside
+// it (data.hdb-journal, data.hdb.restore-…), anything in the safety-copy folder, and the
+// program itself (`programFile`).
+bool isOwnFile(const QString& dataPath, const QString& target, const QString& programFile);
+
 // Whether a file in the safety-copy folder is a safety copy this program made
 // ("data-20261213-093000-restore.hdb", "data-20261213-093000-init-2.hdb").
 bool isSafetyCopyName(const QString& name);

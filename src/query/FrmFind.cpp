@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Controls.h"
+#include "DataFile.h"
 #include "DataSession.h"
 #include "DatePicker.h"
 #include "DialogSetup.h"
@@ -186,6 +187,14 @@ void FrmFind::exportList() {
                                         QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
+    // The chooser has asked whether to replace the file, but no answer may turn the data
+    // file, a safety copy or the program into a spreadsheet.
+    if (DataFile::isOwnFile(m_session.path(), path, QCoreApplication::applicationFilePath())) {
+        Msg::warn(this, QStringLiteral("导出失败：%1 是本软件自己的文件，不能用来导出。"
+                                       "请另选一个文件。")
+                            .arg(path));
+        return;
+    }
     const JournalRows rows = m_model->rows();
     LongWork work(this, QStringLiteral("正在导出…"), rows.size());
     const Result<bool> written = Report::writeCsv(rows, m_model->headers(), path, work.progress());

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "Driver.h"
+#include "Files.h"
 #include "Fixture.h"
 #include "FrmChart.h"
 #include "FrmFind.h"
@@ -339,6 +340,42 @@ private slots:
         Driver::click(&f.open(), "CmdExport");
         setSaveFileAnswer({});
         QCOMPARE(Msg::recorded().size(), said);
+    }
+
+    // Whatever the chooser answered, the data file, a safety copy, what lies beside the
+    // data file and the program itself are never written.
+    void exportRefusesTheProgramsOwnFiles() {
+        FixedDay day;
+        FindFixture f;
+        f.add("2026-06-15 08:00:00", kBuy, "1.25");
+        f.open();
+        QTemporaryDir other;
+        const QString link = other.filePath("books.hdb");
+        QVERIFY(QFile::link(f.p.dataPath(), link));
+        QVERIFY(QDir(f.p.dir()).mkdir("backups"));
+        const QString copy = QDir(f.p.dir()).filePath("backups/data-20260101-000000-init.hdb");
+        writeFile(copy, "a safety copy");
+        const QString targets[] = {f.p.dataPath(),
+                                   link,
+                                   copy,
+                                   QDir(f.p.dir()).filePath("backups/new.csv"),
+                                   f.p.dataPath() + "-journal",
+                                   QCoreApplication::applicationFilePath()};
+        const QByteArray data = bytesOf(f.p.dataPath()), program = bytesOf(targets[5]);
+        for (const QString& target : targets) {
+            setSaveFileAnswer([&](const QString&) { return target; });
+            Driver::click(&f.open(), "CmdExport");
+            QVERIFY2(Msg::recorded().last().text.startsWith(QStringLiteral("导出失败：")) &&
+                         Msg::recorded().last().text.contains(QStringLiteral("本软件自己的文件")),
+                     qPrintable(target));
+        }
+        setSaveFileAnswer({});
+        QCOMPARE(bytesOf(f.p.dataPath()), data);
+        QCOMPARE(bytesOf(copy), QByteArray("a safety copy"));
+        QVERIFY(!QFileInfo::exists(QDir(f.p.dir()).filePath("backups/new.csv")));
+        QVERIFY(!QFileInfo::exists(f.p.dataPath() + "-journal"));
+        QCOMPARE(bytesOf(targets[5]), program);
+        QVERIFY(f.p.store().journal.loadJournal().ok());
     }
 
     void longExportShowsProgressAndCancelsWhole() {
