@@ -3,6 +3,7 @@
 #include "FileCopy.h"
 #include "Money.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace Report {
@@ -76,6 +77,7 @@ Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const
         return Error{QStringLiteral("无法写入 %1（%2）").arg(path, file.errorString())};
     QByteArray buffer;
     buffer.reserve(1 << 20);
+    qint64 written = 0;
     buffer += "\xef\xbb\xbf";
     for (qsizetype i = 0; i < headers.size(); ++i) {
         if (i)
@@ -87,6 +89,7 @@ Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const
     const qsizetype n = rows.size();
     const auto flush = [&] {
         const bool ok = file.write(buffer) == buffer.size();
+        written += buffer.size();
         buffer.clear();
         return ok;
     };
@@ -114,10 +117,20 @@ Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const
             }
         }
     }
-    if (!flush() || !file.commit()) {
+    // The last write may only have reached Qt's own buffer; a failure to hand it to the
+    // system (a full disk) is not reported by commit() in Qt 6.4, which then puts an
+    // empty file in place. Flush first, and check what landed.
+    if (!flush() || !file.flush() || !file.commit()) {
         Error why = FileCopy::cannotWrite(file, n * 64);
         file.cancelWriting();
         return why;
+    }
+    if (const qint64 landed = QFileInfo(path).size(); landed != written) {
+        QFile::remove(path);
+        return Error{QStringLiteral("写入 %1 不完整（%2 字节中只写入了 %3 字节），磁盘可能已满")
+                         .arg(path)
+                         .arg(written)
+                         .arg(landed)};
     }
     return true;
 }

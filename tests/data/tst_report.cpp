@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 Journal journalOf(const QList<JournalEntry>& entries) {
     Journal j;
@@ -238,6 +242,39 @@ private slots:
         QVERIFY(cancelled);
         QVERIFY(!*cancelled);
         QVERIFY(calls >= 1);
+        QCOMPARE(bytesOf(path), QByteArray("older"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.csv"});
+    }
+
+    // A disk that fills up under a short export: the last bytes are still in Qt's buffer
+    // when the file is committed. The export fails, says so, and the older file stays.
+    // The full disk is a limit on the size of the files this process writes.
+    void exportOntoAFullDiskFailsAndKeepsTheOlderFile() {
+        Journal j;
+        for (int i = 0; i < 100; ++i)
+            j.append(JournalEntry{i + 1, QStringLiteral("2026-01-01 08:00:00"), kBuy,
+                                  QStringLiteral("苹果"), QStringLiteral("1.00"),
+                                  QStringLiteral("备注")});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.csv");
+        QVERIFY(writeFile(path, "older"));
+        QVERIFY(Report::writeCsv(JournalRows(j), kHeaders, path).value());
+        const qint64 whole = QFileInfo(path).size();
+        QVERIFY2(whole > 4096 && whole < 16384, qPrintable(QString::number(whole)));
+        QVERIFY(writeFile(path, "older"));
+
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const Result<bool> r = Report::writeCsv(JournalRows(j), kHeaders, path);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldSignal);
+
+        QVERIFY(!r);
+        QVERIFY2(!r.error().isEmpty(), "the failure is said");
         QCOMPARE(bytesOf(path), QByteArray("older"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.csv"});
     }
