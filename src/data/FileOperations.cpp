@@ -17,7 +17,10 @@ QString FileOperations::safetyCopyFolder() const {
 Status FileOperations::keepSafetyCopy(const QString& operation) {
     const QString prefix = QStringLiteral("无法先保留当前数据的安全副本：");
     QDir folder(safetyCopyFolder());
-    if (!folder.exists() && !QDir().mkpath(folder.path()))
+    // The folder is the user's alone, like the copies in it.
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!folder.exists() && !QDir().mkdir(folder.path(), ownerOnly))
         return Error{prefix + QStringLiteral("无法建立文件夹 %1").arg(folder.path())};
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = QStringLiteral("data-%1-%2.hdb").arg(stamp, operation);

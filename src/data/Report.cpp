@@ -75,6 +75,7 @@ Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Error{QStringLiteral("无法写入 %1（%2）").arg(path, file.errorString())};
+    FileCopy::ownerOnly(file); // the books are nobody else's business
     QByteArray buffer;
     buffer.reserve(1 << 20);
     qint64 written = 0;

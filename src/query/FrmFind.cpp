@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -221,6 +222,10 @@ void FrmFind::printList() {
         if (!report.paint(device, work.progress()))
             Msg::show(&preview, QStringLiteral("排版已取消，预览只有前面几页。"), Msg::kTitleInfo,
                       Msg::Icon::Information);
+        // A PDF of the books is the user's alone, like every file the program writes.
+        if (device->outputFormat() == QPrinter::PdfFormat && !device->outputFileName().isEmpty())
+            QFile::setPermissions(device->outputFileName(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     });
     preview.exec();
 }

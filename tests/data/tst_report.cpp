@@ -260,6 +260,7 @@ private slots:
         QVERIFY(writeFile(path, "older"));
         QVERIFY(Report::writeCsv(JournalRows(j), kHeaders, path).value());
         const qint64 whole = QFileInfo(path).size();
+        QCOMPARE(permissionsOf(path), 0); // the user's alone
         QVERIFY2(whole > 4096 && whole < 16384, qPrintable(QString::number(whole)));
         QVERIFY(writeFile(path, "older"));
 

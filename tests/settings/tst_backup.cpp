@@ -395,6 +395,7 @@ private slots:
         QVERIFY2(kept[0].endsWith(QStringLiteral("-restore.hdb")), qPrintable(kept[0]));
         QCOMPARE(bytesOf(copies.filePath(kept[0])), beforeRestore);
         QCOMPARE(QFileInfo(copies.filePath(kept[0])).permissions() & 0x0077, 0); // owner only
+        QCOMPARE(permissionsOf(copies.path()), 0);                               // the folder too
 
         // Older copies beyond ten go; the newest stay. The user's own files do not count
         // and stay, whatever their names.
