@@ -2,9 +2,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 // The same file by whatever way it is named: its folder's canonical path and its name.
@@ -12,6 +17,17 @@ QString identity(const QString& dataPath) {
     const QFileInfo info(dataPath);
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+// Whether some process holds the lock file: a running Quillory keeps a lock of the
+// system on it as long as it runs.
+bool heldByAProcess(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd); // lets go of the lock, if it was taken here
+    return held;
 }
 } // namespace
 
@@ -35,5 +51,15 @@ SingleInstance::SingleInstance(const QString& dataPath, const QString& lockDir) 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::tryLock() {
-    return m_lock->isLocked() || m_lock->tryLock(0);
+    if (m_lock->isLocked() || m_lock->tryLock(0))
+        return true;
+    // A lock file that names no process (empty or garbled, say after the disk filled up)
+    // and that no process holds blocks nobody: without this every start would be refused
+    // as "already running".
+    qint64 pid = 0;
+    QString host, app;
+    if (m_lock->error() != QLockFile::LockFailedError || m_lock->getLockInfo(&pid, &host, &app) ||
+        heldByAProcess(m_path))
+        return false;
+    return m_lock->removeStaleLockFile() && m_lock->tryLock(0);
 }

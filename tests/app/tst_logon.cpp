@@ -199,6 +199,25 @@ private slots:
         QVERIFY(next.tryLock());
     }
 
+    void lockFileNamingNoProcessDoesNotBlock_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x01\x02 not a lock\n");
+    }
+    void lockFileNamingNoProcessDoesNotBlock() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir programDir, lockDir;
+        const QString lockPath = SingleInstance(programDir.path(), lockDir.path()).lockPath();
+        QFile f(lockPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        SingleInstance next(programDir.path(), lockDir.path());
+        QVERIFY(next.tryLock());
+        SingleInstance third(programDir.path(), lockDir.path()); // and it holds as a lock
+        QVERIFY(!third.tryLock());
+    }
+
     void longRunningInstanceStillBlocks() {
         QTemporaryDir programDir, lockDir;
         SingleInstance first(programDir.path(), lockDir.path());
