@@ -69,6 +69,7 @@ Result<bool> DataSession::connectWith(const QByteArray& key) {
             return Error{QStringLiteral("数据文件所在的文件夹 %1 不能写入，无法保存修改")
                              .arg(info.absolutePath())};
         db->exec("PRAGMA synchronous = FULL");
+        keepRollbackJournal(*db);
         removeStaleJournal(*db);
         Schema::ensureTimeIndex(*db);
         m_db = std::move(db);
@@ -144,6 +145,19 @@ Status DataSession::rewriteKeyed(const QString& what, const QByteArray& newKey,
     close();
     adoptKey(newKey);
     return Done{};
+}
+
+void DataSession::keepRollbackJournal(Db& db) {
+    // The program keeps its file in the rollback journal. A file that another program, or
+    // a restored backup, put in WAL mode keeps recent changes in data.hdb-wal, which no
+    // copy of the file alone (a backup, a password change, a safety copy) would hold: the
+    // log is folded into the file and the mode set back. With another program still
+    // working on it in WAL mode this fails as busy, and nothing is opened.
+    Stmt mode(db, "PRAGMA journal_mode");
+    if (mode.step() && mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+        mode.reset();
+        db.exec("PRAGMA journal_mode = DELETE");
+    }
 }
 
 void DataSession::removeStaleJournal(Db& db) {

@@ -85,6 +85,8 @@ public:
     QString resolve(const QString& path) const;
 
 private:
+    // Brings a file in WAL mode back to the rollback journal, its log folded in.
+    void keepRollbackJournal(Db& db);
     // Removes a rollback journal that a killed writer left before it held any change.
     void removeStaleJournal(Db& db);
 

@@ -65,6 +65,32 @@ QProcess* startWorker(QObject* parent, const QStringList& args) {
 class TestFileKey : public QObject {
     Q_OBJECT
 private slots:
+    // A file put in WAL mode (by another program, or a restored backup) keeps recent
+    // changes in data.hdb-wal. A password change copies the file: the entries made before
+    // it must be in the copy.
+    void passwordChangeOnAFileInWalModeKeepsEveryEntry() {
+        ProgramDir p;
+        {
+            auto db = p.rawDb();
+            db->exec("PRAGMA journal_mode = WAL");
+        }
+        Stores s(p.dataPath(), ProgramDir::key());
+        QVERIFY(s.logon.checkLogon(QString()).value());
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(s.journal.addEntry(EntryKind::Buy, QStringLiteral("x"), 100 + i, {}).ok());
+        QVERIFY(!QFileInfo::exists(p.dataPath() + "-wal"));
+        QCOMPARE(
+            s.logon.changePassword(QString(), QStringLiteral("abc"), QStringLiteral("abc")).value(),
+            LogonStore::PasswordOutcome::Changed);
+        s.session.close();
+        p.knowPassword(QStringLiteral("abc"));
+        QCOMPARE(p.column("SELECT count(*) FROM tb_jy"), QStringList{"3"});
+        QCOMPARE(p.column("PRAGMA journal_mode"), QStringList{"delete"});
+        Stores again(p.dataPath(), ProgramDir::key());
+        QVERIFY(again.logon.checkLogon(QStringLiteral("abc")).value());
+        QCOMPARE(again.journal.journalTotalCents().value(), 303);
+    }
+
     void keyIsTheFilesOwnAndOnlyThePasswordOpensIt() {
         ProgramDir p;
         p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));

@@ -441,6 +441,24 @@ private slots:
         QCOMPARE(journalRows(d.main.get())->rowCount(), 2);
     }
 
+    // A backup that another program left in WAL mode is restored and then kept in the
+    // program's own journal mode, so that the next backup or password change copies it whole.
+    void restoredFileInWalModeIsBroughtBackToTheRollbackJournal() {
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString source = scratch.filePath("b.hdb");
+        p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("1.00"));
+        QVERIFY(p.store().files.backupTo(source));
+        Db::openExisting(source, ProgramDir::key())->exec("PRAGMA journal_mode = WAL");
+        QVERIFY(p.store().files.restoreFrom(source).ok());
+        QCOMPARE(p.store().journal.journalTotalCents().value(), 100);
+        QVERIFY(p.store().journal.addEntry(EntryKind::Sell, QString(), 50, {}).ok());
+        QVERIFY(!QFileInfo::exists(p.dataPath() + "-wal"));
+        p.store().session.close();
+        QCOMPARE(p.column("PRAGMA journal_mode"), QStringList{"delete"});
+        QCOMPARE(p.column("SELECT count(*) FROM tb_jy"), QStringList{"2"});
+    }
+
     void leftoversOfAKilledRestoreGoAtTheNextStart() {
         ProgramDir p;
         const QDir folder(p.dir());
