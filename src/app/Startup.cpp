@@ -24,9 +24,11 @@ Startup::~Startup() {
 }
 
 bool Startup::start() {
-    const QString dataPath = m_where.path;
     if (m_where.perUser) // its folder first, so that the lock names the file as it will be
-        QDir().mkpath(QFileInfo(dataPath).absolutePath());
+        QDir().mkpath(QFileInfo(m_where.path).absolutePath());
+    // A data.hdb that links to another file is that file: the lock, the session and every
+    // replacement (a restore, a password change) go to it, and the link stays a link.
+    const QString dataPath = DataFile::resolveLinks(m_where.path);
     m_instance = std::make_unique<SingleInstance>(dataPath, m_lockDir);
     if (!m_instance->tryLock()) {
         Msg::show(nullptr, QStringLiteral("本程序已经在运行！"), QStringLiteral("提示"),
@@ -35,7 +37,8 @@ bool Startup::start() {
     }
     // This copy holds the lock: whatever a killed restore left is nobody's work any more.
     DataFile::removeLeftovers(dataPath);
-    if (const Status made = DataFile::makePerUser(m_where, DataFile::key()); !made) {
+    if (const Status made = DataFile::makePerUser({dataPath, m_where.perUser}, DataFile::key());
+        !made) {
         Msg::warn(nullptr, made.error());
         return false;
     }

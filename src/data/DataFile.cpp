@@ -46,6 +46,11 @@ Status makePerUser(const Location& where, const QByteArray& key) {
     return create(where.path, key);
 }
 
+QString resolveLinks(const QString& dataPath) {
+    const QString real = QFileInfo(dataPath).canonicalFilePath();
+    return real.isEmpty() ? dataPath : real;
+}
+
 QString backupFileIn(const QString& folder) {
     return QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("databak.hdb")));
 }

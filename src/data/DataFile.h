@@ -29,6 +29,11 @@ Location locate(const QString& programDir);
 // Makes the per-user data file, and its folder (the user's alone), when missing.
 Status makePerUser(const Location& where, const QByteArray& key);
 
+// The file a data path names, through every link: a data.hdb that links to another
+// program folder's file is that file, so both lock and replace the same one. A path that
+// names nothing yet is given back as it is.
+QString resolveLinks(const QString& dataPath);
+
 // The backup file in a chosen folder, joined with one separator: "/" gives "/databak.hdb".
 QString backupFileIn(const QString& folder);
 

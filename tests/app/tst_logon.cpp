@@ -174,6 +174,35 @@ private slots:
         qunsetenv("QUILLORY_DB_KEY");
     }
 
+    // A second program folder whose data.hdb links to the first one's file is the same
+    // books: one running copy, and a restore replaces the real file, not the link.
+    void linkedDataFileIsTheFileItLinksTo() {
+        ProgramDir p;
+        QTemporaryDir second, lockDir, scratch;
+        const QString link = DataFile::pathIn(second.path());
+        QVERIFY(QFile::link(p.dataPath(), link));
+        qputenv("QUILLORY_DB_KEY", ProgramDir::key());
+        {
+            Startup first(p.dir(), lockDir.path());
+            QVERIFY(first.start());
+            Startup other(second.path(), lockDir.path());
+            QVERIFY(!other.start());
+            QCOMPARE(Msg::recorded().last().text, QStringLiteral("本程序已经在运行！"));
+        }
+        qunsetenv("QUILLORY_DB_KEY");
+        const QString backup = scratch.filePath("b.hdb");
+        p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("1.00"));
+        QVERIFY(p.store().files.backupTo(backup));
+        p.addRaw(QStringLiteral("2026-01-04 10:00:00"), kBuy, QStringLiteral("2.00"));
+        {
+            Stores throughLink(DataFile::resolveLinks(link), ProgramDir::key());
+            QVERIFY(throughLink.files.restoreFrom(backup).ok());
+        }
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(p.dataPath()).canonicalFilePath());
+        QCOMPARE(p.column("SELECT count(*) FROM tb_jy"), QStringList{"1"});
+    }
+
     void portableStartMakesNoDataFile() {
         QTemporaryDir programDir, lockDir;
         Startup startup(programDir.path(), lockDir.path());
