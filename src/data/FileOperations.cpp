@@ -14,6 +14,10 @@ QString FileOperations::safetyCopyFolder() const {
     return DataFile::safetyCopyFolder(m_session.path());
 }
 
+QString FileOperations::backupTarget(const QString& path) const {
+    return m_session.resolve(path);
+}
+
 Status FileOperations::keepSafetyCopy(const QString& operation) {
     const QString prefix = QStringLiteral("无法先保留当前数据的安全副本：");
     QDir folder(safetyCopyFolder());
@@ -50,7 +54,15 @@ Status FileOperations::backupTo(const QString& path) {
         return Error{prefix + QStringLiteral("%1 是一个文件夹").arg(target)};
     if (!QFileInfo::exists(m_session.path()))
         return Error{prefix + QStringLiteral("找不到数据文件：%1").arg(m_session.path())};
+    // A copy of a damaged file would replace a sound backup with a damaged one: the file is
+    // checked first, every page of it.
+    if (Status s = m_session.refuseIfDamaged(QStringLiteral("数据备份")); !s)
+        return s;
     m_session.close(); // the file is copied whole, with no connection in the middle of it
+    if (Status s = DataFile::check(m_session.path(), m_session.key()); !s)
+        return Error{prefix + QStringLiteral("数据文件已损坏（%1），备份会是一个损坏的副本，"
+                                             "不会用它替换任何文件。请从以前的备份恢复数据。")
+                                  .arg(s.error())};
     if (Status s = FileCopy::copyWhole(m_session.path(), target); !s)
         return Error{prefix + s.error()};
     return Done{};

@@ -17,7 +17,8 @@ public:
     explicit FileOperations(DataSession& session) : m_session(session) {}
 
     // Copies the data file to `target` through a temporary file beside it, so the name
-    // holds a whole copy or the old one. Never onto the data file itself. The file work
+    // holds a whole copy or the old one. Never onto the data file itself, and never from
+    // a data file that is damaged. The file work
     // lives in FileCopy; these check what the user asked for and name the failure.
     Status backupTo(const QString& target);
     // Replaces the data file by a checked copy of `source`: it must open with the current
@@ -39,6 +40,8 @@ public:
     // newest ten copies are kept. The operation does not run when the copy fails.
     static constexpr int kSafetyCopiesKept = 10;
     QString safetyCopyFolder() const;
+    // Where a backup to `path` (as typed; relative to the data file's folder) lands.
+    QString backupTarget(const QString& path) const;
 
 private:
     // Copies the data file into the safety-copy folder; `operation` names the copy.

@@ -320,10 +320,30 @@ void FrmSet::chooseRestoreFolder() {
     m_txtRef->setText(DataFile::backupFileIn(folder));
 }
 
+bool FrmSet::confirmBackupTarget(const QString& typed) {
+    if (typed.trimmed().isEmpty())
+        return true; // the backup says what is missing
+    const QFileInfo to(m_files.backupTarget(typed));
+    if (to.exists() && to.canonicalFilePath() == QFileInfo(m_session.path()).canonicalFilePath())
+        return true; // the backup refuses it and says why
+    if (to.isSymLink())
+        return Msg::ask(this,
+                        QStringLiteral("%1 是一个链接，指向 %2。\n是否把数据备份到它指向的文件？")
+                            .arg(to.filePath(), to.symLinkTarget()),
+                        Msg::kTitleInfo);
+    if (to.isFile())
+        return Msg::ask(this,
+                        QStringLiteral("备份文件 %1 已经存在，是否替换它？").arg(to.filePath()),
+                        Msg::kTitleInfo);
+    return true;
+}
+
 void FrmSet::runDataOperation() {
     if (m_optBak->isChecked()) {
         // The path as typed is used untrimmed; only a chosen folder is remembered.
         const QString target = m_txtBak->text();
+        if (!confirmBackupTarget(target))
+            return;
         const Status s = BusyWork::run(this, QStringLiteral("正在备份数据，请稍候……"),
                                        [&] { return m_files.backupTo(target); });
         if (!s) {

@@ -33,6 +33,8 @@ signals:
     void journalWiped();
 
 private:
+    // Asks before a backup replaces an existing file or follows a link; true to go on.
+    bool confirmBackupTarget(const QString& typed);
     void buildPasswordPage();
     void buildNamesPage();
     void buildDataPage();

@@ -110,6 +110,10 @@ private slots:
         QTemporaryDir target;
         const QString path = DataFile::backupFileIn(target.path());
         writeFile(path, "an older backup");
+        d.backupTo(path); // asks first, and No keeps the older backup
+        QCOMPARE(d.lastMessage(), QStringLiteral("备份文件 %1 已经存在，是否替换它？").arg(path));
+        QCOMPARE(bytesOf(path), QByteArray("an older backup"));
+        Msg::answerNext(true);
         d.backupTo(path);
         QCOMPARE(d.lastMessage(), QStringLiteral("数据备份成功！"));
         QCOMPARE(Msg::recorded().last().title, QStringLiteral("提示信息"));
@@ -122,6 +126,46 @@ private slots:
                  QStringList{"databak.hdb"}); // no temporary left
         // The program goes on working on its own file after the copy.
         QVERIFY(d.p.store().journal.journalTotalCents());
+    }
+
+    // A backup through a link asks first; No writes nothing anywhere.
+    void backupThroughALinkAsksFirst() {
+        DataPage d;
+        QTemporaryDir target;
+        const QString elsewhere = target.filePath("elsewhere.hdb");
+        const QString link = DataFile::backupFileIn(target.path());
+        writeFile(elsewhere, "somebody's file");
+        QVERIFY(QFile::link(elsewhere, link));
+        d.backupTo(link);
+        QVERIFY2(d.lastMessage().contains(QStringLiteral("是一个链接")),
+                 qPrintable(d.lastMessage()));
+        QCOMPARE(bytesOf(elsewhere), QByteArray("somebody's file"));
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
+    // A damaged data file is never copied over a sound backup, and the backup says why.
+    void backupOfADamagedFileReplacesNothing() {
+        DataPage d;
+        QTemporaryDir target;
+        const QString path = DataFile::backupFileIn(target.path());
+        Msg::answerNext(true);
+        d.backupTo(path);
+        QCOMPARE(d.lastMessage(), QStringLiteral("数据备份成功！"));
+        const QByteArray good = bytesOf(path);
+        d.p.exec("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                 "SELECT '2026-01-01 00:00:00', '买入', 'x', '1.00', hex(randomblob(50)) FROM n");
+        d.p.store().session.close();
+        QByteArray bad = bytesOf(d.p.dataPath());
+        bad.replace(bad.size() / 2 + 100, 64, QByteArray(64, '\xff'));
+        writeFile(d.p.dataPath(), bad);
+        Msg::answerNext(true);
+        d.backupTo(path);
+        QVERIFY2(d.lastMessage().startsWith(QStringLiteral("数据备份失败：")) &&
+                     d.lastMessage().contains(QStringLiteral("损坏")),
+                 qPrintable(d.lastMessage()));
+        QCOMPARE(bytesOf(path), good);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"databak.hdb"});
     }
 
     void typedPathIsUsedUntrimmed() {
