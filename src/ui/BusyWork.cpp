@@ -32,6 +32,13 @@ void BusyWork::runInWorker(QWidget* window, const QString& what,
     // window and control that had it get it back.
     const QPointer<QWidget> activeBefore = QApplication::activeWindow();
     const QPointer<QWidget> focusBefore = QApplication::focusWidget();
+    // The window outlives the work, which uses what it holds: a screen reader can still
+    // press its buttons (its actions are no input events), and a window closed meanwhile
+    // goes only once the work is done.
+    const QPointer<QWidget> owner = window;
+    const bool deleteOnClose = window && window->testAttribute(Qt::WA_DeleteOnClose);
+    if (deleteOnClose)
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QProgressDialog box(what, QString(), 0, 0, window);
     box.setObjectName(QStringLiteral("BusyBox"));
@@ -72,6 +79,11 @@ void BusyWork::runInWorker(QWidget* window, const QString& what,
             focusBefore->setFocus();
     }
     QGuiApplication::restoreOverrideCursor();
+    if (owner && deleteOnClose) {
+        owner->setAttribute(Qt::WA_DeleteOnClose, true);
+        if (!owner->isVisible())
+            owner->deleteLater();
+    }
 }
 
 void BusyWork::onWindowThread(const std::function<void()>& f) {

@@ -1,7 +1,9 @@
 #include "BusyWork.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -57,6 +59,24 @@ private slots:
         QVERIFY(!window.findChild<QProgressDialog*>(QStringLiteral("BusyBox")));
         // Typing goes on where it was.
         QVERIFY(edit->hasFocus());
+    }
+
+    // A window closed while its work runs (a screen reader pressed 取消) stays until the
+    // work, which uses what the window holds, is done; then it goes.
+    void aWindowClosedMeanwhileGoesOnlyAfterTheWork() {
+        auto* dialog = new QDialog;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        const QPointer<QDialog> alive = dialog;
+        QTimer::singleShot(50, dialog, &QDialog::reject);
+        BusyWork::run(dialog, QStringLiteral("正在备份数据"), [] {
+            QThread::msleep(300);
+            return true;
+        });
+        QVERIFY(alive); // the window was closed, and is still there
+        QVERIFY(!alive->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!alive);
     }
 
     // The question comes in front of the box: the box is out of the way while it is asked.
