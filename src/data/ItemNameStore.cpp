@@ -25,16 +25,6 @@ const NameSql& sqlFor(EntryKind kind) {
 
 } // namespace
 
-Result<QStringList> ItemNameStore::itemNames(EntryKind kind) {
-    return m_session.run(QStringLiteral("读取物品名称"), [&](Db& db) {
-        Stmt q(db, sqlFor(kind).list);
-        QStringList names;
-        while (q.step())
-            names << q.text(1);
-        return names;
-    });
-}
-
 Result<QList<ItemNameStore::ItemName>> ItemNameStore::itemNameRows(EntryKind kind) {
     return m_session.run(QStringLiteral("读取物品名称"), [&](Db& db) {
         Stmt q(db, sqlFor(kind).list);
@@ -43,6 +33,17 @@ Result<QList<ItemNameStore::ItemName>> ItemNameStore::itemNameRows(EntryKind kin
             names.append({q.int64(0), q.text(1)});
         return names;
     });
+}
+
+Result<QStringList> ItemNameStore::itemNames(EntryKind kind) {
+    const Result<QList<ItemName>> rows = itemNameRows(kind);
+    if (!rows)
+        return Error{rows.error()};
+    QStringList names;
+    names.reserve(rows->size());
+    for (const ItemName& row : *rows)
+        names << row.name;
+    return names;
 }
 
 Result<ItemNameStore::NameOutcome> ItemNameStore::addItemName(EntryKind kind, const QString& name) {
