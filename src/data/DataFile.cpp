@@ -88,7 +88,7 @@ Status create(const QString& path, const QByteArray& key) {
 
 Status check(const QString& path, const QByteArray& key) {
     try {
-        auto db = Db::openExisting(path, key);
+        auto db = Db::openEitherFormat(path, key);
         Stmt check(*db, "PRAGMA quick_check");
         if (!check.step() || check.text(0) != QLatin1String("ok"))
             return Error{QStringLiteral("文件已损坏")};
@@ -106,8 +106,7 @@ Status check(const QString& path, const QByteArray& key) {
 
 bool opensWith(const QString& path, const QByteArray& key) {
     try {
-        auto db = Db::openExisting(path, key);
-        Schema::hasTables(*db);
+        Db::openEitherFormat(path, key);
         return true;
     } catch (const SqlError& e) {
         return !EngineError::isWrongKey(e); // the key is right; check() says what else is wrong
@@ -159,7 +158,7 @@ bool isOwnFile(const QString& dataPath, const QString& target, const QString& pr
 
 bool isSafetyCopyName(const QString& name) {
     static const QRegularExpression made(
-        QStringLiteral("^data-\\d{8}-\\d{6}-(restore|init)(-\\d+)?\\.hdb$"));
+        QStringLiteral("^data-\\d{8}-\\d{6}-(restore|init|convert)(-\\d+)?\\.hdb$"));
     return made.match(name).hasMatch();
 }
 

@@ -2,6 +2,7 @@
 
 #include "DataFile.h"
 #include "FileKey.h"
+#include "FreshFile.h"
 #include "Schema.h"
 #include "SessionRun.h"
 
@@ -50,18 +51,31 @@ Result<bool> DataSession::connectWith(const QByteArray& key) {
     if (!info.isFile())
         return Error{QStringLiteral("数据文件不是一个普通文件：%1").arg(m_path)};
     try {
-        auto db = Db::openExisting(m_path, key);
-        // The first read proves the key: a wrong one makes every page unreadable.
-        try {
-            if (!Schema::hasTables(*db))
-                return Error{QStringLiteral("不是本软件的数据文件：%1").arg(m_path)};
-        } catch (const SqlError& e) {
-            if (EngineError::isWrongKey(e))
-                return false;
-            throw;
+        // The file is in the format it was last found in, else in the other one: earlier
+        // versions of the program wrote SQLCipher 3's.
+        std::unique_ptr<Db> db;
+        for (const bool legacy : {m_legacy, !m_legacy}) {
+            db = Db::openExisting(m_path, key,
+                                  legacy ? CipherFormat::Legacy : CipherFormat::Current);
+            // The first read proves the key: a wrong one makes every page unreadable.
+            try {
+                if (!Schema::hasTables(*db))
+                    return Error{QStringLiteral("不是本软件的数据文件：%1").arg(m_path)};
+                m_legacy = legacy;
+                break;
+            } catch (const SqlError& e) {
+                if (!EngineError::isWrongKey(e))
+                    throw;
+                db.reset();
+            }
         }
+        if (!db)
+            return false;
         if (Status usable = Schema::checkUsable(*db); !usable)
             return Error{QStringLiteral("无法使用数据文件 %1：%2").arg(m_path, usable.error())};
+        // Another program may have added to the schema what would run on our writes; the
+        // engine runs none of it, but nothing is written to such a file either.
+        const Status own = FreshFile::checkOwnSchema(*db);
         if (db->readOnly())
             return Error{QStringLiteral("数据文件是只读的，无法保存修改：%1").arg(m_path)};
         // Every write goes through a journal file made beside the data file.
@@ -77,6 +91,7 @@ Result<bool> DataSession::connectWith(const QByteArray& key) {
         if (id != m_fileId)
             m_damaged = false; // what was found damaged was another file
         m_fileId = id;
+        m_foreign = own ? QString() : own.error();
         ++m_connections;
     } catch (const SqlError& e) {
         return Error{
@@ -92,10 +107,11 @@ void DataSession::adoptKey(QByteArray key) {
     m_key = std::move(key);
 }
 
-Result<QByteArray> DataSession::keyForPassword(const QString& path, const QString& password) const {
+Result<QByteArray> DataSession::keyForPassword(const QString& path, const QString& password,
+                                               FileKey::Strength strength) const {
     if (password.isEmpty())
         return m_settingKey;
-    QByteArray key = FileKey::forFile(path, password);
+    QByteArray key = FileKey::forFile(path, password, strength);
     if (key.isEmpty())
         return Error{QStringLiteral("内存不足，无法由密码算出数据文件的密钥")};
     return key;
@@ -173,8 +189,29 @@ void DataSession::removeStaleJournal(Db& db) {
     tx.commit();
 }
 
+Status DataSession::putInPlace(const QString& what, const QString& freshPath) {
+    if (Status s = FileCopy::replace(freshPath, m_path); !s) {
+        QFile::remove(freshPath);
+        return Error{QStringLiteral("%1失败：%2").arg(what, s.error())};
+    }
+    return Done{};
+}
+
+void DataSession::adoptNewFile(QByteArray key) {
+    close();
+    m_damaged = false;
+    m_legacy = false;
+    adoptKey(std::move(key));
+}
+
 Status DataSession::refuseIfDamaged(const QString& what) const {
-    if (m_damaged && FileCopy::fileId(m_path) == m_fileId)
+    const bool sameFile = FileCopy::fileId(m_path) == m_fileId;
+    if (!m_foreign.isEmpty() && sameFile)
+        return Error{QStringLiteral("%1失败：数据文件中%2，它可能已被别的程序改动过。为免数据被"
+                                    "改动，不再写入。请在“软件设置”的“数据库操作”页选择“数据恢复”，"
+                                    "从备份还原。")
+                         .arg(what, m_foreign)};
+    if (m_damaged && sameFile)
         return Error{QStringLiteral("%1失败：数据文件已损坏，为免损失更多数据，不再写入。"
                                     "请在“软件设置”的“数据库操作”页选择“数据恢复”，从备份还原。")
                          .arg(what)};

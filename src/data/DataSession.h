@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileKey.h"
 #include "Result.h"
 
 #include <QByteArray>
@@ -45,6 +46,9 @@ public:
     // Whether the engine found the file damaged; no write goes to it then until a
     // restore replaces it.
     bool damaged() const { return m_damaged; }
+    // Whether the file is in the format of earlier versions (SQLCipher 3), to be
+    // converted after the logon.
+    bool legacyFormat() const { return m_legacy; }
 
     // How long a statement waits for another program's lock before it fails as busy.
     static void setBusyTimeoutMs(int ms);
@@ -69,11 +73,24 @@ public:
     // From now on the file opens with `key`; the one before is wiped from memory.
     void adoptKey(QByteArray key);
     // The key of `password` for the file at `path`: the setting's for the empty password.
-    Result<QByteArray> keyForPassword(const QString& path, const QString& password) const;
+    // Legacy strength is how earlier versions derived it.
+    Result<QByteArray>
+    keyForPassword(const QString& path, const QString& password,
+                   FileKey::Strength strength = FileKey::Strength::Current) const;
     // Puts a copy of the file, changed by `change` and keyed with `newKey`, in its place
     // in one rename. No other program writes meanwhile.
     Status rewriteKeyed(const QString& what, const QByteArray& newKey,
                         const std::function<void(Db&)>& change);
+
+    // Puts the new file at `freshPath`, written whole and checked, in the place of the data
+    // file in one rename; removes it when that fails.
+    Status putInPlace(const QString& what, const QString& freshPath);
+    // A new file was put in place: the connection to the old one goes, and the new one
+    // opens with `key` from the next operation on.
+    void adoptNewFile(QByteArray key);
+    // Whether the file's schema holds what the program never puts there (a trigger, a
+    // view); no write goes to it then until a restore replaces it.
+    bool foreignSchema() const { return !m_foreign.isEmpty(); }
 
     // Refuses a write while the file is known damaged, with the way out.
     Status refuseIfDamaged(const QString& what) const;
@@ -100,4 +117,6 @@ private:
     quint64 m_loadedConnection = 0;
     qint64 m_loadedVersion = -1;
     bool m_damaged = false;
+    bool m_legacy = false; // the format the file was last opened in
+    QString m_foreign;     // what in the file's schema is not the program's
 };

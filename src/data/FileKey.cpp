@@ -6,6 +6,17 @@
 
 namespace FileKey {
 
+namespace {
+constexpr int kKeyBytes = 32;
+
+QByteArray hex(const unsigned char* bytes, size_t n) {
+    QByteArray out(int(2 * n + 1), Qt::Uninitialized);
+    sodium_bin2hex(out.data(), size_t(out.size()), bytes, n);
+    out.chop(1);
+    return out;
+}
+} // namespace
+
 QByteArray saltOf(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -14,28 +25,46 @@ QByteArray saltOf(const QString& path) {
     return salt.size() == crypto_pwhash_SALTBYTES ? salt : QByteArray();
 }
 
-QByteArray forPassword(const QString& password, const QByteArray& salt) {
+QByteArray newSalt() {
+    if (sodium_init() < 0)
+        return {};
+    QByteArray salt(crypto_pwhash_SALTBYTES, Qt::Uninitialized);
+    randombytes_buf(salt.data(), size_t(salt.size()));
+    return salt;
+}
+
+QByteArray forPassword(const QString& password, const QByteArray& salt, Strength strength) {
     if (salt.size() != crypto_pwhash_SALTBYTES || sodium_init() < 0)
         return {};
+    const unsigned long long passes =
+        strength == Strength::Current ? 3 : crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE;
+    const size_t memory = size_t(64) << 20;
     QByteArray p = password.toUtf8();
-    unsigned char key[32];
+    unsigned char key[kKeyBytes];
     const int rc = crypto_pwhash(key, sizeof key, p.constData(), quint64(p.size()),
-                                 reinterpret_cast<const unsigned char*>(salt.constData()),
-                                 crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                 crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13);
+                                 reinterpret_cast<const unsigned char*>(salt.constData()), passes,
+                                 memory, crypto_pwhash_ALG_ARGON2ID13);
     sodium_memzero(p.data(), size_t(p.size()));
     if (rc != 0)
         return {};
-    char hex[2 * sizeof key + 1];
-    sodium_bin2hex(hex, sizeof hex, key, sizeof key);
+    QByteArray keyHex = hex(key, sizeof key);
     sodium_memzero(key, sizeof key);
-    QByteArray raw = "x'" + QByteArray(hex, 2 * int(sizeof key)) + "'";
-    sodium_memzero(hex, sizeof hex);
+    QByteArray raw =
+        "x'" + keyHex +
+        hex(reinterpret_cast<const unsigned char*>(salt.constData()), size_t(salt.size())) + "'";
+    forget(keyHex);
     return raw;
 }
 
-QByteArray forFile(const QString& path, const QString& password) {
-    return forPassword(password, saltOf(path));
+QByteArray forFile(const QString& path, const QString& password, Strength strength) {
+    return forPassword(password, saltOf(path), strength);
+}
+
+QByteArray saltIn(const QByteArray& key) {
+    constexpr int saltHex = 2 * crypto_pwhash_SALTBYTES;
+    if (!key.startsWith("x'") || key.size() != 2 + 2 * kKeyBytes + saltHex + 1)
+        return {};
+    return QByteArray::fromHex(key.mid(2 + 2 * kKeyBytes, saltHex));
 }
 
 void forget(QByteArray& key) {

@@ -1,6 +1,7 @@
 #include "FileOperations.h"
 
 #include "DataFile.h"
+#include "FreshFile.h"
 #include "Schema.h"
 #include "SessionRun.h"
 
@@ -68,13 +69,13 @@ Status FileOperations::backupTo(const QString& path) {
     return Done{};
 }
 
-Result<QByteArray> FileOperations::keyOfCopy(const QString& copy,
-                                             const PasswordPrompt& askPassword) {
+Result<FileOperations::CopyKey> FileOperations::keyOfCopy(const QString& copy,
+                                                          const PasswordPrompt& askPassword) {
     // The copy carries the password it was made with: the current one, none (the
     // setting's key), or one only the user knows.
     for (const QByteArray& known : {m_session.key(), m_session.settingKey()})
         if (DataFile::opensWith(copy, known))
-            return known;
+            return CopyKey{known, known};
     if (askPassword && DataFile::mayBeKeyed(copy)) {
         const std::optional<QString> password = askPassword();
         if (!password)
@@ -82,11 +83,16 @@ Result<QByteArray> FileOperations::keyOfCopy(const QString& copy,
         const Result<QByteArray> asked = m_session.keyForPassword(copy, *password);
         if (!asked)
             return Error{asked.error()};
-        if (!DataFile::opensWith(copy, *asked))
-            return Error{QStringLiteral("备份文件的密码不正确")};
-        return *asked;
+        if (DataFile::opensWith(copy, *asked))
+            return CopyKey{*asked, *asked};
+        // A backup of an earlier version: its key took fewer passes; the new file's does not.
+        const Result<QByteArray> older =
+            m_session.keyForPassword(copy, *password, FileKey::Strength::Legacy);
+        if (older && DataFile::opensWith(copy, *older))
+            return CopyKey{*older, *asked};
+        return Error{QStringLiteral("备份文件的密码不正确")};
     }
-    return m_session.key(); // the check that follows says why it does not open
+    return CopyKey{m_session.key(), m_session.key()}; // the check that follows says why not
 }
 
 Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& askPassword) {
@@ -99,7 +105,7 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
         return Error{prefix + QStringLiteral("%1 是一个文件夹，请选择备份文件").arg(source)};
     m_session.close();
     // A name of its own, made new (never an existing file or a link followed), readable
-    // by the owner only; the source itself is only ever read.
+    // by the owner only; the source itself is only ever read, and read only once.
     QTemporaryFile temp(DataFile::restoreTempTemplate(m_session.path()));
     if (!temp.open())
         return Error{prefix +
@@ -108,53 +114,72 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
     if (Status s = FileCopy::copyInto(source, temp); !s)
         return Error{prefix + s.error()};
     temp.close();
-    const Result<QByteArray> key = keyOfCopy(temp.fileName(), askPassword);
+    const Result<CopyKey> key = keyOfCopy(temp.fileName(), askPassword);
     if (!key)
         return Error{prefix + key.error()};
-    if (Status s = DataFile::check(temp.fileName(), *key); !s)
-        return Error{prefix + QStringLiteral("%1 不能使用：%2").arg(source, s.error())};
+    // The copy came from outside: it is read with the engine's defences, checked whole
+    // before a row is read, and only its rows go into a file the program writes itself.
+    const auto unusable = [&](const QString& why) {
+        return Error{prefix + QStringLiteral("%1 不能使用：%2").arg(source, why)};
+    };
+    Result<QString> fresh = Error{QString()};
     try {
-        auto db = Db::openExisting(temp.fileName(), *key);
-        Schema::ensureTimeIndex(*db);
+        auto db = Db::openEitherFormat(temp.fileName(), key->opens, nullptr, true);
+        if (Status s = FreshFile::checkSound(*db); !s)
+            return unusable(s.error());
+        if (!Schema::hasTables(*db))
+            return unusable(QStringLiteral("它不是本软件的数据文件"));
+        if (Status s = FreshFile::checkOwnSchema(*db); !s)
+            return unusable(s.error());
+        if (Status s = Schema::checkUsable(*db); !s)
+            return unusable(s.error());
+        fresh = FreshFile::write(m_session.path(), key->fresh, *db, FreshFile::Rows::All);
     } catch (const SqlError& e) {
-        return Error{prefix + EngineError::describe(e)};
+        return unusable(EngineError::describe(e));
     }
-    if (Status s = keepSafetyCopy(QStringLiteral("restore")); !s)
-        return Error{prefix + s.error()};
-    temp.setAutoRemove(false);
-    if (Status s = FileCopy::replace(temp.fileName(), m_session.path()); !s) {
-        QFile::remove(temp.fileName());
+    if (!fresh)
+        return unusable(fresh.error());
+    if (Status s = keepSafetyCopy(QStringLiteral("restore")); !s) {
+        QFile::remove(*fresh);
         return Error{prefix + s.error()};
     }
-    m_session.clearDamage();
-    m_session.adoptKey(*key);
+    if (Status s = m_session.putInPlace(QStringLiteral("数据恢复"), *fresh); !s)
+        return s;
+    m_session.adoptNewFile(key->fresh);
     return Done{};
 }
 
-Status FileOperations::wipeAll() {
-    const QString what = QStringLiteral("初始化");
+Status FileOperations::rewriteFile(const QString& what, const QString& operation,
+                                   const QByteArray& key, bool emptyFile,
+                                   const QString& passwordRow) {
     if (Status s = m_session.refuseIfDamaged(what); !s)
         return s;
-    if (Status s = keepSafetyCopy(QStringLiteral("init")); !s)
+    if (Status s = keepSafetyCopy(operation); !s)
         return Error{QStringLiteral("%1失败：%2").arg(what, s.error())};
-    const auto wipe = [](Db& db) {
-        db.exec("DELETE FROM tb_jy;"
-                "DELETE FROM tb_buy;"
-                "DELETE FROM tb_sell;"
-                "UPDATE tb_pwd SET pwd = '*initmark*' WHERE rowid = "
-                "(SELECT rowid FROM tb_pwd ORDER BY rowid LIMIT 1);"
-                "UPDATE tb_sysinf SET sysvalue = '0' WHERE rowid = "
-                "(SELECT rowid FROM tb_sysinf WHERE syskey = 'booladd' ORDER BY rowid LIMIT 1);"
-                "UPDATE tb_sysinf SET sysvalue = '0' WHERE rowid = "
-                "(SELECT rowid FROM tb_sysinf WHERE syskey = 'boolbuy' ORDER BY rowid LIMIT 1);");
-    };
-    // Without a password the file is keyed with the setting again.
-    if (m_session.key() != m_session.settingKey())
-        return m_session.rewriteKeyed(what, m_session.settingKey(), wipe);
-    return m_session.write(what, [&](Db& db) {
-        Transaction tx(db);
-        wipe(db);
-        tx.commit();
-        return Done{};
+    const Status done = m_session.write(what, [&](Db& db) -> Status {
+        // The write lock keeps other programs from changing the file until the new one is
+        // in its place.
+        Transaction hold(db);
+        const Result<QString> fresh = FreshFile::write(
+            m_session.path(), key, db,
+            emptyFile ? FreshFile::Rows::BackupPathOnly : FreshFile::Rows::All, passwordRow);
+        if (!fresh)
+            return Error{QStringLiteral("%1失败：%2").arg(what, fresh.error())};
+        return m_session.putInPlace(what, *fresh);
     });
+    if (done)
+        m_session.adoptNewFile(key);
+    return done;
+}
+
+Status FileOperations::wipeAll() {
+    // A new empty file rather than every row deleted: the engine would erase a large
+    // journal page by page, for seconds.
+    return rewriteFile(QStringLiteral("初始化"), QStringLiteral("init"), m_session.settingKey(),
+                       true, QString());
+}
+
+Status FileOperations::convertFormat(const QByteArray& key, const QString& passwordRow) {
+    return rewriteFile(QStringLiteral("转换数据文件的格式"), QStringLiteral("convert"), key, false,
+                       passwordRow);
 }

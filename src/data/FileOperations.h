@@ -31,10 +31,14 @@ public:
     // file's key.
     using PasswordPrompt = std::function<std::optional<QString>()>;
     Status restoreFrom(const QString& source, const PasswordPrompt& askPassword = {});
-    // Empties the journal and both name lists, clears the password and both options, in
-    // one transaction, and keys the file with the setting again. The remembered backup
-    // path stays.
+    // Puts a new, empty data file in place, keyed with the setting: the journal and both
+    // name lists empty, no password, both options off. The remembered backup path stays.
     Status wipeAll();
+    // Writes the data file anew in the current format, keyed with `key`, after a copy of
+    // it as it was is kept: for a file of an earlier version (SQLCipher 3, or a key derived
+    // with fewer passes). `passwordRow`, when not empty, is stored in place of the
+    // password row (the hash of a password kept as plain text).
+    Status convertFormat(const QByteArray& key, const QString& passwordRow = {});
 
     // Before a restore or a wipe the current file is copied to backups/ beside it; the
     // newest ten copies are kept. The operation does not run when the copy fails.
@@ -46,9 +50,17 @@ public:
 private:
     // Copies the data file into the safety-copy folder; `operation` names the copy.
     Status keepSafetyCopy(const QString& operation);
-    // Finds the key of a restore copy: the current one, the setting's, or the password's
-    // that `askPassword` gives.
-    Result<QByteArray> keyOfCopy(const QString& copy, const PasswordPrompt& askPassword);
+    // The key that opens a restore copy (the current one, the setting's, or the password's
+    // that `askPassword` gives), and the key of the new file made from it: the same, but
+    // derived anew where the copy's was of an earlier version.
+    struct CopyKey {
+        QByteArray opens;
+        QByteArray fresh;
+    };
+    Result<CopyKey> keyOfCopy(const QString& copy, const PasswordPrompt& askPassword);
+    // Writes the data file anew from its own rows, after a safety copy named `operation`.
+    Status rewriteFile(const QString& what, const QString& operation, const QByteArray& key,
+                       bool emptyFile, const QString& passwordRow);
 
     DataSession& m_session;
 };

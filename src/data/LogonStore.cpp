@@ -1,8 +1,10 @@
 #include "LogonStore.h"
 
+#include "FileOperations.h"
 #include "SessionRun.h"
 
 Result<std::optional<bool>> LogonStore::openFor(const QString& typed) {
+    m_legacyKey = false;
     if (m_session.isOpen())
         return std::optional<bool>(false);
     const Result<bool> opened = m_session.connectWith(m_session.key());
@@ -14,16 +16,24 @@ Result<std::optional<bool>> LogonStore::openFor(const QString& typed) {
     // never does.
     if (typed.isEmpty())
         return std::optional<bool>();
-    Result<QByteArray> key = m_session.keyForPassword(m_session.path(), typed);
-    if (!key)
-        return Error{QStringLiteral("检查登陆密码失败：%1").arg(key.error())};
-    const Result<bool> withPassword = m_session.connectWith(*key);
-    if (!withPassword)
-        return Error{withPassword.error()};
-    if (!*withPassword)
-        return std::optional<bool>();
-    m_session.adoptKey(std::move(*key));
-    return std::optional<bool>(true);
+    // Earlier versions derived the key with fewer passes; such a file is keyed anew when
+    // it is converted after the logon.
+    for (const FileKey::Strength strength :
+         {FileKey::Strength::Current, FileKey::Strength::Legacy}) {
+        Result<QByteArray> key = m_session.keyForPassword(m_session.path(), typed, strength);
+        if (!key)
+            return Error{QStringLiteral("检查登陆密码失败：%1").arg(key.error())};
+        const Result<bool> withPassword = m_session.connectWith(*key);
+        if (!withPassword)
+            return Error{withPassword.error()};
+        if (*withPassword) {
+            m_session.adoptKey(std::move(*key));
+            m_legacyKey = strength == FileKey::Strength::Legacy;
+            return std::optional<bool>(true);
+        }
+        FileKey::forget(*key);
+    }
+    return std::optional<bool>();
 }
 
 Result<LogonStore::Checked> LogonStore::judgeRow(const QString& typed, bool keyProvesPassword) {
@@ -71,6 +81,24 @@ void LogonStore::upgrade(const QString& typed, const Checked& c) {
     }
 }
 
+void LogonStore::convert(const QString& typed, const Checked& c) {
+    const QString retry = QStringLiteral("\n数据文件暂时仍是原来的格式，下次登陆时会再试。");
+    const QString hash = c.verdict.rehash ? Password::hash(typed) : QString();
+    if (c.verdict.rehash && hash.isEmpty()) {
+        m_logonNotice =
+            QStringLiteral("转换数据文件的格式失败：内存不足，无法计算密码摘要") + retry;
+        return;
+    }
+    // Keyed with the password from now on, whatever keyed it before, when one is set.
+    Result<QByteArray> key = m_session.settingKey();
+    if (c.passwordSet && !typed.isEmpty())
+        key = m_session.keyForPassword(m_session.path(), typed);
+    const Status converted =
+        key ? FileOperations(m_session).convertFormat(*key, hash) : Status(Error{key.error()});
+    if (!converted)
+        m_logonNotice = converted.error() + retry;
+}
+
 Result<bool> LogonStore::checkLogon(const QString& typed) {
     m_logonNotice.clear();
     const Result<std::optional<bool>> opened = openFor(typed);
@@ -83,7 +111,12 @@ Result<bool> LogonStore::checkLogon(const QString& typed) {
         return Error{checked.error()};
     if (!checked->verdict.accepted || m_session.damaged())
         return checked->verdict.accepted;
-    upgrade(typed, *checked);
+    if (m_session.foreignSchema())
+        m_logonNotice = m_session.refuseIfDamaged(QStringLiteral("保存修改")).error();
+    else if (m_session.legacyFormat() || m_legacyKey)
+        convert(typed, *checked);
+    else
+        upgrade(typed, *checked);
     return true;
 }
 

@@ -49,7 +49,11 @@ private:
     // Step three, after an accepted logon: the hash instead of plain text, and the file
     // keyed with its password. Either may wait for the next logon; logonNotice() says why.
     void upgrade(const QString& typed, const Checked& c);
+    // Instead of step three, for a file of an earlier version: the file written anew in
+    // the current format, with the hash and the key from the password.
+    void convert(const QString& typed, const Checked& c);
 
     DataSession& m_session;
     QString m_logonNotice;
+    bool m_legacyKey = false; // the password opened the file with the earlier derivation
 };

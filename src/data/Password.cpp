@@ -36,8 +36,8 @@ QString hash(const QString& password) {
         return {};
     const QByteArray p = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, p.constData(), quint64(p.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    // The same cost as the key of the file: 3 passes over 64 MiB.
+    if (crypto_pwhash_str(out, p.constData(), quint64(p.size()), 3, size_t(64) << 20) != 0)
         return {};
     return QString::fromLatin1(out);
 }

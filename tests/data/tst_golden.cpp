@@ -8,6 +8,7 @@
 #include "DataFile.h"
 #include "FileKey.h"
 #include "Files.h"
+#include "Sqlite.h"
 #include "Stores.h"
 #include "TestClock.h"
 
@@ -75,6 +76,20 @@ QString copyOf(const QTemporaryDir& dir, const QString& name) {
     return path;
 }
 
+// Whether the file still opens in SQLCipher 3's format, with whichever key opens it.
+bool opensAsLegacy(const QString& path) {
+    for (const QByteArray& key :
+         {DataFile::key(), FileKey::forFile(path, kPassword, FileKey::Strength::Legacy)}) {
+        try {
+            Stmt(*Db::openExisting(path, key, CipherFormat::Legacy), "SELECT 1 FROM sqlite_schema")
+                .step();
+            return true;
+        } catch (const SqlError&) {
+        }
+    }
+    return false;
+}
+
 // Everything the golden file was made with is there, exactly.
 void checkContent(Stores& s) {
     const Result<Journal> j = s.journal.loadJournal();
@@ -111,31 +126,51 @@ private slots:
         if (out.isEmpty())
             return;
         const QDir dir(QString::fromLocal8Bit(out));
-        writeGolden(dir.filePath("v1-builtin-key.hdb"), QString());
-        writeGolden(dir.filePath("v1-password.hdb"), kPassword);
+        writeGolden(dir.filePath("v2-builtin-key.hdb"), QString());
+        writeGolden(dir.filePath("v2-password.hdb"), kPassword);
     }
 
-    void fileWithTheBuiltInKeyLogsOnWithoutPassword() {
-        QTemporaryDir dir;
-        Stores s(copyOf(dir, "v1-builtin-key.hdb"), DataFile::key());
-        QVERIFY(DataFile::check(s.session.path(), DataFile::key()).ok());
-        QCOMPARE(s.logon.checkLogon(QStringLiteral("x")).value(), false);
-        QCOMPARE(s.logon.checkLogon(QString()).value(), true);
-        checkContent(s);
+    // Version 1 files are SQLCipher 3's; the first logon converts them, after a copy of the
+    // file as it was is kept, and every later logon opens the converted file.
+    void filesLogOnWithTheirPasswordOnly_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        for (const char* version : {"v1", "v2"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, built-in key").arg(version)))
+                << QStringLiteral("%1-builtin-key.hdb").arg(version) << QString();
+            QTest::newRow(qPrintable(QStringLiteral("%1, password").arg(version)))
+                << QStringLiteral("%1-password.hdb").arg(version) << kPassword;
+        }
     }
-
-    void fileKeyedWithItsPasswordOpensWithThatPasswordOnly() {
+    void filesLogOnWithTheirPasswordOnly() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
         QTemporaryDir dir;
-        const QString path = copyOf(dir, "v1-password.hdb");
-        QVERIFY(!DataFile::opensWith(path, DataFile::key()));
-        Stores s(path, DataFile::key());
-        QCOMPARE(s.logon.checkLogon(QString()).value(), false);
-        QCOMPARE(s.logon.checkLogon(QStringLiteral("金库2025")).value(), false);
-        const Result<bool> in = s.logon.checkLogon(kPassword);
-        QVERIFY2(in.ok(), qPrintable(in.error()));
-        QVERIFY(in.value());
-        QVERIFY(s.logon.logonNotice().isEmpty());
-        checkContent(s);
+        const QString path = copyOf(dir, name);
+        const QByteArray original = bytesOf(path);
+        const bool converts = name.startsWith(QLatin1String("v1"));
+        QCOMPARE(DataFile::opensWith(path, DataFile::key()), password.isEmpty());
+        for (int logon = 0; logon < 2; ++logon) {
+            Stores s(path, DataFile::key());
+            for (const QString& wrong : {QStringLiteral("x"), QStringLiteral("金库2025")})
+                QCOMPARE(s.logon.checkLogon(wrong).value(), false);
+            if (!password.isEmpty())
+                QCOMPARE(s.logon.checkLogon(QString()).value(), false);
+            const Result<bool> in = s.logon.checkLogon(password);
+            QVERIFY2(in.ok(), qPrintable(in.error()));
+            QVERIFY(in.value());
+            QVERIFY2(s.logon.logonNotice().isEmpty(), qPrintable(s.logon.logonNotice()));
+            checkContent(s);
+        }
+        // Converted: in the current format, and keyed with the current derivation.
+        QVERIFY(!opensAsLegacy(path));
+        const QStringList copies =
+            QDir(DataFile::safetyCopyFolder(path)).entryList({"data-*-convert.hdb"});
+        QCOMPARE(copies.size(), converts ? 1 : 0);
+        if (converts)
+            QCOMPARE(bytesOf(QDir(DataFile::safetyCopyFolder(path)).filePath(copies[0])), original);
+        else
+            QCOMPARE(bytesOf(path), original); // nothing to convert, nothing written
     }
 
     void passwordFileRestoresIntoAnotherFolderWithItsPassword() {
@@ -154,16 +189,29 @@ private slots:
         checkContent(s);
     }
 
-    // The password's key is Argon2id with the engine's salt at the libsodium interactive
-    // limits (2 passes, 64 MiB, one lane). The expected key was computed with the
-    // reference argon2 program, not with the code under test:
-    //   echo -n 金库2026 | argon2 QuilloryGolden16 -id -t 2 -m 16 -p 1 -l 32 -r
+    // The password's key is Argon2id with the engine's salt: 3 passes over 64 MiB with one
+    // lane now, 2 passes (libsodium's interactive limits) for files of version 1. The key
+    // carries the salt after it. The expected keys were computed with the reference argon2
+    // program, not with the code under test:
+    //   echo -n 金库2026 | argon2 QuilloryGolden16 -id -t 3 -m 16 -p 1 -l 32 -r
+    void passwordKeyIsArgon2idOfThePasswordAndTheSalt_data() {
+        QTest::addColumn<FileKey::Strength>("strength");
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("current, t=3") << FileKey::Strength::Current
+                                      << QByteArrayLiteral("e038d5d6c7e4abbfe1dc8af22636ef68"
+                                                           "151c52c32093f287c12b843507874fba");
+        QTest::newRow("version 1, t=2") << FileKey::Strength::Legacy
+                                        << QByteArrayLiteral("049a1d79f7e5ea15ec0d834c1e482287"
+                                                             "e25e270a361c994e8318e8b1930c0b8d");
+    }
     void passwordKeyIsArgon2idOfThePasswordAndTheSalt() {
-        const QByteArray key =
-            FileKey::forPassword(kPassword, QByteArrayLiteral("QuilloryGolden16"));
-        QCOMPARE(key, QByteArrayLiteral(
-                          "x'049a1d79f7e5ea15ec0d834c1e482287e25e270a361c994e8318e8b1930c0b8d'"));
-        QVERIFY(FileKey::forPassword(kPassword, QByteArrayLiteral("short")).isEmpty());
+        QFETCH(FileKey::Strength, strength);
+        QFETCH(QByteArray, key);
+        const QByteArray salt = QByteArrayLiteral("QuilloryGolden16");
+        const QByteArray made = FileKey::forPassword(kPassword, salt, strength);
+        QCOMPARE(made, "x'" + key + salt.toHex() + "'");
+        QCOMPARE(FileKey::saltIn(made), salt);
+        QVERIFY(FileKey::forPassword(kPassword, QByteArrayLiteral("short"), strength).isEmpty());
     }
 };
 

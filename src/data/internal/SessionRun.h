@@ -41,5 +41,10 @@ template <class F> DataSession::RunResult<F> DataSession::run(const QString& wha
 template <class F> DataSession::RunResult<F> DataSession::write(const QString& what, F&& f) {
     if (Status s = refuseIfDamaged(what); !s)
         return Error{s.error()};
-    return run(what, std::forward<F>(f));
+    // Connecting may find what refuses writes (a schema another program added to).
+    return run(what, [&](Db& db) -> RunResult<F> {
+        if (Status s = refuseIfDamaged(what); !s)
+            return Error{s.error()};
+        return f(db);
+    });
 }

@@ -3,9 +3,16 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QFile>
+#include <QMutex>
+#include <QUrl>
+
+#include <openssl/evp.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
 
 SqlError::SqlError(int code, const QString& detail)
     : std::runtime_error(detail.toStdString()), m_code(code) {}
@@ -17,11 +24,79 @@ std::atomic<int> busyTimeout{2000};
     throw SqlError(rc, db ? QString::fromUtf8(sqlite3_errmsg(db))
                           : QString::fromUtf8(sqlite3_errstr(rc)));
 }
+
+// SQLCipher 4's defaults: a 16-byte salt at the start of the file, and PBKDF2-HMAC-SHA512
+// with 256,000 rounds from the passphrase and that salt to the 32-byte key.
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+constexpr int kKdfRounds = 256000;
+
+bool isRawKey(const QByteArray& key) {
+    return key.startsWith("x'") || key.startsWith("X'");
+}
+
+QByteArray hexKey(const QByteArray& bytes) {
+    QByteArray hex(2 * bytes.size() + 1, Qt::Uninitialized);
+    sodium_bin2hex(hex.data(), size_t(hex.size()),
+                   reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
+    hex.chop(1);
+    return hex;
+}
+
+// The raw keys derived so far, by passphrase and salt. Only the database password setting
+// is ever a passphrase; keys from logon passwords arrive raw and are not kept here.
+QMutex derivedLock;
+std::map<std::pair<QByteArray, QByteArray>, QByteArray>& derivedKeys() {
+    static std::map<std::pair<QByteArray, QByteArray>, QByteArray> keys;
+    return keys;
+}
+
+QByteArray deriveOnce(const QByteArray& passphrase, const QByteArray& salt) {
+    const QMutexLocker lock(&derivedLock);
+    auto& keys = derivedKeys();
+    const auto known = keys.find({passphrase, salt});
+    if (known != keys.end())
+        return known->second;
+    QByteArray key(kKeyBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(passphrase.constData(), int(passphrase.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), kKdfRounds, EVP_sha512(), int(key.size()),
+                          reinterpret_cast<unsigned char*>(key.data())) != 1)
+        throw SqlError(SQLITE_NOMEM, QStringLiteral("无法由数据库密码算出密钥"));
+    keys.emplace(std::pair{passphrase, salt}, key);
+    return key;
+}
+
+// What the engine is handed for `key` on the file at `path`, in the current format: a raw
+// key as it is; a passphrase derived here with the file's salt, or for a new (empty) file
+// with a fresh salt that the engine then writes, so that the file opens with the
+// passphrase alone (`PRAGMA key`) in any SQLCipher 4.
+QByteArray keySpec(const QString& path, const QByteArray& key) {
+    if (isRawKey(key))
+        return key;
+    QByteArray salt;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        salt = file.read(kSaltBytes);
+    const bool fresh = salt.size() < kSaltBytes;
+    if (fresh) {
+        salt.resize(kSaltBytes);
+        randombytes_buf(salt.data(), size_t(salt.size()));
+    }
+    const QByteArray derived = deriveOnce(key, salt);
+    return "x'" + hexKey(derived) + (fresh ? hexKey(salt) : QByteArray()) + "'";
+}
 } // namespace
 
-std::unique_ptr<Db> Db::open(const QString& path, const QByteArray& key, int flags) {
+std::unique_ptr<Db> Db::open(const QString& path, const QByteArray& key, CipherFormat format,
+                             int flags) {
+    if (sodium_init() < 0)
+        throw SqlError(SQLITE_NOMEM, QStringLiteral("无法初始化加密库"));
+    QByteArray spec = format == CipherFormat::Current ? keySpec(path, key) : key;
     sqlite3* raw = nullptr;
-    const QByteArray file = QFile::encodeName(path);
+    QByteArray file = QFile::encodeName(path);
+    if (flags & SQLITE_OPEN_URI)
+        file = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
     int rc = sqlite3_open_v2(file.constData(), &raw, flags, nullptr);
     std::unique_ptr<Db> db(new Db(raw));
     if (rc != SQLITE_OK)
@@ -29,20 +104,66 @@ std::unique_ptr<Db> Db::open(const QString& path, const QByteArray& key, int fla
     sqlite3_extended_result_codes(raw, 1);
     // A second program reading the file at the same moment should make us wait, not fail.
     sqlite3_busy_timeout(raw, busyTimeout.load());
-    rc = sqlite3_key(raw, key.constData(), int(key.size()));
+    rc = sqlite3_key(raw, spec.constData(), int(spec.size()));
+    if (spec.constData() != key.constData())
+        sodium_memzero(spec.data(), size_t(spec.size()));
     if (rc != SQLITE_OK)
         fail(raw, rc);
+    // The engine would log every wrong key to the terminal; the caller tells the user. The
+    // level holds only once the engine has been keyed for the first time.
+    static std::once_flag quiet;
+    std::call_once(quiet, [&db] { db->exec("PRAGMA cipher_log_level = NONE"); });
+    if (format == CipherFormat::Legacy)
+        db->exec("PRAGMA cipher_compatibility = 3");
+    // The program's schema has no trigger, no view and no function: what another program
+    // put in a file never runs.
+    for (const auto& [option, value] : {std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+                                        std::pair{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+                                        std::pair{SQLITE_DBCONFIG_ENABLE_VIEW, 0}}) {
+        if (const int r = sqlite3_db_config(raw, option, value, nullptr); r != SQLITE_OK)
+            fail(raw, r);
+    }
     return db;
 }
 
-std::unique_ptr<Db> Db::openExisting(const QString& path, const QByteArray& key) {
-    return open(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+std::unique_ptr<Db> Db::openExisting(const QString& path, const QByteArray& key,
+                                     CipherFormat format) {
+    return open(path, key, format, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+}
+
+std::unique_ptr<Db> Db::openUntrusted(const QString& path, const QByteArray& key,
+                                      CipherFormat format) {
+    auto db = open(path, key, format, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+    sqlite3* h = db->handle();
+    if (const int rc = sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr); rc != SQLITE_OK)
+        fail(h, rc);
+    db->exec("PRAGMA cell_size_check = ON; PRAGMA mmap_size = 0");
+    return db;
+}
+
+std::unique_ptr<Db> Db::openEitherFormat(const QString& path, const QByteArray& key,
+                                         CipherFormat* format, bool untrusted) {
+    for (const CipherFormat f : {CipherFormat::Current, CipherFormat::Legacy}) {
+        auto db = untrusted ? openUntrusted(path, key, f) : openExisting(path, key, f);
+        try {
+            Stmt(*db, "SELECT count(*) FROM sqlite_schema").step();
+        } catch (const SqlError& e) {
+            if ((e.code() & 0xff) != SQLITE_NOTADB || f == CipherFormat::Legacy)
+                throw;
+            continue;
+        }
+        if (format)
+            *format = f;
+        return db;
+    }
+    Q_UNREACHABLE();
 }
 
 std::unique_ptr<Db> Db::create(const QString& path, const QByteArray& key) {
     if (QFile::exists(path))
         throw SqlError(SQLITE_CANTOPEN, QStringLiteral("file exists: %1").arg(path));
-    return open(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    return open(path, key, CipherFormat::Current,
+                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
 }
 
 void Db::setBusyTimeoutMs(int ms) {
@@ -151,6 +272,10 @@ void Stmt::reset() {
 
 bool Stmt::isNull(int col) const {
     return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
+}
+
+bool Stmt::isText(int col) const {
+    return sqlite3_column_type(m_stmt, col) == SQLITE_TEXT;
 }
 
 QByteArrayView Stmt::utf8(int col) const {

@@ -23,11 +23,33 @@ private:
     int m_code;
 };
 
+// How a file is encrypted: in SQLCipher 4's own defaults (every file the program writes),
+// or in SQLCipher 3's, which earlier versions of the program wrote.
+enum class CipherFormat { Current, Legacy };
+
+// A key is either a raw key, x'…' in hex (derived from a logon password), or a passphrase
+// (the database password setting). A passphrase costs the engine's slow derivation; for
+// the current format it is derived here once per file salt and process, and the engine is
+// handed the raw key, so that a file is opened again at no cost.
 class Db {
 public:
     // Opens an existing file for reading and writing; never creates one.
-    static std::unique_ptr<Db> openExisting(const QString& path, const QByteArray& key);
-    // Creates a new file; fails when the path exists.
+    static std::unique_ptr<Db> openExisting(const QString& path, const QByteArray& key,
+                                            CipherFormat format = CipherFormat::Current);
+    // Opens a file that came from outside, read-only and with the engine's defences for
+    // files that may have been crafted: no triggers or views run, no function of the
+    // schema is trusted, every cell's size is checked, nothing is memory-mapped, and the
+    // file is taken as it lies (no log beside it is read or written).
+    static std::unique_ptr<Db> openUntrusted(const QString& path, const QByteArray& key,
+                                             CipherFormat format);
+    // Opens an existing file with `key` in whichever format it is in, and proves the key
+    // with a first read; a key that opens it in neither fails as SQLITE_NOTADB. `format`
+    // tells which it was. `untrusted` opens it as openUntrusted() does.
+    static std::unique_ptr<Db> openEitherFormat(const QString& path, const QByteArray& key,
+                                                CipherFormat* format = nullptr,
+                                                bool untrusted = false);
+    // Creates a new file in the current format; fails when the path exists. An empty file
+    // at `path` counts as new.
     static std::unique_ptr<Db> create(const QString& path, const QByteArray& key);
     ~Db();
     Db(const Db&) = delete;
@@ -50,7 +72,8 @@ public:
 
 private:
     explicit Db(sqlite3* db) : m_db(db) {}
-    static std::unique_ptr<Db> open(const QString& path, const QByteArray& key, int flags);
+    static std::unique_ptr<Db> open(const QString& path, const QByteArray& key, CipherFormat format,
+                                    int flags);
     sqlite3* m_db;
 };
 
@@ -70,6 +93,8 @@ public:
     void reset();
 
     bool isNull(int col) const;
+    // Whether the column holds a text (not a number, a blob or Null).
+    bool isText(int col) const;
     QString text(int col) const;
     // The column's UTF-8 bytes, valid until the next step.
     QByteArrayView utf8(int col) const;

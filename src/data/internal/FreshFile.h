@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+class Db;
+
+// Data files that the program writes whole, in its own schema and the engine's current
+// format: the conversion of a file of an earlier version, a restore (the rows of a file
+// from outside) and an initialisation (an empty file). Nothing of a source's structure
+// comes along, no trigger and no free page holding deleted entries: only its rows, each
+// checked as the program writes it.
+namespace FreshFile {
+
+// What a journal holds, to prove that a copy holds all of it: the number of entries and
+// the exact sums of the amounts of each kind.
+struct Tally {
+    qint64 entries = 0;
+    quint64 buyCents = 0; // sums modulo 2^64: only ever compared
+    quint64 sellCents = 0;
+    bool operator==(const Tally&) const = default;
+};
+Tally tally(Db& db);
+
+// Refuses a schema that holds anything the program's own does not: a trigger, a view, a
+// virtual table, a table without row ids, or a table or index of another name.
+Status checkOwnSchema(Db& db);
+
+// Checks every page: its MAC (cipher_integrity_check), then the structure (integrity_check).
+Status checkSound(Db& db);
+
+enum class Rows {
+    All,           // every entry, item name, the password row and the options
+    BackupPathOnly // an initialisation: an empty file that remembers where backups went
+};
+
+// Writes a new data file beside the one at `dataPath` under a name made for it alone,
+// readable by its owner only, keyed with `key` (a passphrase gets a fresh salt; a raw key
+// carries its own), holding the rows of `source`. A value the program would not have
+// written refuses the whole copy with what is wrong, and where. The new file is then
+// checked: sound, and holding the source's tally. Returns its path; on failure nothing is
+// left behind. `passwordRow`, when not empty, is stored instead of the source's.
+Result<QString> write(const QString& dataPath, const QByteArray& key, Db& source, Rows rows,
+                      const QString& passwordRow = {});
+
+} // namespace FreshFile
