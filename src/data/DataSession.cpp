@@ -85,7 +85,10 @@ Result<bool> DataSession::connectWith(const QByteArray& key) {
         db->exec("PRAGMA synchronous = FULL");
         keepRollbackJournal(*db);
         removeStaleJournal(*db);
-        Schema::ensureTimeIndex(*db);
+        // A file of an earlier format is left as it is until its conversion has kept a
+        // copy of it; the converted file has the index.
+        if (!m_legacy)
+            Schema::ensureTimeIndex(*db);
         m_db = std::move(db);
         const quint64 id = FileCopy::fileId(m_path);
         if (id != m_fileId)

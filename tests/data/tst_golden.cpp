@@ -8,6 +8,7 @@
 #include "DataFile.h"
 #include "FileKey.h"
 #include "Files.h"
+#include "Fixture.h"
 #include "Sqlite.h"
 #include "Stores.h"
 #include "TestClock.h"
@@ -78,16 +79,9 @@ QString copyOf(const QTemporaryDir& dir, const QString& name) {
 
 // Whether the file still opens in SQLCipher 3's format, with whichever key opens it.
 bool opensAsLegacy(const QString& path) {
-    for (const QByteArray& key :
-         {DataFile::key(), FileKey::forFile(path, kPassword, FileKey::Strength::Legacy)}) {
-        try {
-            Stmt(*Db::openExisting(path, key, CipherFormat::Legacy), "SELECT 1 FROM sqlite_schema")
-                .step();
-            return true;
-        } catch (const SqlError&) {
-        }
-    }
-    return false;
+    return opensWithKey(path, DataFile::key(), CipherFormat::Legacy) ||
+           opensWithKey(path, FileKey::forFile(path, kPassword, FileKey::Strength::Legacy),
+                        CipherFormat::Legacy);
 }
 
 // Everything the golden file was made with is there, exactly.

@@ -98,9 +98,9 @@ QStringList ProgramDir::column(const char* sql) const {
     return out;
 }
 
-bool opensWithKey(const QString& path, const QByteArray& key) {
+bool opensWithKey(const QString& path, const QByteArray& key, CipherFormat format) {
     try {
-        auto db = Db::openExisting(path, key);
+        auto db = Db::openExisting(path, key, format);
         Stmt s(*db, "SELECT count(*) FROM sqlite_master");
         s.step();
         return true;

@@ -2,6 +2,7 @@
 
 #include "FrmMain.h"
 #include "JournalEntry.h"
+#include "Sqlite.h"
 #include "Stores.h"
 
 #include <QString>
@@ -81,8 +82,10 @@ struct MainWindowFixture {
     template <class Dialog> Dialog* dialog() { return main().template findChild<Dialog*>(); }
 };
 
-// Runs a statement against the file with the given key and tells whether it worked.
-bool opensWithKey(const QString& path, const QByteArray& key);
+// Runs a statement against the file with the given key, in the given format (SQLCipher 4's
+// unless told), and tells whether it worked.
+bool opensWithKey(const QString& path, const QByteArray& key,
+                  CipherFormat format = CipherFormat::Current);
 
 // The journal list of the main or the query window, and the rows it shows.
 JournalView* journalList(const QWidget* window);

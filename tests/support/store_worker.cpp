@@ -3,6 +3,8 @@
 //   store_worker restore  DATA KEY A B     restores backups A and B in turn
 //   store_worker password DATA KEY P Q     logs on with P or Q, then changes between them
 //   store_worker init     DATA KEY P       logs on with P and initialises the data file
+//   store_worker logon    DATA KEY P       logs on with P (converting a file of an earlier
+//                                          format), then says "done"
 
 #include "Stores.h"
 
@@ -52,6 +54,15 @@ int main(int argc, char** argv) {
                 return failed(r ? QStringLiteral("refused") : r.error());
             current = next;
         }
+    }
+    if (mode == QLatin1String("logon") && a.size() == 5) {
+        ready();
+        if (!logOn(store, a[4]))
+            return failed(QStringLiteral("the password does not log on"));
+        if (!store.logon.logonNotice().isEmpty())
+            return failed(store.logon.logonNotice());
+        std::printf("done\n");
+        return 0;
     }
     if (mode == QLatin1String("init") && a.size() == 5) {
         if (!logOn(store, a[4]))

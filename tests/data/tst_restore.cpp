@@ -1,0 +1,240 @@
+// A restore source comes from outside: the program reads it with the engine's defences,
+// refuses what its own files never hold, and puts in place only a file it wrote itself
+// from the source's rows. Files of the earlier format (SQLCipher 3) restore too, and land
+// in the current one.
+
+#include "DataFile.h"
+#include "FileKey.h"
+#include "Files.h"
+#include "Fixture.h"
+#include "Sqlite.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A data file in SQLCipher 3's format, as earlier versions wrote it, with `entries` entries
+// of 0.01 to n/100 alternately bought and sold. Keyed with the setting, or with the
+// password the way earlier versions derived its key.
+QString legacyFile(const QString& path, int entries, const QString& password = {}) {
+    const QByteArray key = password.isEmpty() ? ProgramDir::key()
+                                              : FileKey::forPassword(password, FileKey::newSalt(),
+                                                                     FileKey::Strength::Legacy);
+    writeFile(path, QByteArray());
+    auto db = Db::openExisting(path, key, CipherFormat::Legacy);
+    Transaction tx(*db);
+    db->exec("CREATE TABLE tb_jy (id INTEGER PRIMARY KEY, Ptime TEXT NOT NULL, Plx TEXT, "
+             "Pname TEXT, Pcon TEXT, Pbz TEXT);"
+             "CREATE TABLE tb_buy (buy TEXT); CREATE TABLE tb_sell (sell TEXT);"
+             "CREATE TABLE tb_pwd (pwd TEXT); CREATE TABLE tb_sysinf (syskey TEXT, sysvalue TEXT);"
+             "INSERT INTO tb_buy VALUES ('苹果'); INSERT INTO tb_sell VALUES ('梨');"
+             "INSERT INTO tb_sysinf VALUES ('booladd', '1'), ('boolbuy', '0'), "
+             "('datapath', '/bak/databak.hdb'); PRAGMA user_version = 1");
+    Stmt pwd(*db, "INSERT INTO tb_pwd VALUES (?1)");
+    pwd.bind(1, password.isEmpty() ? QStringLiteral("*initmark*") : Password::hash(password))
+        .step();
+    Stmt add(*db, "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) VALUES "
+                  "('2025-06-01 08:00:00', ?1, '苹果', ?2, '')");
+    for (int i = 1; i <= entries; ++i) {
+        add.bind(1, i % 2 ? QStringLiteral("买入") : QStringLiteral("卖出"))
+            .bind(2, QStringLiteral("%1.%2").arg(i / 100).arg(i % 100, 2, 10, QLatin1Char('0')))
+            .step();
+        add.reset();
+    }
+    tx.commit();
+    return path;
+}
+
+// The exact sums of 0.01 .. n/100: odd ones bought, even ones sold.
+qint64 buyCents(int n) {
+    qint64 s = 0;
+    for (int i = 1; i <= n; i += 2)
+        s += i;
+    return s;
+}
+
+} // namespace
+
+class TestRestore : public QObject {
+    Q_OBJECT
+private slots:
+    // Each source is a sound backup changed by one statement of another program's.
+    void craftedSourcesAreRefused_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("trigger") << "CREATE TRIGGER wipe AFTER INSERT ON tb_jy BEGIN "
+                                    "DELETE FROM tb_jy WHERE id <> new.id; END"
+                                 << "有触发器 wipe";
+        QTest::newRow("view") << "CREATE VIEW v AS SELECT * FROM tb_jy"
+                              << "有视图 v";
+        QTest::newRow("extra table") << "CREATE TABLE notes (t TEXT)"
+                                     << "不属于本软件的表或索引 notes";
+        QTest::newRow("extra index") << "CREATE INDEX names ON tb_buy (buy)"
+                                     << "不属于本软件的表或索引 names";
+        QTest::newRow("journal without row ids")
+            << "DROP TABLE tb_jy; CREATE TABLE tb_jy (id INTEGER PRIMARY KEY, Ptime TEXT NOT "
+               "NULL, Plx TEXT, Pname TEXT, Pcon TEXT, Pbz TEXT) WITHOUT ROWID"
+            << "表 tb_jy 没有行号";
+        QTest::newRow("password row Null") << "UPDATE tb_pwd SET pwd = NULL"
+                                           << "登陆密码记录是空值";
+        QTest::newRow("password in plain text") << "UPDATE tb_pwd SET pwd = 'abc'"
+                                                << "既不是密码摘要";
+        QTest::newRow("time stamp of another form")
+            << "UPDATE tb_jy SET Ptime = '2026/1/2 10:00' WHERE id = 2"
+            << "第 2 号记录的时间不是本软件写的格式";
+        QTest::newRow("amount as a blob") << "UPDATE tb_jy SET Pcon = x'00ff' WHERE id = 1"
+                                          << "第 1 号记录的金额不是文本";
+        QTest::newRow("option neither 0 nor 1")
+            << "UPDATE tb_sysinf SET sysvalue = 'yes' WHERE syskey = 'boolbuy'"
+            << "选项 boolbuy 的值既不是 0 也不是 1";
+    }
+    void craftedSourcesAreRefused() {
+        QFETCH(QString, sql);
+        QFETCH(QString, why);
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString source = scratch.filePath("b.hdb");
+        p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("1.00"));
+        p.addRaw(QStringLiteral("2026-01-02 11:00:00"), kSell, QStringLiteral("2.00"));
+        QVERIFY(p.store().files.backupTo(source));
+        Db::openExisting(source, ProgramDir::key())->exec(qPrintable(sql));
+        p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("100.00"));
+        p.store().session.close();
+        const QByteArray before = bytesOf(p.dataPath()), sourceBytes = bytesOf(source);
+
+        const Status restored = p.store().files.restoreFrom(source);
+        QVERIFY(!restored);
+        QVERIFY2(restored.error().startsWith(QStringLiteral("数据恢复失败：")) &&
+                     restored.error().contains(why),
+                 qPrintable(restored.error()));
+        QCOMPARE(bytesOf(p.dataPath()), before);
+        QCOMPARE(bytesOf(source), sourceBytes);
+        QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
+        QVERIFY(!QFileInfo::exists(p.store().files.safetyCopyFolder()));
+    }
+
+    // What lands is the program's own file: no free pages with deleted entries, no WAL
+    // mode, the program's schema, the source's exact rows.
+    void restoredFileIsWrittenAnewFromTheRows() {
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString source = scratch.filePath("b.hdb");
+        for (int i = 0; i < 300; ++i)
+            p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("secret"),
+                     QStringLiteral("1.00"), QString(200, QLatin1Char('x')));
+        p.addRaw(QStringLiteral("2026-01-02 11:00:00"), kSell, QStringLiteral("2.50"));
+        QVERIFY(p.store().files.backupTo(source));
+        Db::openExisting(source, ProgramDir::key())
+            ->exec("DELETE FROM tb_jy WHERE Pname = 'secret'; PRAGMA journal_mode = WAL");
+        QVERIFY(p.store().files.restoreFrom(source).ok());
+        QCOMPARE(p.store().journal.journalTotalCents().value(), 250);
+        p.store().session.close();
+        QCOMPARE(p.column("PRAGMA freelist_count"), QStringList{"0"});
+        QCOMPARE(p.column("PRAGMA journal_mode"), QStringList{"delete"});
+        QCOMPARE(p.column("SELECT id || ' ' || Ptime || ' ' || Plx || ' ' || Pcon FROM tb_jy"),
+                 QStringList{"301 2026-01-02 11:00:00 卖出 2.50"});
+        QCOMPARE(p.column("SELECT name FROM sqlite_schema ORDER BY name"),
+                 (QStringList{"tb_buy", "tb_jy", "tb_jy_Ptime", "tb_pwd", "tb_sell", "tb_sysinf"}));
+        QVERIFY(QFileInfo(p.dataPath()).size() < 64 * 1024);
+        QVERIFY(opensWithKey(p.dataPath(), ProgramDir::key()));
+    }
+
+    // A backup of an earlier version restores as any backup does, asking for its password
+    // when the setting's key does not open it; it lands in the current format, keyed with
+    // the current derivation, and the source is never changed.
+    void olderFormatBackupsRestoreIntoTheCurrentFormat_data() {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("built-in key") << QString();
+        QTest::newRow("password") << QStringLiteral("旧密码");
+    }
+    void olderFormatBackupsRestoreIntoTheCurrentFormat() {
+        QFETCH(QString, password);
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString source = legacyFile(scratch.filePath("old.hdb"), 1000, password);
+        const QByteArray sourceBytes = bytesOf(source);
+        int asked = 0;
+        const Status restored = p.store().files.restoreFrom(source, [&] {
+            ++asked;
+            return std::optional<QString>(password);
+        });
+        QVERIFY2(restored.ok(), qPrintable(restored.error()));
+        QCOMPARE(asked, password.isEmpty() ? 0 : 1);
+        QCOMPARE(bytesOf(source), sourceBytes);
+        QCOMPARE(p.store().journal.journalTotalCents().value(), 1000 * 1001 / 2);
+        const KindTotals totals = p.store().journal.loadJournal().value().kindTotals();
+        QCOMPARE(totals.buyCents(), buyCents(1000));
+        QCOMPARE(totals.sellCents(), 1000 * 1001 / 2 - buyCents(1000));
+        const QByteArray key =
+            password.isEmpty() ? ProgramDir::key() : FileKey::forFile(p.dataPath(), password);
+        QVERIFY(opensWithKey(p.dataPath(), key));
+        QCOMPARE(p.store().names.itemNames(EntryKind::Buy).value(), QStringList{"苹果"});
+        QVERIFY(p.store().options.flag(QStringLiteral("booladd")).value());
+        // The next start logs on with the same password.
+        Stores next(p.dataPath(), ProgramDir::key());
+        QVERIFY(next.logon.checkLogon(password).value());
+        QVERIFY2(next.logon.logonNotice().isEmpty(), qPrintable(next.logon.logonNotice()));
+    }
+
+    // A data file of an earlier version converts at the first logon: a copy as it was is
+    // kept, the file is written anew in the current format, and every entry and exact sum
+    // is there. Killed at any moment, the next start finds the old file or the new one
+    // whole, logs on with the same password and removes what the conversion left.
+    void olderDataFileConvertsOnceAtTheLogonEvenWhenKilled_data() {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("built-in key") << QString();
+        QTest::newRow("password") << QStringLiteral("旧密码");
+    }
+    void olderDataFileConvertsOnceAtTheLogonEvenWhenKilled() {
+        QFETCH(QString, password);
+        for (int round = 0; round < 6; ++round) {
+            QTemporaryDir program;
+            const QString path = legacyFile(DataFile::pathIn(program.path()), 1000, password);
+            const QByteArray original = bytesOf(path);
+            QProcess worker;
+            worker.start(
+                QStringLiteral(STORE_WORKER),
+                {QStringLiteral("logon"), path, QString::fromLatin1(ProgramDir::key()), password});
+            QVERIFY(worker.waitForReadyRead(10000));
+            worker.readAllStandardOutput();
+            // The last round lets the conversion finish.
+            if (round < 5) {
+                QTest::qWait(int(QRandomGenerator::global()->bounded(900)));
+                worker.kill();
+            }
+            if (worker.state() != QProcess::NotRunning)
+                QVERIFY(worker.waitForFinished(30000));
+            if (round == 5)
+                QVERIFY2(worker.exitCode() == 0, worker.readAllStandardError().constData());
+
+            DataFile::removeLeftovers(path); // as the next start does
+            const QStringList left = QDir(program.path()).entryList(QDir::Files);
+            QCOMPARE(left, QStringList{"data.hdb"});
+            const bool converted = bytesOf(path) != original;
+            Stores s(path, ProgramDir::key());
+            const Result<bool> in = s.logon.checkLogon(password);
+            QVERIFY2(in.ok() && *in, in.ok() ? "refused" : qPrintable(in.error()));
+            QVERIFY2(s.logon.logonNotice().isEmpty(), qPrintable(s.logon.logonNotice()));
+            QCOMPARE(s.journal.journalTotalCents().value(), 1000 * 1001 / 2);
+            QCOMPARE(s.journal.loadJournal().value().kindTotals().buyCents(), buyCents(1000));
+            QCOMPARE(s.journal.loadJournal().value().size(), 1000);
+            const QByteArray key =
+                password.isEmpty() ? ProgramDir::key() : FileKey::forFile(path, password);
+            QVERIFY(opensWithKey(path, key));
+            // One copy of the file as it was, or two when a killed conversion had made one.
+            const QDir copies(DataFile::safetyCopyFolder(path));
+            const QStringList kept = copies.entryList({"data-*-convert*.hdb"}, QDir::Files);
+            QVERIFY(!kept.isEmpty());
+            QCOMPARE(bytesOf(copies.filePath(kept.first())), original);
+            if (converted)
+                QCOMPARE(bytesOf(path) == original, false);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRestore)
+#include "tst_restore.moc"
