@@ -30,8 +30,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Quillory developers <quillory@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-# The libraries (Qt, SQLCipher, libsodium) come from dpkg-shlibdeps; what the program
+# The libraries (Qt, SQLCipher, libsodium, OpenSSL) come from dpkg-shlibdeps; what the program
 # loads or reads at run time without linking it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n")
+# SQLCipher is named with its version too: the library's soname does not tell 4.6.1 (the
+# file format and defences the program relies on) from an earlier 4.x.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n, libsqlcipher1 (>= 4.6.1)")
 include(CPack)
