@@ -11,7 +11,9 @@
 namespace {
 void nameTheApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLORY_VERSION));
+    // The engine under the data file goes with the program's own version.
+    QCoreApplication::setApplicationVersion(
+        QStringLiteral("%1 (%2)").arg(QStringLiteral(QUILLORY_VERSION), DataFile::engineVersion()));
 }
 
 // Answers --help and --version (and ends the program), and refuses unknown options.

@@ -19,6 +19,10 @@ QByteArray key() {
     return k.isEmpty() ? QByteArrayLiteral("qvm2046") : k;
 }
 
+QString engineVersion() {
+    return QStringLiteral("SQLCipher %1, SQLite %2").arg(Db::cipherVersion(), Db::sqliteVersion());
+}
+
 QString pathIn(const QString& folder) {
     return QDir(folder).filePath(kFileName);
 }

@@ -13,6 +13,9 @@ inline const QString kFileName = QStringLiteral("data.hdb");
 // An empty key would leave the file unencrypted, so it never counts as set.
 QByteArray key();
 
+// The engine under the data file as it runs: "SQLCipher 4.6.1 community, SQLite 3.46.1".
+QString engineVersion();
+
 // data.hdb in the given program folder.
 QString pathIn(const QString& folder);
 

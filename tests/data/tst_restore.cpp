@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QVersionNumber>
 #include <QtTest>
 
 namespace {
@@ -62,6 +64,16 @@ qint64 buyCents(int n) {
 class TestRestore : public QObject {
     Q_OBJECT
 private slots:
+    // What the program runs on, as --version names it.
+    void engineIsSqlCipher461OrNewer() {
+        static const QRegularExpression named(
+            QStringLiteral("^SQLCipher (\\d+\\.\\d+\\.\\d+)\\S* \\w+, SQLite (\\S+)$"));
+        const QRegularExpressionMatch m = named.match(DataFile::engineVersion());
+        QVERIFY2(m.hasMatch(), qPrintable(DataFile::engineVersion()));
+        QVERIFY(QVersionNumber::fromString(m.captured(1)) >= QVersionNumber(4, 6, 1));
+        QVERIFY(QVersionNumber::fromString(m.captured(2)) >= QVersionNumber(3, 46, 1));
+    }
+
     // Each source is a sound backup changed by one statement of another program's.
     void craftedSourcesAreRefused_data() {
         QTest::addColumn<QString>("sql");

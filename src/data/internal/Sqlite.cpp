@@ -166,6 +166,24 @@ std::unique_ptr<Db> Db::create(const QString& path, const QByteArray& key) {
                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
 }
 
+QString Db::cipherVersion() {
+    sqlite3* raw = nullptr;
+    QString version = QStringLiteral("?");
+    if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(raw, "PRAGMA cipher_version", -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            version = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+        sqlite3_finalize(q);
+    }
+    sqlite3_close_v2(raw);
+    return version;
+}
+
+QString Db::sqliteVersion() {
+    return QString::fromUtf8(sqlite3_libversion());
+}
+
 void Db::setBusyTimeoutMs(int ms) {
     busyTimeout = ms;
 }

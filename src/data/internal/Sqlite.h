@@ -66,6 +66,9 @@ public:
     // How long a statement waits for another program's lock before failing as busy, for
     // connections opened from now on.
     static void setBusyTimeoutMs(int ms);
+    // The versions of the library the program runs on.
+    static QString cipherVersion();
+    static QString sqliteVersion();
     static int busyTimeoutMs();
     qint64 changes() const;
     sqlite3* handle() const { return m_db; }
