@@ -192,6 +192,40 @@ private slots:
         QVERIFY2(next.logon.logonNotice().isEmpty(), qPrintable(next.logon.logonNotice()));
     }
 
+    // Another program put a trigger or a view into the data file: the logon says so and
+    // points to the restore, and nothing is written to the file, not even by the logon.
+    void dataFileWithATriggerOrViewIsNotWrittenTo_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("trigger") << "CREATE TRIGGER keep BEFORE DELETE ON tb_jy BEGIN "
+                                    "SELECT RAISE(IGNORE); END"
+                                 << "有触发器 keep";
+        QTest::newRow("view") << "CREATE VIEW everything AS SELECT * FROM tb_jy"
+                              << "有视图 everything";
+    }
+    void dataFileWithATriggerOrViewIsNotWrittenTo() {
+        QFETCH(QString, sql);
+        QFETCH(QString, what);
+        ProgramDir p;
+        const qint64 id =
+            p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("1.00"));
+        p.exec("UPDATE tb_pwd SET pwd = 'plain'"); // a logon would store its hash
+        p.exec(qPrintable(sql));
+        const QByteArray before = bytesOf(p.dataPath());
+        Stores s(p.dataPath(), ProgramDir::key());
+        QVERIFY(s.logon.checkLogon(QStringLiteral("plain")).value());
+        const QString notice = s.logon.logonNotice();
+        QVERIFY2(notice.contains(what) && notice.contains(QStringLiteral("数据恢复")),
+                 qPrintable(notice));
+        QCOMPARE(s.journal.journalTotalCents().value(), 100); // it can still be read
+        const Status removed = s.journal.deleteEntry(id);
+        QVERIFY(!removed);
+        QVERIFY2(removed.error().contains(what), qPrintable(removed.error()));
+        QVERIFY(!s.journal.addEntry(EntryKind::Sell, QString(), 50, {}));
+        s.session.close();
+        QCOMPARE(bytesOf(p.dataPath()), before);
+    }
+
     // A data file of an earlier version converts at the first logon: a copy as it was is
     // kept, the file is written anew in the current format, and every entry and exact sum
     // is there. Killed at any moment, the next start finds the old file or the new one
