@@ -4,8 +4,12 @@
 //
 //   build/bench/bench_startup [N ...]      (default: 1000 100000 1000000)
 //
-// Each figure is the best of five runs; the journals are the benchmark journals kept in
-// the build folder (made on first use).
+// Two figures for each N. In one process: the best of five logons, one after another in
+// this process, whose heap is warm after the first. In fresh processes, as a user meets
+// it: each run starts this program anew (the key derived anew, every page of memory new),
+// alternately for the logon and for the engine's read, and the medians of five are
+// compared, in real time and in processor time. The journals are the benchmark journals
+// kept in the build folder (made on first use).
 
 #include "BenchData.h"
 #include "DataFile.h"
@@ -25,8 +29,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QProcess>
+
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <optional>
 
 namespace {
 
@@ -68,6 +76,45 @@ double engineMs(const QString& path) {
     return bytes >= 0 ? ms : -1;
 }
 
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// One measurement in this fresh process: "logon DIR N" or "engine DIR"; prints the real
+// and the processor milliseconds.
+int child(const QStringList& a) {
+    const double cpu0 = cpuMs();
+    const double ms = a[2] == QLatin1String("logon") ? startupMs(a[3], a[4].toInt())
+                                                     : engineMs(DataFile::pathIn(a[3]));
+    const double cpu = cpuMs() - cpu0;
+    if (ms < 0)
+        return 1;
+    std::printf("%f %f\n", ms, cpu);
+    return 0;
+}
+
+struct Timing {
+    double ms = 0, cpuMs = 0;
+};
+
+std::optional<Timing> inFreshProcess(const QStringList& args) {
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return std::nullopt;
+    const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
+    if (f.size() != 2)
+        return std::nullopt;
+    return Timing{f[0].toDouble(), f[1].toDouble()};
+}
+
+double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +122,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Msg::startRecording();
+    if (app.arguments().value(1) == QLatin1String("--child"))
+        return child(app.arguments());
     QList<int> sizes;
     for (const QString& a : app.arguments().mid(1))
         sizes << a.toInt();
@@ -101,9 +150,28 @@ int main(int argc, char** argv) {
             ours = std::min(ours, s);
             engine = std::min(engine, e);
         }
-        std::printf("logon to full main window, %7d entries: %9.1f ms; engine reading every "
-                    "column %9.1f ms; ratio %.2f\n",
+        std::printf("in one process:     logon to full main window, %7d entries: %9.1f ms; "
+                    "engine reading every column %9.1f ms; ratio %.2f\n",
                     n, ours, engine, ours / engine);
+        QList<double> logonMs, logonCpu, engineRead, engineCpu;
+        for (int run = 0; run < kRuns; ++run) {
+            const auto e = inFreshProcess({QStringLiteral("engine"), dir.path()});
+            const auto s =
+                inFreshProcess({QStringLiteral("logon"), dir.path(), QString::number(n)});
+            if (!e || !s) {
+                std::fprintf(stderr, "a fresh process did not finish its run\n");
+                return 1;
+            }
+            logonMs << s->ms;
+            logonCpu << s->cpuMs;
+            engineRead << e->ms;
+            engineCpu << e->cpuMs;
+        }
+        std::printf("in fresh processes: logon to full main window, %7d entries: %9.1f ms "
+                    "(processor %9.1f ms); engine reading every column %9.1f ms (processor "
+                    "%9.1f ms); ratio %.2f (processor %.2f)\n",
+                    n, median(logonMs), median(logonCpu), median(engineRead), median(engineCpu),
+                    median(logonMs) / median(engineRead), median(logonCpu) / median(engineCpu));
     }
     return 0;
 }
