@@ -152,6 +152,38 @@ private slots:
         QCOMPARE(j->totalCents(), 100);
     }
 
+    // A large journal is read in two halves at once, on two connections: it lists every
+    // entry in id order (ids with gaps, the halves split by id), with the exact totals.
+    void largeJournalReadInTwoHalvesListsEveryEntryInOrder() {
+        ProgramDir p;
+        p.raw().exec("INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) WITH RECURSIVE "
+                     "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                     "SELECT i * 2, '2026-05-01 10:00:00', CASE i % 3 WHEN 0 THEN '买入' "
+                     "WHEN 1 THEN '卖出' ELSE '其他' END, 'x' || i, "
+                     "printf('%d.%02d', i / 100, i % 100), '' FROM n WHERE i % 7 <> 0");
+        const Result<Journal> j = p.store().journal.loadJournal();
+        QVERIFY2(j, qPrintable(j.error()));
+        qint64 buy = 0, sell = 0, total = 0;
+        qsizetype row = 0;
+        for (qint64 i = 1; i <= 60000; ++i) {
+            if (i % 7 == 0)
+                continue;
+            QCOMPARE(j->id(row), 2 * i);
+            QCOMPARE(j->cents(row), i);
+            ++row;
+            total += i;
+            if (i % 3 == 0)
+                buy += i;
+            else if (i % 3 == 1)
+                sell += i;
+        }
+        QCOMPARE(j->size(), row);
+        QCOMPARE(j->totalCents(), total);
+        QCOMPARE(j->kindTotals().buyCents(), buy);
+        QCOMPARE(j->kindTotals().sellCents(), sell);
+        QVERIFY(!p.store().session.journalChangedSinceLoad());
+    }
+
     void totalsAreExact_data() {
         QTest::addColumn<QStringList>("amounts");
         QTest::addColumn<qint64>("cents");
