@@ -19,12 +19,19 @@
 
 namespace {
 
+QByteArray randomSalt() {
+    QByteArray salt(16, Qt::Uninitialized);
+    for (char& c : salt)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return salt;
+}
+
 // A data file in SQLCipher 3's format, as earlier versions wrote it, with `entries` entries
 // of 0.01 to n/100 alternately bought and sold. Keyed with the setting, or with the
 // password the way earlier versions derived its key.
 QString legacyFile(const QString& path, int entries, const QString& password = {}) {
     const QByteArray key = password.isEmpty() ? ProgramDir::key()
-                                              : FileKey::forPassword(password, FileKey::newSalt(),
+                                              : FileKey::forPassword(password, randomSalt(),
                                                                      FileKey::Strength::Legacy);
     writeFile(path, QByteArray());
     auto db = Db::openExisting(path, key, CipherFormat::Legacy);
@@ -153,6 +160,29 @@ private slots:
                  (QStringList{"tb_buy", "tb_jy", "tb_jy_Ptime", "tb_pwd", "tb_sell", "tb_sysinf"}));
         QVERIFY(QFileInfo(p.dataPath()).size() < 64 * 1024);
         QVERIFY(opensWithKey(p.dataPath(), ProgramDir::key()));
+    }
+
+    // An initialisation puts a new empty file in place: nothing of the old entries is left
+    // in it, not even on free pages; the backups folder, made readable by others by an
+    // earlier version, is closed to them.
+    void initialisationWritesAnEmptyFileAndClosesTheBackupsFolder() {
+        ProgramDir p;
+        for (int i = 0; i < 300; ++i)
+            p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("秘密品名"),
+                     QStringLiteral("1.00"), QString(200, QLatin1Char('x')));
+        const QString folder = p.store().files.safetyCopyFolder();
+        QVERIFY(QDir().mkdir(folder));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::ExeOther);
+        const Status wiped = p.store().files.wipeAll();
+        QVERIFY2(wiped.ok(), qPrintable(wiped.error()));
+        QCOMPARE(p.store().journal.journalTotalCents().value(), 0);
+        p.store().session.close();
+        QCOMPARE(p.column("PRAGMA freelist_count"), QStringList{"0"});
+        QVERIFY(QFileInfo(p.dataPath()).size() < 64 * 1024);
+        QCOMPARE(permissionsOf(folder), 0);
+        QCOMPARE(QDir(folder).entryList({"data-*-init.hdb"}, QDir::Files).size(), 1);
     }
 
     // A backup of an earlier version restores as any backup does, asking for its password
