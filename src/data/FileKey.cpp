@@ -25,14 +25,6 @@ QByteArray saltOf(const QString& path) {
     return salt.size() == crypto_pwhash_SALTBYTES ? salt : QByteArray();
 }
 
-QByteArray newSalt() {
-    if (sodium_init() < 0)
-        return {};
-    QByteArray salt(crypto_pwhash_SALTBYTES, Qt::Uninitialized);
-    randombytes_buf(salt.data(), size_t(salt.size()));
-    return salt;
-}
-
 QByteArray forPassword(const QString& password, const QByteArray& salt, Strength strength) {
     if (salt.size() != crypto_pwhash_SALTBYTES || sodium_init() < 0)
         return {};
@@ -58,13 +50,6 @@ QByteArray forPassword(const QString& password, const QByteArray& salt, Strength
 
 QByteArray forFile(const QString& path, const QString& password, Strength strength) {
     return forPassword(password, saltOf(path), strength);
-}
-
-QByteArray saltIn(const QByteArray& key) {
-    constexpr int saltHex = 2 * crypto_pwhash_SALTBYTES;
-    if (!key.startsWith("x'") || key.size() != 2 + 2 * kKeyBytes + saltHex + 1)
-        return {};
-    return QByteArray::fromHex(key.mid(2 + 2 * kKeyBytes, saltHex));
 }
 
 void forget(QByteArray& key) {

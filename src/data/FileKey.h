@@ -19,9 +19,6 @@ enum class Strength { Current, Legacy };
 // The salt at the start of the file at `path`; empty when the file is shorter.
 QByteArray saltOf(const QString& path);
 
-// A new random salt, for a file about to be made.
-QByteArray newSalt();
-
 // The engine's raw key with its salt for the password; empty when the machine has not
 // the memory for the derivation or the salt is not a salt.
 QByteArray forPassword(const QString& password, const QByteArray& salt,
@@ -30,9 +27,6 @@ QByteArray forPassword(const QString& password, const QByteArray& salt,
 // The same with the salt read from the file at `path`.
 QByteArray forFile(const QString& path, const QString& password,
                    Strength strength = Strength::Current);
-
-// The salt a raw key from forPassword() carries; empty for any other key.
-QByteArray saltIn(const QByteArray& key);
 
 // Overwrites a key that is no longer needed.
 void forget(QByteArray& key);

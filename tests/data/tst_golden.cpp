@@ -204,7 +204,6 @@ private slots:
         const QByteArray salt = QByteArrayLiteral("QuilloryGolden16");
         const QByteArray made = FileKey::forPassword(kPassword, salt, strength);
         QCOMPARE(made, "x'" + key + salt.toHex() + "'");
-        QCOMPARE(FileKey::saltIn(made), salt);
         QVERIFY(FileKey::forPassword(kPassword, QByteArrayLiteral("short"), strength).isEmpty());
     }
 };
