@@ -214,13 +214,16 @@ void DataSession::adoptNewFile(QByteArray key) {
     adoptKey(std::move(key));
 }
 
+QString DataSession::foreignSchemaNotice() const {
+    return QStringLiteral("数据文件中%1，它可能已被别的程序改动过。为免数据被改动，本软件不会"
+                          "写入它。请在“软件设置”的“数据库操作”页选择“数据恢复”，从备份还原。")
+        .arg(m_foreign);
+}
+
 Status DataSession::refuseIfDamaged(const QString& what) const {
     const bool sameFile = FileCopy::fileId(m_path) == m_fileId;
     if (!m_foreign.isEmpty() && sameFile)
-        return Error{QStringLiteral("%1失败：数据文件中%2，它可能已被别的程序改动过。为免数据被"
-                                    "改动，不再写入。请在“软件设置”的“数据库操作”页选择“数据恢复”，"
-                                    "从备份还原。")
-                         .arg(what, m_foreign)};
+        return Error{QStringLiteral("%1失败：%2").arg(what, foreignSchemaNotice())};
     if (m_damaged && sameFile)
         return Error{QStringLiteral("%1失败：数据文件已损坏，为免损失更多数据，不再写入。"
                                     "请在“软件设置”的“数据库操作”页选择“数据恢复”，从备份还原。")

@@ -95,6 +95,8 @@ public:
     // Whether the file's schema holds what the program never puts there (a trigger, a
     // view); no write goes to it then until a restore replaces it.
     bool foreignSchema() const { return !m_foreign.isEmpty(); }
+    // What was found there, and the way out.
+    QString foreignSchemaNotice() const;
 
     // Refuses a write while the file is known damaged, with the way out.
     Status refuseIfDamaged(const QString& what) const;

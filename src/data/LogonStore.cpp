@@ -112,7 +112,7 @@ Result<bool> LogonStore::checkLogon(const QString& typed) {
     if (!checked->verdict.accepted || m_session.damaged())
         return checked->verdict.accepted;
     if (m_session.foreignSchema())
-        m_logonNotice = m_session.refuseIfDamaged(QStringLiteral("保存修改")).error();
+        m_logonNotice = m_session.foreignSchemaNotice();
     else if (m_session.legacyFormat() || m_legacyKey)
         convert(typed, *checked);
     else
