@@ -103,13 +103,6 @@ Result<bool> DataSession::connectWith(const QByteArray& key) {
     return true;
 }
 
-std::unique_ptr<Db> DataSession::openReader() const {
-    auto db =
-        Db::openExisting(m_path, m_key, m_legacy ? CipherFormat::Legacy : CipherFormat::Current);
-    db->exec("PRAGMA query_only = ON");
-    return db;
-}
-
 void DataSession::adoptKey(QByteArray key) {
     if (key == m_key)
         return;

@@ -66,10 +66,6 @@ public:
     // The same for an operation that writes: refused while the file is known damaged.
     template <class F> RunResult<F> write(const QString& what, F&& f);
 
-    // A second connection to the open file, for reading on another thread while this one
-    // holds a read transaction. Throws the engine's error.
-    std::unique_ptr<Db> openReader() const;
-
     // Opens the file with `key`; false when the key does not open it.
     Result<bool> connectWith(const QByteArray& key);
     const QByteArray& key() const { return m_key; }

@@ -85,28 +85,6 @@ bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
     return true;
 }
 
-bool Journal::appendAll(const Journal& tail) {
-    Q_ASSERT(tail.m_goneLiveBefore.size() == 0);
-    if (!fits(qsizetype(tail.m_text.size())))
-        return false;
-    const auto base = quint32(m_text.size());
-    const size_t first = m_ids.size();
-    m_ids.append(tail.m_ids.data(), tail.m_ids.size());
-    m_kinds.append(tail.m_kinds.data(), tail.m_kinds.size());
-    m_text.append(tail.m_text.data(), tail.m_text.size());
-    m_starts.reserve(m_starts.size() + tail.m_starts.size());
-    m_ends.reserve(m_ends.size() + tail.m_ends.size());
-    for (size_t i = 0; i < tail.m_starts.size(); ++i)
-        m_starts.push_back(tail.m_starts[i] + base);
-    for (size_t i = 0; i < tail.m_ends.size(); ++i)
-        m_ends.push_back(tail.m_ends[i] + base);
-    for (size_t s = first; s < m_ids.size(); ++s) {
-        widenTimes(s);
-        count(m_kinds[s], centsAt(s), true);
-    }
-    return true;
-}
-
 namespace {
 struct Utf8Fields {
     QByteArray t, k, i, a, r;

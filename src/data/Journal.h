@@ -54,10 +54,6 @@ public:
     bool fits(qsizetype addedBytes) const;
     bool append(qint64 id, const QByteArrayView (&fields)[FieldCount]);
     bool append(const JournalEntry& e);
-    // Appends every entry of `tail`, a journal read whole (none deleted), after these, and
-    // counts them into the totals in order, exactly as appending them one by one would.
-    // False (and nothing changed) when the texts do not fit.
-    bool appendAll(const Journal& tail);
     // Gives the row the entry's texts; false (and nothing changed) when they do not fit.
     bool replace(qsizetype row, const JournalEntry& e);
     void remove(qsizetype row);

@@ -7,13 +7,11 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
-#include <exception>
-#include <thread>
 
 namespace {
 
 // Reads rowid and the five fields of every row of q into a journal with its total.
-Result<Journal> readEntries(Stmt& q, qsizetype expectedRows, bool squeeze = true) {
+Result<Journal> readEntries(Stmt& q, qsizetype expectedRows) {
     Journal journal;
     journal.reserve(expectedRows);
     while (q.step()) {
@@ -22,8 +20,7 @@ Result<Journal> readEntries(Stmt& q, qsizetype expectedRows, bool squeeze = true
         if (!journal.append(q.int64(0), fields))
             return Error{QStringLiteral("账目太多，内存放不下")};
     }
-    if (squeeze)
-        journal.squeeze();
+    journal.squeeze();
     return journal;
 }
 
@@ -42,59 +39,13 @@ QString midnight(const QDate& d) {
 Result<Journal> JournalStore::loadJournal() {
     return m_session.run(QStringLiteral("读取账目"), [&](Db& db) -> Result<Journal> {
         const qint64 version = dataVersion(db);
-        const ReadTransaction hold(db);
-        const qsizetype last = lastId(db);
-        Result<Journal> j = last >= kTwoReadersFrom && std::thread::hardware_concurrency() > 1
-                                ? readInTwo(db, last)
-                                : readRange(db, 0, last);
+        Stmt q(db, "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ORDER BY rowid");
+        Result<Journal> j = readEntries(q, lastId(db));
         if (!j)
             return Error{QStringLiteral("读取账目失败：") + j.error()};
         m_session.markJournalLoaded(version);
         return j;
     });
-}
-
-Result<Journal> JournalStore::readRange(Db& db, qint64 afterId, qsizetype expectedRows) {
-    Stmt q(db, "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy WHERE rowid > ?1 "
-               "ORDER BY rowid");
-    q.bind(1, afterId);
-    return readEntries(q, expectedRows);
-}
-
-Result<Journal> JournalStore::readInTwo(Db& db, qsizetype lastId) {
-    // The engine decrypts, checks and parses every page on one core; a large journal is
-    // read as two halves by id, the later one on a second connection and thread, and
-    // joined in order. The read transaction held on `db` keeps both on one state of the
-    // file: no other program can commit while it lasts.
-    const qint64 middle = lastId / 2;
-    const std::unique_ptr<Db> other = m_session.openReader();
-    Result<Journal> tail = Error{QString()};
-    std::exception_ptr failed;
-    Result<Journal> head = Error{QString()};
-    {
-        const std::jthread reader([&] {
-            try {
-                const ReadTransaction holdToo(*other);
-                tail = readRange(*other, middle, lastId - middle);
-            } catch (...) {
-                failed = std::current_exception();
-            }
-        });
-        Stmt q(db, "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy WHERE rowid <= ?1 "
-                   "ORDER BY rowid");
-        q.bind(1, middle);
-        head = readEntries(q, lastId, false); // room for the tail too
-    }
-    if (failed)
-        std::rethrow_exception(failed);
-    if (!head)
-        return head;
-    if (!tail)
-        return tail;
-    if (!head->appendAll(*tail))
-        return Error{QStringLiteral("账目太多，内存放不下")};
-    head->squeeze();
-    return head;
 }
 
 Result<Journal> JournalStore::findRange(const QDate& from, const QDate& to,

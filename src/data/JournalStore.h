@@ -11,7 +11,6 @@
 #include <optional>
 
 class DataSession;
-class Db;
 
 // The journal in the data file: reading it whole or by date range, its total, and adding,
 // changing and deleting one entry. An operation that fails leaves the file as it was and
@@ -44,10 +43,5 @@ public:
     Status deleteEntry(qint64 id);
 
 private:
-    // From this many entries on, a load reads with two connections at once.
-    static constexpr qsizetype kTwoReadersFrom = 50000;
-    static Result<Journal> readRange(Db& db, qint64 afterId, qsizetype expectedRows);
-    Result<Journal> readInTwo(Db& db, qsizetype lastId);
-
     DataSession& m_session;
 };

@@ -127,26 +127,6 @@ private slots:
         j.append(expected.last());
         compare(j, expected);
     }
-
-    // A large load is read in two halves and joined: the joined journal lists, finds and
-    // totals exactly what one read of both would, and changes in place afterwards as well.
-    void twoHalvesJoinLikeOneRead() {
-        QRandomGenerator rng(11);
-        Journal head, tail;
-        QList<JournalEntry> expected;
-        for (int i = 0; i < 300; ++i) {
-            expected << randomEntry(rng, i + 1);
-            (i < 120 ? head : tail).append(expected.last());
-        }
-        QVERIFY(head.appendAll(tail));
-        compare(head, expected);
-        QVERIFY(head.appendAll(Journal())); // an empty half changes nothing
-        compare(head, expected);
-        head.remove(200);
-        expected.removeAt(200);
-        compare(head, expected);
-        QCOMPARE(head.earliestTime() <= head.latestTime(), true);
-    }
 };
 
 QTEST_APPLESS_MAIN(TestJournal)

@@ -152,9 +152,9 @@ private slots:
         QCOMPARE(j->totalCents(), 100);
     }
 
-    // A large journal is read in two halves at once, on two connections: it lists every
-    // entry in id order (ids with gaps, the halves split by id), with the exact totals.
-    void largeJournalReadInTwoHalvesListsEveryEntryInOrder() {
+    // A large journal with gaps in its ids and three kinds lists every entry in id order,
+    // with the exact totals.
+    void largeJournalListsEveryEntryInOrder() {
         ProgramDir p;
         p.raw().exec("INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) WITH RECURSIVE "
                      "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "

@@ -329,15 +329,3 @@ void Transaction::commit() {
     m_db.exec("COMMIT");
     m_open = false;
 }
-
-ReadTransaction::ReadTransaction(Db& db) : m_db(db) {
-    m_db.exec("BEGIN; SELECT count(*) FROM sqlite_schema"); // takes the read lock now
-}
-
-ReadTransaction::~ReadTransaction() {
-    try {
-        m_db.exec("COMMIT");
-    } catch (const SqlError&) {
-        // Nothing was written; the engine has already ended it.
-    }
-}

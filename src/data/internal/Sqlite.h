@@ -121,16 +121,3 @@ private:
     Db& m_db;
     bool m_open = true;
 };
-
-// BEGIN ... COMMIT around reads: the file cannot change between them, and a second
-// connection that starts reading meanwhile sees the same state.
-class ReadTransaction {
-public:
-    explicit ReadTransaction(Db& db);
-    ~ReadTransaction();
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-private:
-    Db& m_db;
-};
