@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 
 Startup::Startup(DataFile::Location where, const QString& lockDir)
     : m_where(std::move(where)), m_lockDir(lockDir) {}
@@ -43,6 +44,11 @@ bool Startup::start() {
         return false;
     }
     m_session = std::make_unique<DataSession>(dataPath, DataFile::key());
+    // The key's derivation takes a tenth of a second or more; it is done while the logon
+    // window waits for the user, on a thread of the pool (which the program waits for at
+    // its end). A logon that comes first waits for it and derives nothing twice.
+    QThreadPool::globalInstance()->start(
+        [dataPath, key = DataFile::key()] { DataFile::deriveKeyAhead(dataPath, key); });
     m_logon = new FrmLogon(*m_session);
     connect(m_logon, &FrmLogon::accepted, this, &Startup::showMainWindow);
     m_logon->show();

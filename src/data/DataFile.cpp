@@ -23,6 +23,14 @@ QString engineVersion() {
     return QStringLiteral("SQLCipher %1, SQLite %2").arg(Db::cipherVersion(), Db::sqliteVersion());
 }
 
+void deriveKeyAhead(const QString& path, const QByteArray& key) {
+    try {
+        Db::deriveAhead(path, key);
+    } catch (const SqlError&) {
+        // Out of memory: the logon derives it, and says so.
+    }
+}
+
 QString pathIn(const QString& folder) {
     return QDir(folder).filePath(kFileName);
 }

@@ -16,6 +16,11 @@ QByteArray key();
 // The engine under the data file as it runs: "SQLCipher 4.6.1 community, SQLite 3.46.1".
 QString engineVersion();
 
+// Derives the key that the database password setting gives the data file at `path`, in
+// advance: a start does it while the logon window waits for the password, so that Enter
+// does not wait for the slow derivation. Safe on any thread.
+void deriveKeyAhead(const QString& path, const QByteArray& key);
+
 // data.hdb in the given program folder.
 QString pathIn(const QString& folder);
 

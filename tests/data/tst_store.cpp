@@ -315,6 +315,28 @@ private slots:
         QCOMPARE(p.store().journal.journalTotalCents().value(), 200);
     }
 
+    // The setting's passphrase costs 256,000 rounds of PBKDF2 to turn into the key: paid
+    // once per file, ahead of the logon when the start asks, never per connection.
+    void passphraseIsDerivedOncePerFile() {
+        // A passphrase this process has not derived for either file yet: the engine itself
+        // keys them anew with it.
+        const QByteArray other = QByteArrayLiteral("another database password");
+        const auto openMs = [&](const QString& path) {
+            QElapsedTimer t;
+            t.start();
+            Stmt(*Db::openExisting(path, other), "SELECT 1 FROM tb_jy").step();
+            return double(t.nsecsElapsed()) / 1e6;
+        };
+        ProgramDir a, b;
+        for (const ProgramDir* p : {&a, &b})
+            Db::openExisting(p->dataPath(), ProgramDir::key())->rekey(other);
+        const double first = openMs(a.dataPath());
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(openMs(a.dataPath()) < first / 3, "the key was derived again");
+        DataFile::deriveKeyAhead(b.dataPath(), other);
+        QVERIFY2(openMs(b.dataPath()) < first / 3, "the key derived ahead was not used");
+    }
+
     void changesOfOtherConnectionsAreNoticed() {
         ProgramDir p;
         QVERIFY(p.store().journal.loadJournal());

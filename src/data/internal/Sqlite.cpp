@@ -141,6 +141,17 @@ std::unique_ptr<Db> Db::openUntrusted(const QString& path, const QByteArray& key
     return db;
 }
 
+void Db::deriveAhead(const QString& path, const QByteArray& key) {
+    if (isRawKey(key) || sodium_init() < 0)
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray salt = file.read(kSaltBytes);
+    if (salt.size() == kSaltBytes)
+        deriveOnce(key, salt);
+}
+
 std::unique_ptr<Db> Db::openEitherFormat(const QString& path, const QByteArray& key,
                                          CipherFormat* format, bool untrusted) {
     for (const CipherFormat f : {CipherFormat::Current, CipherFormat::Legacy}) {

@@ -42,6 +42,10 @@ public:
     // file is taken as it lies (no log beside it is read or written).
     static std::unique_ptr<Db> openUntrusted(const QString& path, const QByteArray& key,
                                              CipherFormat format);
+    // Derives the raw key of a passphrase for the file at `path` now, so that opening the
+    // file with it later costs nothing; for a raw key, or a file without a salt yet, does
+    // nothing. Safe on any thread.
+    static void deriveAhead(const QString& path, const QByteArray& key);
     // Opens an existing file with `key` in whichever format it is in, and proves the key
     // with a first read; a key that opens it in neither fails as SQLITE_NOTADB. `format`
     // tells which it was. `untrusted` opens it as openUntrusted() does.
