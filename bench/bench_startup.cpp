@@ -4,11 +4,13 @@
 //
 //   build/bench/bench_startup [N ...]      (default: 1000 100000 1000000)
 //
-// Two figures for each N. In one process: the best of five logons, one after another in
-// this process, whose heap is warm after the first. In fresh processes, as a user meets
-// it: each run starts this program anew (the key derived anew, every page of memory new),
-// alternately for the logon and for the engine's read, and the medians of five are
-// compared, in real time and in processor time. The journals are the benchmark journals
+// Two kinds of figure for each N. In one process: the best of five logons, one after
+// another in this process, whose heap is warm after the first. In fresh processes, as a
+// user meets it: each run starts this program anew (the key derived anew, every page of
+// memory new), in turn for the engine's read, for a logon with Enter pressed at once, and
+// for one with Enter pressed half a second after the logon window showed (the start
+// derives the key while the window waits); the medians of five are compared, in real
+// time and in processor time from Enter on. The journals are the benchmark journals
 // kept in the build folder (made on first use).
 
 #include "BenchData.h"
@@ -40,18 +42,32 @@ namespace {
 
 constexpr int kRuns = 5;
 
-// Logon to a full main window; -1 when the window did not show every entry.
-double startupMs(const QString& programDir, int entries) {
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Logon to a full main window, Enter pressed `pauseMs` after the logon window showed (a user
+// takes a while to type, and the start uses that while); -1 when the window did not show
+// every entry. `cpuFromEnter` is the processor time the process spent from Enter on.
+double startupMs(const QString& programDir, int entries, int pauseMs = 0,
+                 double* cpuFromEnter = nullptr) {
     QTemporaryDir lockDir;
     Startup startup(programDir, lockDir.path());
     if (!startup.start())
         return -1;
     auto* box = startup.logonWindow()->findChild<QLineEdit*>(QStringLiteral("TxtPwd"));
+    if (pauseMs > 0)
+        QTest::qWait(pauseMs);
+    const double cpu0 = cpuMs();
     QElapsedTimer t;
     t.start();
     QTest::keyClick(box, Qt::Key_Return); // logs on and builds the main window
     QCoreApplication::processEvents();    // lays it out and paints it
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (cpuFromEnter)
+        *cpuFromEnter = cpuMs() - cpu0;
     FrmMain* main = startup.mainWindow();
     if (!main)
         return -1;
@@ -76,19 +92,18 @@ double engineMs(const QString& path) {
     return bytes >= 0 ? ms : -1;
 }
 
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// One measurement in this fresh process: "logon DIR N" or "engine DIR"; prints the real
-// and the processor milliseconds.
+// One measurement in this fresh process: "logon DIR N PAUSE" or "engine DIR"; prints the
+// real and the processor milliseconds.
 int child(const QStringList& a) {
-    const double cpu0 = cpuMs();
-    const double ms = a[2] == QLatin1String("logon") ? startupMs(a[3], a[4].toInt())
-                                                     : engineMs(DataFile::pathIn(a[3]));
-    const double cpu = cpuMs() - cpu0;
+    double cpu = 0;
+    double ms = 0;
+    if (a[2] == QLatin1String("logon")) {
+        ms = startupMs(a[3], a[4].toInt(), a[5].toInt(), &cpu);
+    } else {
+        const double cpu0 = cpuMs();
+        ms = engineMs(DataFile::pathIn(a[3]));
+        cpu = cpuMs() - cpu0;
+    }
     if (ms < 0)
         return 1;
     std::printf("%f %f\n", ms, cpu);
@@ -153,25 +168,38 @@ int main(int argc, char** argv) {
         std::printf("in one process:     logon to full main window, %7d entries: %9.1f ms; "
                     "engine reading every column %9.1f ms; ratio %.2f\n",
                     n, ours, engine, ours / engine);
-        QList<double> logonMs, logonCpu, engineRead, engineCpu;
+        // Enter at once, and Enter half a second after the logon window showed, as a user
+        // who types no password presses it at the earliest.
+        QList<double> logonMs, logonCpu, pausedMs, pausedCpu, engineRead, engineCpu;
         for (int run = 0; run < kRuns; ++run) {
             const auto e = inFreshProcess({QStringLiteral("engine"), dir.path()});
-            const auto s =
-                inFreshProcess({QStringLiteral("logon"), dir.path(), QString::number(n)});
-            if (!e || !s) {
+            const auto s = inFreshProcess(
+                {QStringLiteral("logon"), dir.path(), QString::number(n), QStringLiteral("0")});
+            const auto p = inFreshProcess(
+                {QStringLiteral("logon"), dir.path(), QString::number(n), QStringLiteral("500")});
+            if (!e || !s || !p) {
                 std::fprintf(stderr, "a fresh process did not finish its run\n");
                 return 1;
             }
             logonMs << s->ms;
             logonCpu << s->cpuMs;
+            pausedMs << p->ms;
+            pausedCpu << p->cpuMs;
             engineRead << e->ms;
             engineCpu << e->cpuMs;
         }
-        std::printf("in fresh processes: logon to full main window, %7d entries: %9.1f ms "
-                    "(processor %9.1f ms); engine reading every column %9.1f ms (processor "
-                    "%9.1f ms); ratio %.2f (processor %.2f)\n",
-                    n, median(logonMs), median(logonCpu), median(engineRead), median(engineCpu),
-                    median(logonMs) / median(engineRead), median(logonCpu) / median(engineCpu));
+        const double eMs = median(engineRead), eCpu = median(engineCpu);
+        std::printf("in fresh processes, %7d entries: engine reading every column %9.1f ms "
+                    "(processor %9.1f ms)\n",
+                    n, eMs, eCpu);
+        std::printf("  logon, Enter at once:          %9.1f ms (processor %9.1f ms); ratio %.2f "
+                    "(processor %.2f)\n",
+                    median(logonMs), median(logonCpu), median(logonMs) / eMs,
+                    median(logonCpu) / eCpu);
+        std::printf("  logon, Enter after 0.5 s:      %9.1f ms (processor %9.1f ms); ratio %.2f "
+                    "(processor %.2f)\n",
+                    median(pausedMs), median(pausedCpu), median(pausedMs) / eMs,
+                    median(pausedCpu) / eCpu);
     }
     return 0;
 }
