@@ -1,6 +1,5 @@
 #include "FreshFile.h"
 
-#include "Clock.h"
 #include "EngineError.h"
 #include "EntryKind.h"
 #include "FileCopy.h"
@@ -9,8 +8,10 @@
 #include "Schema.h"
 #include "Sqlite.h"
 
+#include <QDate>
 #include <QFile>
 #include <QSet>
+#include <QTime>
 #include <QUuid>
 
 #include <sodium.h>
@@ -36,6 +37,32 @@ void count(Tally& t, QByteArrayView kind, QByteArrayView amount) {
         t.sellCents += cents;
 }
 
+// Whether a stored time stamp is in the program's form, "yyyy-MM-dd HH:mm:ss", naming a
+// real day and time of day. Checked on the bytes: a million of them go through here.
+bool isTimeStamp(QByteArrayView t) {
+    if (t.size() != 19)
+        return false;
+    int n[6] = {};
+    int field = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        const char separator = i == 4 || i == 7     ? '-'
+                               : i == 10            ? ' '
+                               : i == 13 || i == 16 ? ':'
+                                                    : 0;
+        if (separator) {
+            if (c != separator)
+                return false;
+            ++field;
+        } else if (c < '0' || c > '9') {
+            return false;
+        } else {
+            n[field] = n[field] * 10 + (c - '0');
+        }
+    }
+    return QDate::isValid(n[0], n[1], n[2]) && QTime::isValid(n[3], n[4], n[5]);
+}
+
 // A text column that may also be Null, as files of earlier versions hold.
 void requireText(Stmt& q, int col, const QString& what) {
     if (!q.isNull(col) && !q.isText(col))
@@ -49,14 +76,13 @@ void copyJournal(Db& from, Db& to, Tally& t) {
     while (read.step()) {
         const qint64 id = read.int64(0);
         const QString where = QStringLiteral("第 %1 号记录的").arg(id);
-        const QString time = read.text(1);
-        if (!read.isText(1) || Clock::format(Clock::parse(time)) != time)
+        if (!read.isText(1) || !isTimeStamp(read.utf8(1)))
             throw Refused{where + QStringLiteral("时间不是本软件写的格式（年-月-日 时:分:秒）")};
         requireText(read, 2, where + QStringLiteral("类别"));
         requireText(read, 3, where + QStringLiteral("品名"));
         requireText(read, 4, where + QStringLiteral("金额"));
         requireText(read, 5, where + QStringLiteral("备注"));
-        add.bind(1, id).bind(2, time);
+        add.bind(1, id).bind(2, read.text(1));
         for (int col = 2; col <= 5; ++col) {
             if (read.isNull(col))
                 add.bindNull(col + 1);
@@ -210,10 +236,17 @@ Result<QString> write(const QString& dataPath, const QByteArray& key, Db& source
         {
             auto db = Db::openExisting(path, key);
             // A file that a crash leaves half made is thrown away: it needs no journal.
-            db->exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL");
+            // A cache that holds the tables while they fill: every page the engine writes
+            // out early is encrypted and read back.
+            db->exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL; "
+                     "PRAGMA cache_size = -65536");
             Transaction tx(*db);
             Schema::create(*db);
+            // The time index is built once the rows are in, in one sorted pass, instead of
+            // one step down it per row.
+            db->exec("DROP INDEX tb_jy_Ptime");
             copyRows(source, *db, rows, passwordRow, copied);
+            Schema::ensureTimeIndex(*db);
             tx.commit();
         }
         auto db = Db::openExisting(path, key);
