@@ -187,13 +187,18 @@ Status checkOwnSchema(Db& db) {
             return Error{QStringLiteral("有视图 %1，它不是本软件的").arg(name)};
         return Error{QStringLiteral("有不属于本软件的表或索引 %1").arg(name)};
     }
-    for (const QString& table : kTables) {
-        // Fixed names of our own; a table without row ids fails to prepare this.
-        const QByteArray sql = "SELECT rowid FROM " + table.toLatin1() + " LIMIT 0";
+    // A table without row ids fails to prepare its statement.
+    static const char* const rowids[][2] = {{"tb_jy", "SELECT rowid FROM tb_jy LIMIT 0"},
+                                            {"tb_buy", "SELECT rowid FROM tb_buy LIMIT 0"},
+                                            {"tb_sell", "SELECT rowid FROM tb_sell LIMIT 0"},
+                                            {"tb_pwd", "SELECT rowid FROM tb_pwd LIMIT 0"},
+                                            {"tb_sysinf", "SELECT rowid FROM tb_sysinf LIMIT 0"}};
+    for (const auto& [table, sql] : rowids) {
         try {
-            Stmt rowid(db, sql.constData());
+            Stmt rowid(db, sql);
         } catch (const SqlError&) {
-            return Error{QStringLiteral("表 %1 没有行号，不是本软件的结构").arg(table)};
+            return Error{
+                QStringLiteral("表 %1 没有行号，不是本软件的结构").arg(QString::fromLatin1(table))};
         }
     }
     return Done{};

@@ -92,7 +92,7 @@ std::unique_ptr<Db> Db::open(const QString& path, const QByteArray& key, CipherF
                              int flags) {
     if (sodium_init() < 0)
         throw SqlError(SQLITE_NOMEM, QStringLiteral("无法初始化加密库"));
-    QByteArray spec = format == CipherFormat::Current ? keySpec(path, key) : key;
+    QByteArray engineKey = format == CipherFormat::Current ? keySpec(path, key) : key;
     sqlite3* raw = nullptr;
     QByteArray file = QFile::encodeName(path);
     if (flags & SQLITE_OPEN_URI)
@@ -104,9 +104,9 @@ std::unique_ptr<Db> Db::open(const QString& path, const QByteArray& key, CipherF
     sqlite3_extended_result_codes(raw, 1);
     // A second program reading the file at the same moment should make us wait, not fail.
     sqlite3_busy_timeout(raw, busyTimeout.load());
-    rc = sqlite3_key(raw, spec.constData(), int(spec.size()));
-    if (spec.constData() != key.constData())
-        sodium_memzero(spec.data(), size_t(spec.size()));
+    rc = sqlite3_key(raw, engineKey.constData(), int(engineKey.size()));
+    if (engineKey.constData() != key.constData())
+        sodium_memzero(engineKey.data(), size_t(engineKey.size()));
     if (rc != SQLITE_OK)
         fail(raw, rc);
     // The engine would log every wrong key to the terminal; the caller tells the user. The
