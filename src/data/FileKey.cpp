@@ -1,5 +1,7 @@
 #include "FileKey.h"
 
+#include "Password.h"
+
 #include <QFile>
 
 #include <sodium.h>
@@ -28,9 +30,10 @@ QByteArray saltOf(const QString& path) {
 QByteArray forPassword(const QString& password, const QByteArray& salt, Strength strength) {
     if (salt.size() != crypto_pwhash_SALTBYTES || sodium_init() < 0)
         return {};
-    const unsigned long long passes =
-        strength == Strength::Current ? 3 : crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE;
-    const size_t memory = size_t(64) << 20;
+    const unsigned long long passes = strength == Strength::Current
+                                          ? Password::kArgonPasses
+                                          : crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE;
+    const size_t memory = Password::kArgonMemoryBytes;
     QByteArray p = password.toUtf8();
     unsigned char key[kKeyBytes];
     const int rc = crypto_pwhash(key, sizeof key, p.constData(), quint64(p.size()),

@@ -17,6 +17,13 @@ bool isHash(const QString& stored) {
     return stored.startsWith(QLatin1String("$argon2"));
 }
 
+bool isWellFormedHash(const QString& stored) {
+    if (!isHash(stored) || sodium_init() < 0)
+        return false;
+    const QByteArray h = stored.toLatin1();
+    return crypto_pwhash_str_needs_rehash(h.constData(), kArgonPasses, kArgonMemoryBytes) != -1;
+}
+
 Verdict judge(const Stored& stored, const QString& typed) {
     if (!stored.present)
         return {true, false};
@@ -36,8 +43,8 @@ QString hash(const QString& password) {
         return {};
     const QByteArray p = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    // The same cost as the key of the file: 3 passes over 64 MiB.
-    if (crypto_pwhash_str(out, p.constData(), quint64(p.size()), 3, size_t(64) << 20) != 0)
+    if (crypto_pwhash_str(out, p.constData(), quint64(p.size()), kArgonPasses, kArgonMemoryBytes) !=
+        0)
         return {};
     return QString::fromLatin1(out);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <optional>
 
 // The logon password as kept in tb_pwd: an Argon2id string, or the mark that no
@@ -26,9 +28,16 @@ struct Verdict {
 // compared exactly.
 Verdict judge(const Stored& stored, const QString& typed);
 
+// The cost of every Argon2id derivation the program makes, of the stored hash and of the
+// data file's key alike: 3 passes over 64 MiB, RFC 9106's second setting with one lane.
+inline constexpr unsigned long long kArgonPasses = 3;
+inline constexpr size_t kArgonMemoryBytes = size_t(64) << 20;
+
 // An Argon2id string for the password, or an empty string when the machine is out of memory.
 QString hash(const QString& password);
 
 bool isHash(const QString& stored);
+// Whether the stored value is an Argon2id string that a password can be checked against.
+bool isWellFormedHash(const QString& stored);
 
 } // namespace Password

@@ -14,8 +14,6 @@
 #include <QTime>
 #include <QUuid>
 
-#include <sodium.h>
-
 namespace FreshFile {
 
 namespace {
@@ -113,9 +111,7 @@ QString checkedPasswordRow(Db& from) {
     if (q.isNull(0))
         throw Refused{QStringLiteral("它的登陆密码记录是空值，用它将无法登陆")};
     const QString pwd = q.text(0);
-    const QByteArray latin = pwd.toLatin1();
-    const bool hash = q.isText(0) && Password::isHash(pwd) &&
-                      crypto_pwhash_str_needs_rehash(latin.constData(), 3, size_t(64) << 20) != -1;
+    const bool hash = q.isText(0) && Password::isWellFormedHash(pwd);
     if (!hash && pwd != Password::kInitMark)
         throw Refused{QStringLiteral("它的登陆密码记录既不是密码摘要，也不是“未设密码”的标记")};
     return pwd;
