@@ -213,7 +213,40 @@ QString DataSession::foreignSchemaNotice() const {
         .arg(m_foreign);
 }
 
-Status DataSession::refuseIfDamaged(const QString& what) const {
+void DataSession::checkPagesInBackground() {
+    if (!m_db || m_damaged || m_pageCheck.valid())
+        return;
+    const CipherFormat format = m_legacy ? CipherFormat::Legacy : CipherFormat::Current;
+    m_pageCheck = std::async(std::launch::async, [path = m_path, key = m_key, format,
+                                                  id = m_fileId]() mutable {
+        PageVerdict verdict{id, false};
+        try {
+            const auto db = Db::openExisting(path, key, format);
+            // The connection holds the file it opened; the verdict is about that one only
+            // while the name still leads to it.
+            if (FileCopy::fileId(path) == id)
+                verdict.damaged = !db->pagesFailingCheck().isEmpty();
+        } catch (const SqlError& e) {
+            // Busy or out of memory: nothing is known, and the engine still trips over
+            // damage when it reads it.
+            verdict.damaged = EngineError::isDamage(e);
+        } catch (const std::bad_alloc&) {
+        }
+        FileKey::forget(key);
+        return verdict;
+    });
+}
+
+void DataSession::settlePageCheck() {
+    if (!m_pageCheck.valid())
+        return;
+    const PageVerdict verdict = m_pageCheck.get();
+    if (verdict.damaged && verdict.fileId == m_fileId && FileCopy::fileId(m_path) == m_fileId)
+        m_damaged = true;
+}
+
+Status DataSession::refuseIfDamaged(const QString& what) {
+    settlePageCheck();
     const bool sameFile = FileCopy::fileId(m_path) == m_fileId;
     if (!m_foreign.isEmpty() && sameFile)
         return Error{QStringLiteral("%1失败：%2").arg(what, foreignSchemaNotice())};

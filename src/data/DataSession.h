@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -94,8 +95,13 @@ public:
     // What was found there, and the way out.
     QString foreignSchemaNotice() const;
 
-    // Refuses a write while the file is known damaged, with the way out.
-    Status refuseIfDamaged(const QString& what) const;
+    // Reads every page of the file once on a thread of its own, which a logon starts: the
+    // journal's read finds damage only where it reads, not in the time index or in pages
+    // no table uses yet. Every write waits for the verdict first.
+    void checkPagesInBackground();
+    // Refuses a write while the file is known damaged, with the way out; waits for the
+    // check of every page when one is running.
+    Status refuseIfDamaged(const QString& what);
     // A restore put a sound file in place.
     void clearDamage() { m_damaged = false; }
     // The journal was read whole on this connection at this data_version.
@@ -108,6 +114,8 @@ private:
     void keepRollbackJournal(Db& db);
     // Removes a rollback journal that a killed writer left before it held any change.
     void removeStaleJournal(Db& db);
+    // Takes in the verdict of the check of every page, waiting for it when it runs.
+    void settlePageCheck();
 
     QString m_path;
     QByteArray m_settingKey;
@@ -121,4 +129,9 @@ private:
     bool m_damaged = false;
     bool m_legacy = false; // the format the file was last opened in
     QString m_foreign;     // what in the file's schema is not the program's
+    struct PageVerdict {
+        quint64 fileId = 0; // the file that was checked
+        bool damaged = false;
+    };
+    std::future<PageVerdict> m_pageCheck; // waited for when the session ends
 };

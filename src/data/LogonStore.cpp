@@ -111,6 +111,7 @@ Result<bool> LogonStore::checkLogon(const QString& typed) {
         return Error{checked.error()};
     if (!checked->verdict.accepted || m_session.damaged())
         return checked->verdict.accepted;
+    m_session.checkPagesInBackground();
     if (m_session.foreignSchema())
         m_logonNotice = m_session.foreignSchemaNotice();
     else if (m_session.legacyFormat() || m_legacyKey)

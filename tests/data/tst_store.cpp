@@ -428,6 +428,32 @@ private slots:
         QVERIFY(!p.store().session.damaged());
     }
 
+    // The journal's read goes through the table, not the time index: damage there is found
+    // by the logon's check of every page, before anything is written to the file.
+    void damageTheJournalReadMissesIsFoundAtLogon() {
+        ProgramDir p;
+        // The index made after the rows lies at the end of the file: its root, which every
+        // insert reads, then its leaves, earliest times first.
+        p.exec("DROP INDEX tb_jy_Ptime");
+        p.exec("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               "SELECT datetime('2026-01-01', i || ' minutes'), '买入', 'x', '1.00', '' FROM n");
+        const qint64 firstLeaf = p.column("PRAGMA page_count").value(0).toLongLong() + 2;
+        p.exec("CREATE INDEX tb_jy_Ptime ON tb_jy (Ptime)");
+        p.store().session.close();
+        QVERIFY(damagePage(p.dataPath(), firstLeaf));
+        const QByteArray before = bytesOf(p.dataPath());
+
+        Stores s(p.dataPath(), ProgramDir::key());
+        QVERIFY(s.logon.checkLogon(QString()).value());
+        QCOMPARE(s.journal.loadJournal().value().size(), 2000); // the read does not trip
+        const Result<JournalEntry> added = s.journal.addEntry(EntryKind::Buy, QString(), 100, {});
+        QVERIFY(!added);
+        QVERIFY2(added.error().contains(QStringLiteral("数据恢复")), qPrintable(added.error()));
+        QVERIFY(s.session.damaged());
+        QCOMPARE(bytesOf(p.dataPath()), before);
+    }
+
     void whatTheProgramCannotUseIsRefusedAtOpen() {
         ProgramDir p;
         p.exec("PRAGMA user_version = 7");

@@ -19,3 +19,10 @@ int permissionsOf(const QString& path) {
                (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                 QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
 }
+
+bool damagePage(const QString& path, qint64 page, qint64 pageSize) {
+    QFile f(path);
+    const QByteArray junk(64, '\xa5');
+    return f.open(QIODevice::ReadWrite) && f.size() >= page * pageSize &&
+           f.seek((page - 1) * pageSize + 100) && f.write(junk) == junk.size() && f.flush();
+}

@@ -11,3 +11,6 @@ QByteArray bytesOf(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
 // The group and other bits of the file's mode; 0 for a private file.
 int permissionsOf(const QString& path);
+// Overwrites bytes in the middle of page `page` (counted from 1, as the engine does) of an
+// encrypted file, past the salt on the first; false when that failed.
+bool damagePage(const QString& path, qint64 page, qint64 pageSize = 4096);

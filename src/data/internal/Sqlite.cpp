@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <openssl/evp.h>
@@ -247,6 +248,19 @@ bool Db::readFileBytes(const std::function<bool(QByteArrayView)>& sink) {
 
 bool Db::readOnly() const {
     return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+QList<qint64> Db::pagesFailingCheck() {
+    // One row per failing page: "HMAC verification failed for page 7", "page 9 has an
+    // invalid size of 100 bytes".
+    static const QRegularExpression page(QStringLiteral("\\bpage (\\d+)"));
+    QList<qint64> failing;
+    Stmt check(*this, "PRAGMA cipher_integrity_check");
+    while (check.step()) {
+        const QRegularExpressionMatch m = page.match(check.text(0));
+        failing.append(m.hasMatch() ? m.captured(1).toLongLong() : 0);
+    }
+    return failing;
 }
 
 qint64 Db::changes() const {

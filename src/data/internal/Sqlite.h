@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -67,6 +68,11 @@ public:
     // every lock the engine holds on it. Stops and returns false as soon as `sink` does.
     bool readFileBytes(const std::function<bool(QByteArrayView)>& sink);
     bool readOnly() const;
+    // The pages whose bytes fail the engine's check of their authentication code, which
+    // any change to a page (or a page cut short) fails; reads the whole file without
+    // parsing it, so a damaged first page does not stop it. With a wrong key every page
+    // fails.
+    QList<qint64> pagesFailingCheck();
     // How long a statement waits for another program's lock before failing as busy, for
     // connections opened from now on.
     static void setBusyTimeoutMs(int ms);
