@@ -3,10 +3,15 @@
 #include "AppIcon.h"
 #include "BusyWork.h"
 #include "Controls.h"
+#include "DataSession.h"
+#include "FileOperations.h"
 #include "Msg.h"
+#include "RestoreBackup.h"
+#include "SaveFile.h"
 #include "Twips.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -33,7 +38,7 @@ FrmLogon::FrmLogon(DataSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_logon(session) {
+      m_session(session), m_logon(session) {
     setObjectName(QStringLiteral("FrmLogon"));
     setWindowTitle(QStringLiteral("登陆软件"));
     setWindowIcon(appIcon());
@@ -91,7 +96,9 @@ void FrmLogon::logon() {
         close();
         return;
     }
-    if (!verdict)
+    if (!verdict && m_logon.firstPageDamaged())
+        offerRestore(verdict.error());
+    else if (!verdict)
         Msg::warn(this, verdict.error());
     else
         Msg::show(this, QStringLiteral("密码不正确！"), Msg::kAppTitle, Msg::Icon::Warning);
@@ -99,4 +106,25 @@ void FrmLogon::logon() {
     QCoreApplication::sendPostedEvents(m_txtPwd, QEvent::KeyPress);
     m_txtPwd->setFocus();
     m_txtPwd->setSelection(0, int(m_txtPwd->text().size()));
+}
+
+void FrmLogon::offerRestore(const QString& why) {
+    if (!Msg::ask(this,
+                  QStringLiteral("%1\n是否从备份恢复数据？当前的数据文件会先复制到 backups "
+                                 "文件夹中保留。")
+                      .arg(why),
+                  Msg::kAppTitle))
+        return;
+    const QString source = chooseOpenFile(this, QStringLiteral("请选择备份文件"),
+                                          QFileInfo(m_session.path()).absolutePath(),
+                                          QStringLiteral("数据文件 (*.hdb);;所有文件 (*)"));
+    if (source.isEmpty())
+        return;
+    FileOperations files(m_session);
+    if (const Status restored = restoreFromBackup(this, files, source); !restored) {
+        Msg::warn(this, restored.error());
+        return;
+    }
+    Msg::show(this, QStringLiteral("还原成功！\n请输入所还原数据的登陆密码。"), Msg::kTitleInfo,
+              Msg::Icon::None);
 }

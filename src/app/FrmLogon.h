@@ -21,7 +21,11 @@ signals:
 
 private:
     void logon();
+    // The file's first page is damaged (`why`): asks whether to restore it from a backup,
+    // and does.
+    void offerRestore(const QString& why);
 
+    DataSession& m_session;
     LogonStore m_logon;
     QLineEdit* m_txtPwd;
     QPushButton* m_cmdOk;

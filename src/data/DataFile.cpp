@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUuid>
 
 namespace DataFile {
@@ -123,6 +124,35 @@ bool opensWith(const QString& path, const QByteArray& key) {
     } catch (const SqlError& e) {
         return !EngineError::isWrongKey(e); // the key is right; check() says what else is wrong
     }
+}
+
+bool firstPageDamaged(const QString& path, const QByteArray& key) {
+    // The first 8 KiB hold the salt and at least two pages in either format (or the whole
+    // of a small file); checked in a copy, they cost the same whatever the size of the
+    // file. Every page's code covers its own number, so the pages check in the copy as
+    // they would in the file.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(8192);
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(head) != head.size() || !copy.flush())
+        return false;
+    for (const auto& [format, pageSize] : {std::pair{CipherFormat::Current, 4096},
+                                           std::pair{CipherFormat::Legacy, 1024}}) {
+        const qint64 pages = head.size() / pageSize;
+        if (pages < 2 || head.size() % pageSize != 0)
+            continue;
+        try {
+            const auto db = Db::openExisting(copy.fileName(), key, format);
+            const QList<qint64> failing = db->pagesFailingCheck();
+            if (failing.contains(1) && failing.size() < pages)
+                return true;
+        } catch (const SqlError&) {
+            // Out of memory: no damage is claimed.
+        }
+    }
+    return false;
 }
 
 bool mayBeKeyed(const QString& path) {

@@ -59,6 +59,10 @@ Status check(const QString& path, const QByteArray& key);
 // Whether `key` opens the file at `path`: its first page reads, or fails for a reason
 // other than the key.
 bool opensWith(const QString& path, const QByteArray& key);
+// Whether `key` is the key of the file at `path` although its first page does not read,
+// which no key then opens: the pages after it pass the engine's check with that key. A
+// wrong key, a sound file and a file of one page all give false. Reads two pages.
+bool firstPageDamaged(const QString& path, const QByteArray& key);
 // Whether the file could be an encrypted data file at all: whole pages, and not a plain
 // database. Anything else is not worth asking the user a password for.
 bool mayBeKeyed(const QString& path);

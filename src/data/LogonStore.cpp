@@ -1,10 +1,16 @@
 #include "LogonStore.h"
 
+#include "DataFile.h"
 #include "FileOperations.h"
 #include "SessionRun.h"
 
+#include <QScopeGuard>
+
+#include <vector>
+
 Result<std::optional<bool>> LogonStore::openFor(const QString& typed) {
     m_legacyKey = false;
+    m_firstPageDamaged = false;
     if (m_session.isOpen())
         return std::optional<bool>(false);
     const Result<bool> opened = m_session.connectWith(m_session.key());
@@ -13,26 +19,39 @@ Result<std::optional<bool>> LogonStore::openFor(const QString& typed) {
     if (*opened)
         return std::optional<bool>(false);
     // Keyed with its logon password: only the right one opens it, and the empty password
-    // never does.
-    if (typed.isEmpty())
-        return std::optional<bool>();
-    // Earlier versions derived the key with fewer passes; such a file is keyed anew when
-    // it is converted after the logon.
-    for (const FileKey::Strength strength :
-         {FileKey::Strength::Current, FileKey::Strength::Legacy}) {
-        Result<QByteArray> key = m_session.keyForPassword(m_session.path(), typed, strength);
-        if (!key)
-            return Error{QStringLiteral("检查登陆密码失败：%1").arg(key.error())};
-        const Result<bool> withPassword = m_session.connectWith(*key);
-        if (!withPassword)
-            return Error{withPassword.error()};
-        if (*withPassword) {
-            m_session.adoptKey(std::move(*key));
-            m_legacyKey = strength == FileKey::Strength::Legacy;
-            return std::optional<bool>(true);
+    // never does. Earlier versions derived the key with fewer passes; such a file is keyed
+    // anew when it is converted after the logon.
+    std::vector<QByteArray> tried{m_session.key()};
+    const auto forgetTried = qScopeGuard([&] {
+        for (QByteArray& key : tried)
+            FileKey::forget(key);
+    });
+    if (!typed.isEmpty()) {
+        for (const FileKey::Strength strength :
+             {FileKey::Strength::Current, FileKey::Strength::Legacy}) {
+            Result<QByteArray> key = m_session.keyForPassword(m_session.path(), typed, strength);
+            if (!key)
+                return Error{QStringLiteral("检查登陆密码失败：%1").arg(key.error())};
+            const Result<bool> withPassword = m_session.connectWith(*key);
+            if (!withPassword)
+                return Error{withPassword.error()};
+            if (*withPassword) {
+                m_session.adoptKey(std::move(*key));
+                m_legacyKey = strength == FileKey::Strength::Legacy;
+                return std::optional<bool>(true);
+            }
+            tried.push_back(std::move(*key));
         }
-        FileKey::forget(*key);
     }
+    // A damaged first page fails every key, as a wrong password does; the pages after it
+    // tell whether one of the keys is the file's. Only the right password (or a file that
+    // has none) learns of it.
+    for (const QByteArray& key : tried)
+        if (DataFile::firstPageDamaged(m_session.path(), key)) {
+            m_firstPageDamaged = true;
+            return Error{QStringLiteral("数据文件 %1 已损坏：它的第一页无法读出，所以无法登陆。")
+                             .arg(m_session.path())};
+        }
     return std::optional<bool>();
 }
 

@@ -24,6 +24,9 @@ public:
     Result<bool> checkLogon(const QString& typed);
     // What the last logon could not do although the password was right; empty when none.
     const QString& logonNotice() const { return m_logonNotice; }
+    // Whether the last logon failed because the file's first page is damaged, while the
+    // password (or the file's want of one) was right: only a restore from a backup helps.
+    bool firstPageDamaged() const { return m_firstPageDamaged; }
 
     // The old password is checked as at the logon; the new one is stored as a hash and
     // the file keyed with it (with the setting when it is empty). A copy is changed and
@@ -56,4 +59,5 @@ private:
     DataSession& m_session;
     QString m_logonNotice;
     bool m_legacyKey = false; // the password opened the file with the earlier derivation
+    bool m_firstPageDamaged = false;
 };

@@ -9,6 +9,7 @@
 #include "FrmAdd.h"
 #include "KeyPreview.h"
 #include "Msg.h"
+#include "RestoreBackup.h"
 #include "StateChange.h"
 #include "Twips.h"
 
@@ -353,18 +354,9 @@ void FrmSet::runDataOperation() {
         Msg::show(this, QStringLiteral("数据备份成功！"), Msg::kTitleInfo, Msg::Icon::None);
         return;
     }
-    // Asked from the worker when no known key opens the backup; the box opens here.
-    const auto askPassword = [this] {
-        return BusyWork::askFromWorker([this] {
-            return Msg::askPassword(this, QStringLiteral("请输入备份文件的密码："),
-                                    Msg::kTitleInfo);
-        });
-    };
-    const QString source = m_txtRef->text().trimmed();
-    const Status restored = BusyWork::run(this, QStringLiteral("正在恢复数据，请稍候……"),
-                                          [&] { return m_files.restoreFrom(source, askPassword); });
-    if (const Status& s = restored; !s) {
-        Msg::show(this, s.error(), Msg::kTitleInfo, Msg::Icon::Warning);
+    const Status restored = restoreFromBackup(this, m_files, m_txtRef->text().trimmed());
+    if (!restored) {
+        Msg::show(this, restored.error(), Msg::kTitleInfo, Msg::Icon::Warning);
         return;
     }
     Msg::show(this, QStringLiteral("还原成功！\n下次登陆时，请输入所还原数据的登陆密码。"),

@@ -7,6 +7,10 @@ std::function<QString(const QString&)>& answer() {
     static std::function<QString(const QString&)> a;
     return a;
 }
+std::function<QString()>& openAnswer() {
+    static std::function<QString()> a;
+    return a;
+}
 } // namespace
 
 QString chooseSaveFile(QWidget* owner, const QString& title, const QString& suggested,
@@ -18,4 +22,15 @@ QString chooseSaveFile(QWidget* owner, const QString& title, const QString& sugg
 
 void setSaveFileAnswer(std::function<QString(const QString&)> a) {
     answer() = std::move(a);
+}
+
+QString chooseOpenFile(QWidget* owner, const QString& title, const QString& startIn,
+                       const QString& filter) {
+    if (openAnswer())
+        return openAnswer()();
+    return QFileDialog::getOpenFileName(owner, title, startIn, filter);
+}
+
+void setOpenFileAnswer(std::function<QString()> a) {
+    openAnswer() = std::move(a);
 }

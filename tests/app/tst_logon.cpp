@@ -1,10 +1,12 @@
 #include "DataFile.h"
 #include "Driver.h"
 #include "FileKey.h"
+#include "Files.h"
 #include "Fixture.h"
 #include "FrmLogon.h"
 #include "FrmMain.h"
 #include "Msg.h"
+#include "SaveFile.h"
 #include "SingleInstance.h"
 #include "Startup.h"
 
@@ -112,6 +114,44 @@ private slots:
         QVERIFY(Msg::recorded().first().text.contains(path));
         QVERIFY(w.isVisible());
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A damaged first page fails the password as a wrong one would; the right password is
+    // told the file is damaged and offered a restore, and logs on to the restored file.
+    void damagedFirstPageOffersARestore() {
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString backup = scratch.filePath("databak.hdb");
+        p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
+        QVERIFY(p.store().files.backupTo(backup));
+        p.store().session.close();
+        QVERIFY(damagePage(p.dataPath(), 1));
+        FrmLogon w(p.store());
+        w.show();
+        QSignalSpy accepted(&w, &FrmLogon::accepted);
+        int chosen = 0;
+        setOpenFileAnswer([&] {
+            ++chosen;
+            return backup;
+        });
+        Msg::answerNext(false); // not now
+        Driver::click(&w, "CmdOk");
+        QCOMPARE(Msg::recorded().size(), 1);
+        QVERIFY2(Msg::recorded().last().text.contains(QStringLiteral("已损坏")),
+                 qPrintable(Msg::recorded().last().text));
+        QVERIFY(Msg::recorded().last().text.contains(QStringLiteral("是否从备份恢复数据")));
+        QCOMPARE(chosen, 0);
+        Msg::answerNext(true);
+        Driver::click(&w, "CmdOk");
+        QCOMPARE(chosen, 1);
+        QCOMPARE(Msg::recorded().last().text,
+                 QStringLiteral("还原成功！\n请输入所还原数据的登陆密码。"));
+        QVERIFY(w.findChild<QLineEdit*>("TxtPwd")->hasFocus());
+        QCOMPARE(accepted.count(), 0);
+        Driver::click(&w, "CmdOk");
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(p.store().journal.journalTotalCents().value(), 125);
+        setOpenFileAnswer({});
     }
 
     void cancelClosesTheWindow() {

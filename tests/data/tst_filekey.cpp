@@ -183,6 +183,36 @@ private slots:
         QVERIFY(p.store().journal.addEntry(EntryKind::Buy, QString(), 100, QString()));
     }
 
+    // The logon that finds the first page damaged offers the restore: it runs with no
+    // connection to the damaged file, keeps that file as it was, and the restored file
+    // logs on with its own password.
+    void damagedFirstPageIsRestoredFromABackup() {
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString backup = scratch.filePath("databak.hdb");
+        p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
+        setPassword(p.store(), QString(), kOld);
+        p.knowPassword(kOld);
+        QVERIFY(p.store().files.backupTo(backup));
+        p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("2.00"));
+        p.store().session.close();
+        QVERIFY(damagePage(p.dataPath(), 1));
+        const QByteArray damaged = bytesOf(p.dataPath());
+
+        Stores s(p.dataPath(), ProgramDir::key());
+        QVERIFY(!s.logon.checkLogon(kOld));
+        QVERIFY(s.logon.firstPageDamaged());
+        const Status restored = s.files.restoreFrom(backup, [] { return std::optional(kOld); });
+        QVERIFY2(restored, qPrintable(restored.error()));
+        QVERIFY(s.logon.checkLogon(kOld).value());
+        QVERIFY(!s.logon.firstPageDamaged());
+        QCOMPARE(s.journal.journalTotalCents().value(), 125);
+        const QDir copies(DataFile::safetyCopyFolder(p.dataPath()));
+        const QStringList kept = copies.entryList({"data-*-restore.hdb"});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(bytesOf(copies.filePath(kept[0])), damaged);
+    }
+
     void filesTheProgramMakesAreTheOwnersOnly() {
         const mode_t was = ::umask(0);
         ProgramDir p; // made by the data file maker's code

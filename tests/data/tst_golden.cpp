@@ -167,6 +167,35 @@ private slots:
             QCOMPARE(bytesOf(path), original); // nothing to convert, nothing written
     }
 
+    // A damaged first page fails every key as a wrong password does; in either format the
+    // pages after it tell the right password that the file is damaged. A wrong password is
+    // told no more than before.
+    void damagedFirstPageIsToldToTheRightPasswordOnly_data() {
+        filesLogOnWithTheirPasswordOnly_data();
+    }
+    void damagedFirstPageIsToldToTheRightPasswordOnly() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QTemporaryDir dir;
+        const QString path = copyOf(dir, name);
+        QVERIFY(damagePage(path, 1, name.startsWith(QLatin1String("v1")) ? 1024 : 4096));
+        const QByteArray damaged = bytesOf(path);
+        Stores s(path, DataFile::key());
+        // A file without a password opens for anyone: whatever is typed is told.
+        for (const QString& wrong : {QStringLiteral("金库2025"), QString()}) {
+            if (wrong == password)
+                continue;
+            const Result<bool> in = s.logon.checkLogon(wrong);
+            QCOMPARE(s.logon.firstPageDamaged(), password.isEmpty());
+            QCOMPARE(in.ok(), !password.isEmpty());
+        }
+        const Result<bool> in = s.logon.checkLogon(password);
+        QVERIFY(!in);
+        QVERIFY(s.logon.firstPageDamaged());
+        QVERIFY2(in.error().contains(QStringLiteral("已损坏")), qPrintable(in.error()));
+        QCOMPARE(bytesOf(path), damaged);
+    }
+
     void passwordFileRestoresIntoAnotherFolderWithItsPassword() {
         QTemporaryDir dir;
         QVERIFY(DataFile::create(DataFile::pathIn(dir.path()), DataFile::key()).ok());

@@ -1,0 +1,17 @@
+#include "RestoreBackup.h"
+
+#include "BusyWork.h"
+#include "FileOperations.h"
+#include "Msg.h"
+
+Status restoreFromBackup(QWidget* window, FileOperations& files, const QString& source) {
+    // Asked from the worker when no known key opens the backup; the box opens here.
+    const auto askPassword = [window] {
+        return BusyWork::askFromWorker([window] {
+            return Msg::askPassword(window, QStringLiteral("请输入备份文件的密码："),
+                                    Msg::kTitleInfo);
+        });
+    };
+    return BusyWork::run(window, QStringLiteral("正在恢复数据，请稍候……"),
+                         [&] { return files.restoreFrom(source, askPassword); });
+}
