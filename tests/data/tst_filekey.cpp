@@ -263,15 +263,35 @@ private slots:
         QCOMPARE(entriesIn(copy, key), 200); // rolled back
     }
 
+    // Killed anywhere in a change of password, the file opens with one of the two and holds
+    // every entry, also the one another program left only in the log of a file it put in
+    // WAL mode just before.
+    void killedPasswordChangeLeavesOneOfTheTwo_data() {
+        QTest::addColumn<bool>("walEachRound");
+        QTest::newRow("rollback journal") << false;
+        QTest::newRow("an entry left in data.hdb-wal each round") << true;
+    }
     void killedPasswordChangeLeavesOneOfTheTwo() {
+        QFETCH(bool, walEachRound);
         ProgramDir p;
         fill(p, 3000);
         setPassword(p.store(), QString(), kOld);
         p.store().session.close();
         // A change of key keeps the file's salt, so the two keys stay what they are.
         const QByteArray oldKey = keyOf(p.dataPath(), kOld), newKey = keyOf(p.dataPath(), kNew);
-        int sawOld = 0, sawNew = 0;
+        int sawOld = 0, sawNew = 0, entries = 3000;
+        bool withOld = true;
         for (int round = 0; round < 6; ++round) {
+            if (walEachRound) {
+                std::unique_ptr<QProcess> wal(
+                    startWorker(nullptr, {QStringLiteral("wal"), p.dataPath(),
+                                          QString::fromLatin1(ProgramDir::key()),
+                                          withOld ? kOld : kNew}));
+                QVERIFY(wal->waitForFinished(20000));
+                QCOMPARE(wal->readAllStandardOutput(), QByteArray("done\n"));
+                QVERIFY(QFileInfo(p.dataPath() + "-wal").size() > 0);
+                ++entries;
+            }
             std::unique_ptr<QProcess> worker(
                 startWorker(nullptr, {QStringLiteral("password"), p.dataPath(),
                                       QString::fromLatin1(ProgramDir::key()), kOld, kNew}));
@@ -279,19 +299,20 @@ private slots:
             QTest::qWait(int(QRandomGenerator::global()->bounded(1500)));
             worker->kill();
             QVERIFY(worker->waitForFinished());
-            const bool withOld = opensWithKey(p.dataPath(), oldKey);
+            // The logon brought the file back to the rollback journal, the log folded in.
+            QVERIFY(!QFileInfo::exists(p.dataPath() + "-wal"));
+            withOld = opensWithKey(p.dataPath(), oldKey);
             QVERIFY2(withOld != opensWithKey(p.dataPath(), newKey),
                      "the file opens with neither password, or with both");
             QVERIFY(!opensWithKey(p.dataPath(), ProgramDir::key()));
             (withOld ? sawOld : sawNew)++;
-            QCOMPARE(entriesIn(p.dataPath(), withOld ? oldKey : newKey), 3000);
+            QCOMPARE(entriesIn(p.dataPath(), withOld ? oldKey : newKey), entries);
             DataFile::removeLeftovers(p.dataPath());
             QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
         }
         qInfo("killed with the old password in place %d times, with the new %d", sawOld, sawNew);
         Stores next(p.dataPath(), ProgramDir::key());
-        QVERIFY(next.logon.checkLogon(sawNew && opensWithKey(p.dataPath(), newKey) ? kNew : kOld)
-                    .value());
+        QVERIFY(next.logon.checkLogon(withOld ? kOld : kNew).value());
     }
 
     void killedInitialisationLeavesTheOldFileOrTheEmptyOne() {

@@ -5,12 +5,18 @@
 //   store_worker init     DATA KEY P       logs on with P and initialises the data file
 //   store_worker logon    DATA KEY P       logs on with P (converting a file of an earlier
 //                                          format), then says "done"
+//   store_worker wal      DATA KEY P       as another program might: puts the file (keyed
+//                                          with P, or KEY for an empty P) in WAL mode, adds
+//                                          an entry and dies, so the entry is only in the log
 
+#include "FileKey.h"
+#include "Sqlite.h"
 #include "Stores.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 void ready() {
@@ -63,6 +69,20 @@ int main(int argc, char** argv) {
             return failed(store.logon.logonNotice());
         std::printf("done\n");
         return 0;
+    }
+    if (mode == QLatin1String("wal") && a.size() == 5) {
+        try {
+            const auto db = Db::openExisting(
+                a[2], a[4].isEmpty() ? a[3].toUtf8() : FileKey::forFile(a[2], a[4]));
+            db->exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                     "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
+                     "VALUES ('2026-02-01 10:00:00', '买入', 'x', '1.00', 'wal')");
+            std::printf("done\n");
+            std::fflush(stdout);
+            std::_Exit(0); // the connection still open: no checkpoint, the entry stays in the log
+        } catch (const SqlError& e) {
+            return failed(e.detail());
+        }
     }
     if (mode == QLatin1String("init") && a.size() == 5) {
         if (!logOn(store, a[4]))
