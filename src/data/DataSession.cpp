@@ -23,6 +23,13 @@ void DataSession::close() {
     m_db.reset();
 }
 
+Status DataSession::closeForCopy() {
+    close();
+    const Status opened = ConnectData();
+    close();
+    return opened;
+}
+
 void DataSession::setBusyTimeoutMs(int ms) {
     Db::setBusyTimeoutMs(ms);
 }

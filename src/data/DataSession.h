@@ -39,6 +39,10 @@ public:
     // program can work with the file (every column there, not of a later version).
     Status ConnectData();
     void close();
+    // Before the file is copied as it lies: a connection opened anew folds in a log that
+    // another program left beside it in WAL mode, and then none stays open in the middle
+    // of the copy. The error says why the file did not open.
+    Status closeForCopy();
     bool isOpen() const { return m_db != nullptr; }
 
     // Whether the journal in the file may differ from what the last journal read saw:

@@ -35,7 +35,8 @@ Status FileOperations::keepSafetyCopy(const QString& operation) {
     QString name = QStringLiteral("data-%1-%2.hdb").arg(stamp, operation);
     for (int n = 2; folder.exists(name); ++n)
         name = QStringLiteral("data-%1-%2-%3.hdb").arg(stamp, operation).arg(n);
-    m_session.close(); // the file is copied whole, with no connection in the middle of it
+    // A file that does not open (the damaged one a restore replaces) is kept as it lies.
+    Q_UNUSED(m_session.closeForCopy());
     if (Status s = FileCopy::copyWhole(m_session.path(), folder.filePath(name)); !s)
         return Error{prefix + s.error()};
     // The names sort by time; only the newest are kept, and only the program's own copies
@@ -63,7 +64,8 @@ Status FileOperations::backupTo(const QString& path) {
     // checked first, every page of it.
     if (Status s = m_session.refuseIfDamaged(QStringLiteral("数据备份")); !s)
         return s;
-    m_session.close(); // the file is copied whole, with no connection in the middle of it
+    if (Status s = m_session.closeForCopy(); !s)
+        return Error{prefix + s.error()};
     if (Status s = DataFile::check(m_session.path(), m_session.key()); !s)
         return Error{prefix + QStringLiteral("数据文件已损坏（%1），备份会是一个损坏的副本，"
                                              "不会用它替换任何文件。请从以前的备份恢复数据。")

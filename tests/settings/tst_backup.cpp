@@ -504,6 +504,41 @@ private slots:
         QCOMPARE(p.column("SELECT count(*) FROM tb_jy"), QStringList{"2"});
     }
 
+    // Another program put the file in WAL mode while Quillory ran, added an entry and died:
+    // the entry is only in data.hdb-wal. A backup and the safety copy before a wipe still
+    // hold it.
+    void copiesHoldWhatAnotherProgramLeftInTheLog() {
+        ProgramDir p;
+        QTemporaryDir scratch;
+        p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kBuy, QStringLiteral("2.00"));
+        QVERIFY(p.store().logon.checkLogon(QString()).value());
+        const auto leaveInLog = [&] {
+            QProcess wal;
+            wal.start(QStringLiteral(STORE_WORKER), {QStringLiteral("wal"), p.dataPath(),
+                                                    QString::fromLatin1(ProgramDir::key()),
+                                                    QString()});
+            QVERIFY(wal.waitForFinished(20000));
+            QCOMPARE(wal.readAllStandardOutput(), QByteArray("done\n"));
+            QVERIFY(QFileInfo(p.dataPath() + "-wal").size() > 0);
+        };
+        const auto centsIn = [](const QString& path) {
+            auto db = Db::openExisting(path, ProgramDir::key());
+            Stmt q(*db, "SELECT sum(CAST(Pcon AS REAL)) * 100 FROM tb_jy");
+            q.step();
+            return q.int64(0);
+        };
+        leaveInLog();
+        const QString backup = scratch.filePath("b.hdb");
+        QVERIFY(p.store().files.backupTo(backup));
+        QCOMPARE(centsIn(backup), 300);
+        leaveInLog();
+        QVERIFY(p.store().files.wipeAll());
+        const QDir copies(p.store().files.safetyCopyFolder());
+        const QStringList kept = copies.entryList({"data-*-init.hdb"});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(centsIn(copies.filePath(kept[0])), 400);
+    }
+
     void leftoversOfAKilledRestoreGoAtTheNextStart() {
         ProgramDir p;
         const QDir folder(p.dir());
