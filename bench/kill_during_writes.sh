@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Kills Quillory's data work with SIGKILL at random moments on a journal of 10^6 entries:
 # during a restore, during the safety copy before an initialisation and during the wipe
-# itself. After each kill a start must find the file whole (integrity_check ok), the
-# journal either as it was or as the operation left it (rows and exact cents), and no
-# temporary file left.
+# itself; then on a file that another program left in WAL mode with its last entries only
+# in data.hdb-wal, during a password change (which copies the file) and an initialisation.
+# After each kill a start must find the file whole (integrity_check ok), the journal
+# either as it was or as the operation left it (rows and exact cents, the log's entries
+# included), no temporary file left, and a safety copy of a wiped file that holds it all.
 #
 #   bench/kill_during_writes.sh [ROUNDS]      (after ./scripts/build.sh)
 set -euo pipefail
@@ -18,11 +20,15 @@ cp "$big" "$work/source.hdb"
 stats() { "$worker" check "$1" | sed 's/ left=.*//'; }
 expected_full="$(stats "$work/source.hdb")"
 echo "journal: $expected_full"
+# With 3 entries of 1.00 more, kept in the log.
+expected_wal="$(echo "$expected_full" | awk '{ split($2, r, "="); split($3, c, "=");
+  printf "%s rows=%.0f cents=%.0f", $1, r[2] + 3, c[2] + 300 }')"
 fail=0
 
+password="" # the logon password the file may have by now
 judge() { # what, data file, allowed states...
   local what="$1" data="$2"; shift 2
-  local found; found="$("$worker" check "$data")"
+  local found; found="$("$worker" check "$data" $password)"
   local state="${found% left=*}" left="${found##* left=}"
   local ok=0
   for s in "$@"; do [ "$state" = "$s" ] && ok=1; done
@@ -59,5 +65,28 @@ for r in $(seq "$rounds"); do
   # Odd rounds kill early (the copy, the wipe's first pages), even ones anywhere.
   run_and_kill $(( r % 2 ? RANDOM % 300 : RANDOM % 8000 )) "$worker" wipe "$work/prog/data.hdb"
   judge wipe "$work/prog/data.hdb" "$expected_full" "$empty"
+
+  # Another program put the file in WAL mode, added 3 entries and died before a checkpoint.
+  # A password change copies the file: killed anywhere, no entry of the log is lost.
+  rm -rf "$work/prog"; mkdir "$work/prog"
+  cp "$work/source.hdb" "$work/prog/data.hdb"
+  "$worker" wal "$work/prog/data.hdb" 3
+  password="pw$r"
+  run_and_kill $((RANDOM % 4000)) "$worker" password "$work/prog/data.hdb" "$password"
+  judge password "$work/prog/data.hdb" "$expected_wal"
+  password=""
+
+  # The same file wiped: the safety copy made first holds the log's entries too.
+  rm -rf "$work/prog"; mkdir "$work/prog"
+  cp "$work/source.hdb" "$work/prog/data.hdb"
+  "$worker" wal "$work/prog/data.hdb" 3
+  run_and_kill $(( r % 2 ? RANDOM % 300 : RANDOM % 8000 )) "$worker" wipe "$work/prog/data.hdb"
+  judge wal-wipe "$work/prog/data.hdb" "$expected_wal" "$empty"
+  if [ "$(stats "$work/prog/data.hdb")" = "$empty" ]; then
+    copy="$(find "$work/prog/backups" -name 'data-*-init.hdb' | head -1)"
+    if [ "$(stats "$copy")" != "$expected_wal" ]; then
+      echo "wal-wipe FAULT: the safety copy holds $(stats "$copy")"; fail=1
+    fi
+  fi
 done
 exit $fail
