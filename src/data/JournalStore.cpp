@@ -102,10 +102,11 @@ Result<qint64> JournalStore::journalTotalCents() {
 }
 
 Result<JournalEntry> JournalStore::addEntry(EntryKind kind, const QString& item, qint64 amountCents,
-                                            const QString& remark) {
+                                            const QString& remark, std::optional<QDate> date) {
     return m_session.write(QStringLiteral("添加记录"), [&](Db& db) {
         JournalEntry e;
-        e.time = Clock::format(Clock::now());
+        const QDateTime now = Clock::now();
+        e.time = Clock::format(date ? QDateTime(*date, now.time()) : now);
         e.kind = kindText(kind);
         e.item = item.trimmed();
         e.amount = Money::formatAmount(amountCents);
@@ -124,7 +125,8 @@ Result<JournalEntry> JournalStore::addEntry(EntryKind kind, const QString& item,
 }
 
 Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString& item,
-                                                       qint64 amountCents, const QString& remark) {
+                                                       qint64 amountCents, const QString& remark,
+                                                       std::optional<QDate> date) {
     return m_session.write(QStringLiteral("修改记录"), [&](Db& db) {
         Stmt q(db, "SELECT Ptime, Plx FROM tb_jy WHERE rowid = ?1");
         q.bind(1, id);
@@ -134,22 +136,22 @@ Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString&
         e.id = id;
         e.time = q.text(0);
         e.kind = q.text(1);
-        const std::optional<EntryKind> kind = kindFromText(e.kind);
-        if (!kind)
+        if (!kindFromText(e.kind))
             return Edited{EditOutcome::NotEditable, {}};
         e.item = item.trimmed();
         e.amount = Money::formatAmount(amountCents);
         e.remark = remark.trimmed();
-        // A sale is dated by its last change, a purchase by when it was made.
-        if (*kind == EntryKind::Sell)
-            e.time = Clock::format(Clock::now());
-        const bool restamp = *kind == EntryKind::Sell;
-        Stmt u(db,
-               restamp
-                   ? "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4, Ptime = ?5 WHERE rowid = ?1"
-                   : "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4 WHERE rowid = ?1");
+        // Only a day the user changed moves the entry; its time of day stays. A stamp that
+        // is no time (an older program's file) is kept unless a day is given for it.
+        const QDateTime stamp = Clock::parse(e.time);
+        const bool moved = date && date->isValid() && (!stamp.isValid() || stamp.date() != *date);
+        if (moved)
+            e.time = Clock::format(QDateTime(*date, stamp.isValid() ? stamp.time() : QTime(0, 0)));
+        Stmt u(db, moved ? "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4, Ptime = ?5 "
+                           "WHERE rowid = ?1"
+                         : "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4 WHERE rowid = ?1");
         u.bind(1, id).bind(2, e.item).bind(3, e.amount).bind(4, e.remark);
-        if (restamp)
+        if (moved)
             u.bind(5, e.time);
         u.step();
         return Edited{EditOutcome::Saved, e};

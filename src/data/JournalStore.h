@@ -27,19 +27,21 @@ public:
     Result<Journal> findRange(const QDate& from, const QDate& to,
                               std::optional<EntryKind> kind = std::nullopt);
 
-    // Stores a new entry stamped with the current second; returns it as listed.
+    // Stores a new entry dated `date` (today when none) at the current time of day, to the
+    // second; returns it as listed.
     Result<JournalEntry> addEntry(EntryKind kind, const QString& item, qint64 amountCents,
-                                  const QString& remark);
-    // Changes the item, amount and remark of one entry. A buy keeps its time stamp, a sell
-    // is stamped anew. Nothing is written when the entry is gone or its kind is neither
-    // buy nor sell.
+                                  const QString& remark, std::optional<QDate> date = std::nullopt);
+    // Changes the item, amount and remark of one entry. Its time stamp stays as it is, to
+    // the second, unless `date` is another day than the entry's: the entry then moves to
+    // that day at its own time of day. Nothing is written when the entry is gone or its
+    // kind is neither buy nor sell.
     enum class EditOutcome { Saved, Gone, NotEditable };
     struct Edited {
         EditOutcome outcome;
         JournalEntry entry; // as now stored, when saved
     };
     Result<Edited> updateEntry(qint64 id, const QString& item, qint64 amountCents,
-                               const QString& remark);
+                               const QString& remark, std::optional<QDate> date = std::nullopt);
     Status deleteEntry(qint64 id);
 
 private:

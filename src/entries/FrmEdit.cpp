@@ -43,6 +43,7 @@ FrmEdit::FrmEdit(DataSession& session, const JournalEntry& entry, QWidget* paren
         Msg::warn(this, names.error());
     m_f.setItems(names ? names.value() : QStringList(), entry.item);
     m_f.date->setDate(Clock::parse(entry.time).date());
+    m_shownDate = m_f.date->date();
     m_f.amount->setText(entry.amount);
     m_f.remark->setPlainText(entry.remark);
     m_f.label[0]->setText(entry.kind + QStringLiteral("物品日期："));
@@ -61,8 +62,12 @@ void FrmEdit::save() {
         m_f.amount->selectAll();
         return;
     }
+    // Only a day the user changed moves the entry; what the picker showed of a stamp that
+    // is no time moves nothing.
+    const QDate date = m_f.date->date();
     const Result<JournalStore::Edited> saved = m_journal.updateEntry(
-        m_entry.id, m_f.item->currentText(), *cents, m_f.remark->toPlainText());
+        m_entry.id, m_f.item->currentText(), *cents, m_f.remark->toPlainText(),
+        date != m_shownDate ? std::optional(date) : std::nullopt);
     if (!saved) {
         Msg::warn(this, saved.error());
         return;

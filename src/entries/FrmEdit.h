@@ -6,6 +6,7 @@
 #include "EntryFields.h"
 #include "JournalEntry.h"
 
+#include <QDate>
 #include <QDialog>
 
 class QPushButton;
@@ -27,6 +28,7 @@ private:
     ItemNameStore m_names;
     JournalEntry m_entry;
     EntryFields m_f;
+    QDate m_shownDate; // what the date picker showed of the entry
     QPushButton* m_cmdSave;
     QPushButton* m_cmdExit;
 };

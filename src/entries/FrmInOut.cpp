@@ -131,8 +131,8 @@ void FrmInOut::add() {
         m_f.amount->selectAll();
         return;
     }
-    const Result<JournalEntry> entry =
-        m_journal.addEntry(m_kind, m_f.item->currentText(), *cents, m_f.remark->toPlainText());
+    const Result<JournalEntry> entry = m_journal.addEntry(
+        m_kind, m_f.item->currentText(), *cents, m_f.remark->toPlainText(), m_f.date->date());
     if (!entry) {
         Msg::warn(this, entry.error()); // the dialog stays, with everything typed
         return;

@@ -4,6 +4,7 @@
 #include "Password.h"
 #include "Sqlite.h"
 #include "Stores.h"
+#include "TestClock.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -154,6 +155,38 @@ private slots:
 
     // A large journal with gaps in its ids and three kinds lists every entry in id order,
     // with the exact totals.
+    // The picked day dates an entry at the time of day of the add, and the query of that day
+    // finds it; an edit moves it only to a day given that is not its own, keeping its time
+    // of day, and a stamp that is no time stays until a day is given for it.
+    void pickedDayDatesTheEntryForTheQuery() {
+        TestClock clock;
+        ProgramDir p;
+        JournalStore& j = p.store().journal;
+        const auto onDay = [&](int y, int m, int d) {
+            const QDate day(y, m, d);
+            return j.findRange(day, day.addDays(1)).value().size();
+        };
+        const Result<JournalEntry> added =
+            j.addEntry(EntryKind::Sell, QStringLiteral("x"), 250, {}, QDate(2026, 11, 3));
+        QCOMPARE(added.value().time, QStringLiteral("2026-11-03 09:30:00"));
+        QCOMPARE(onDay(2026, 11, 3), 1);
+        QCOMPARE(onDay(2026, 12, 13), 0);
+        clock.advance(3725);
+        const auto edit = [&](std::optional<QDate> day) {
+            const auto r = j.updateEntry(added->id, QStringLiteral("x"), 300, {}, day);
+            return r.value().entry.time;
+        };
+        QCOMPARE(edit(QDate(2026, 11, 3)), QStringLiteral("2026-11-03 09:30:00"));
+        QCOMPARE(edit(std::nullopt), QStringLiteral("2026-11-03 09:30:00"));
+        QCOMPARE(edit(QDate(2026, 10, 31)), QStringLiteral("2026-10-31 09:30:00"));
+        QCOMPARE(onDay(2026, 11, 3), 0);
+        QCOMPARE(onDay(2026, 10, 31), 1);
+        p.exec("UPDATE tb_jy SET Ptime = 'gestern'");
+        QCOMPARE(edit(std::nullopt), QStringLiteral("gestern"));
+        QCOMPARE(edit(QDate(2026, 10, 31)), QStringLiteral("2026-10-31 00:00:00"));
+        QCOMPARE(p.column("SELECT Ptime FROM tb_jy"), QStringList{"2026-10-31 00:00:00"});
+    }
+
     void largeJournalListsEveryEntryInOrder() {
         ProgramDir p;
         p.raw().exec("INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) WITH RECURSIVE "

@@ -211,12 +211,13 @@ private slots:
         f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kSell, QStringLiteral("0.50"));
         f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kSell, QStringLiteral("0.50"));
         FrmInOut* d = f.openNew(true);
-        d->findChild<QDateEdit*>("DtDate")->setDate(QDate(2020, 1, 1)); // does not date the entry
+        // Yesterday's receipt entered today: the picked day at the time of day of the add.
+        d->findChild<QDateEdit*>("DtDate")->setDate(QDate(2026, 12, 12));
         QPointer<FrmInOut> alive(d);
         addVia(d, typed, QStringLiteral("\u3000 早市 \t"));
         QTRY_VERIFY(alive.isNull()); // closes after an add
         QVERIFY(Msg::recorded().isEmpty());
-        const QStringList row = {"3", "2026-12-13 09:30:00", "买入", "苹果", stored, "早市"};
+        const QStringList row = {"3", "2026-12-12 09:30:00", "买入", "苹果", stored, "早市"};
         for (int c = 0; c < row.size(); ++c)
             QCOMPARE(f.cell(2, c), row[c]);
         QCOMPARE(f.total(), total);
@@ -271,7 +272,9 @@ private slots:
         QCOMPARE(journalRows(&f.main())->rowCount(), 2);
         QCOMPARE(f.cell(0, 3), QStringLiteral("橙子"));
         QCOMPARE(f.cell(1, 3), QStringLiteral("香蕉"));
-        QCOMPARE(f.cell(1, 1), QStringLiteral("2026-12-13 09:30:05"));
+        // The day kept for the next entry dates it too, at the time of its add.
+        QCOMPARE(f.cell(0, 1), QStringLiteral("2026-01-05 09:30:00"));
+        QCOMPARE(f.cell(1, 1), QStringLiteral("2026-01-05 09:30:05"));
         QCOMPARE(f.total(), QStringLiteral("合计金额：7.5 元"));
     }
 
@@ -356,24 +359,33 @@ private slots:
         QVERIFY(!f.dialog<FrmEdit>());
     }
 
-    void saveRestampsASellButNotABuy_data() {
+    // An edit keeps the entry's time stamp to the second, for either kind; a day changed in
+    // the picker moves the entry to that day at its own time of day.
+    void saveKeepsTheTimeStampUnlessTheDayChanged_data() {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QDate>("day"); // picked in the dialog; null: left as shown
         QTest::addColumn<QString>("time");
-        QTest::newRow("buy keeps its stamp") << kBuy << "2026-12-01 08:00:00";
-        QTest::newRow("sell is stamped anew") << kSell << "2026-12-13 09:30:00";
+        for (const QString& kind : {kBuy, kSell}) {
+            QTest::addRow("%s, day as shown", qPrintable(kind))
+                << kind << QDate() << "2026-11-03 08:15:42";
+            QTest::addRow("%s, another day", qPrintable(kind))
+                << kind << QDate(2026, 10, 30) << "2026-10-30 08:15:42";
+        }
     }
-    void saveRestampsASellButNotABuy() {
+    void saveKeepsTheTimeStampUnlessTheDayChanged() {
         QFETCH(QString, kind);
+        QFETCH(QDate, day);
         QFETCH(QString, time);
         TestClock clock;
         MainFixture f("INSERT INTO tb_buy VALUES ('苹果'); INSERT INTO tb_sell VALUES ('苹果')");
-        f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kind, QStringLiteral("苹果"),
+        f.p.addRaw(QStringLiteral("2026-11-03 08:15:42"), kind, QStringLiteral("苹果"),
                    QStringLiteral("1.00"), QString());
         f.select(0);
         f.main().cmdEdit();
         FrmEdit* d = f.dialog<FrmEdit>();
         QPointer<FrmEdit> alive(d);
-        d->findChild<QDateEdit*>("DtDate")->setDate(QDate(2019, 5, 5)); // not stored
+        if (day.isValid())
+            d->findChild<QDateEdit*>("DtDate")->setDate(day);
         d->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("-7.5"));
         d->findChild<QTextEdit*>("TxtBz")->setPlainText(QStringLiteral("  改过 "));
         Driver::click(d, "CmdSave");
@@ -385,6 +397,7 @@ private slots:
         QCOMPARE(f.cell(0, 4), QStringLiteral("-7.50"));
         QCOMPARE(f.cell(0, 5), QStringLiteral("改过"));
         QCOMPARE(f.total(), QStringLiteral("合计金额：-7.5 元"));
+        QCOMPARE(f.p.column("SELECT Ptime FROM tb_jy"), QStringList{time});
     }
 
     void entryWithAVanishedItemNameKeepsIt() {
@@ -532,8 +545,8 @@ private slots:
             delete d;
         };
         QSignalSpy reloads(journalRows(&f.main()), &QAbstractItemModel::modelReset);
-        editRow(1, "100"); // a sell: stamped anew
-        QCOMPARE(f.cell(1, 1), QStringLiteral("2026-12-13 09:30:00"));
+        editRow(1, "100"); // a sell keeps its stamp too
+        QCOMPARE(f.cell(1, 1), QStringLiteral("2026-12-02 08:00:00"));
         QVERIFY(matchesReload());
         editRow(2, "-0.25"); // a buy keeps its stamp
         QVERIFY(matchesReload());
