@@ -148,6 +148,11 @@ void addEntry(benchmark::State& state) {
         return;
     }
     Stores store(path, BenchData::key());
+    // An entry names its item: the list to pick from has one.
+    if (!store.names.addItemName(EntryKind::Buy, QStringLiteral("大米"))) {
+        state.SkipWithError("cannot add an item name");
+        return;
+    }
     FrmMain main(store);
     for (auto _ : state) {
         state.PauseTiming();
@@ -209,7 +214,7 @@ void storeEdit(benchmark::State& state) {
     qint64 cents = 0;
     for (auto _ : state) {
         const Result<JournalStore::Edited> r =
-            w.store->journal.updateEntry(id, QString(), ++cents, QString());
+            w.store->journal.updateEntry(id, QStringLiteral("x"), ++cents, QString());
         benchmark::DoNotOptimize(r.ok());
     }
 }

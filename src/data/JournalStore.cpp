@@ -34,6 +34,8 @@ QString midnight(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }
 
+// Every entry names its item, as every item name list does.
+const QString kNoItemName = QStringLiteral("%1失败：没有选择物品名称");
 } // namespace
 
 Result<Journal> JournalStore::loadJournal() {
@@ -103,6 +105,8 @@ Result<qint64> JournalStore::journalTotalCents() {
 
 Result<JournalEntry> JournalStore::addEntry(EntryKind kind, const QString& item, qint64 amountCents,
                                             const QString& remark, std::optional<QDate> date) {
+    if (item.trimmed().isEmpty())
+        return Error{kNoItemName.arg(QStringLiteral("添加记录"))};
     return m_session.write(QStringLiteral("添加记录"), [&](Db& db) {
         JournalEntry e;
         const QDateTime now = Clock::now();
@@ -127,6 +131,8 @@ Result<JournalEntry> JournalStore::addEntry(EntryKind kind, const QString& item,
 Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString& item,
                                                        qint64 amountCents, const QString& remark,
                                                        std::optional<QDate> date) {
+    if (item.trimmed().isEmpty())
+        return Error{kNoItemName.arg(QStringLiteral("修改记录"))};
     return m_session.write(QStringLiteral("修改记录"), [&](Db& db) {
         Stmt q(db, "SELECT Ptime, Plx FROM tb_jy WHERE rowid = ?1");
         q.bind(1, id);

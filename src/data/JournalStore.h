@@ -28,7 +28,8 @@ public:
                               std::optional<EntryKind> kind = std::nullopt);
 
     // Stores a new entry dated `date` (today when none) at the current time of day, to the
-    // second; returns it as listed.
+    // second; returns it as listed. An entry without an item name is refused, here and in
+    // an edit.
     Result<JournalEntry> addEntry(EntryKind kind, const QString& item, qint64 amountCents,
                                   const QString& remark, std::optional<QDate> date = std::nullopt);
     // Changes the item, amount and remark of one entry. Its time stamp stays as it is, to

@@ -55,6 +55,11 @@ FrmEdit::FrmEdit(DataSession& session, const JournalEntry& entry, QWidget* paren
 }
 
 void FrmEdit::save() {
+    if (m_f.item->currentText().trimmed().isEmpty()) {
+        Msg::show(this, QStringLiteral("请选择物品名称！"), Msg::kTitleInfo, Msg::Icon::Warning);
+        m_f.item->setFocus();
+        return;
+    }
     const auto cents = Money::parseTyped(m_f.amount->text(), Money::Sign::MinusAllowed);
     if (!cents) {
         Msg::show(this, QStringLiteral("金额格式不正确！"), Msg::kTitleInfo, Msg::Icon::Warning);

@@ -96,6 +96,7 @@ void FrmInOut::load() {
                               : QStringLiteral("卖出物品金额："));
 
     const Result<QStringList> names = m_names.itemNames(m_kind);
+    m_namesRead = names.ok();
     if (!names)
         Msg::warn(this, names.error());
     else
@@ -123,7 +124,22 @@ void FrmInOut::storeOption(bool on) {
         Msg::warn(this, s.error());
 }
 
+bool FrmInOut::offerItemNames() {
+    if (!m_namesRead || m_f.item->count() > 0)
+        return false;
+    return Msg::ask(this,
+                    QStringLiteral("还没有任何%1物品名称，无法选择物品。\n"
+                                   "是否现在到“软件设置”的“基本信息”页添加物品名称？")
+                        .arg(kindText(m_kind)),
+                    Msg::kTitleInfo);
+}
+
 void FrmInOut::add() {
+    if (m_f.item->currentText().trimmed().isEmpty()) {
+        Msg::show(this, QStringLiteral("请选择物品名称！"), Msg::kTitleInfo, Msg::Icon::Warning);
+        m_f.item->setFocus();
+        return;
+    }
     const auto cents = Money::parseTyped(m_f.amount->text());
     if (!cents) {
         Msg::show(this, QStringLiteral("金额格式不正确！"), Msg::kTitleInfo, Msg::Icon::Warning);

@@ -20,6 +20,9 @@ public:
     FrmInOut(DataSession& session, EntryKind kind, QWidget* parent);
 
     EntryKind kind() const { return m_kind; }
+    // With no item name of its kind to pick, says so and asks whether to add names in the
+    // settings first; true for yes. Asks nothing when there are names.
+    bool offerItemNames();
 
 signals:
     // An entry was stored; the list that shows the journal appends it.
@@ -42,4 +45,5 @@ private:
     QPushButton* m_cmdAdd;
     QPushButton* m_cmdExit;
     QCheckBox* m_chkAdd;
+    bool m_namesRead = false; // the item names were read (there may be none)
 };

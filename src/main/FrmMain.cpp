@@ -248,6 +248,13 @@ void FrmMain::openEntryDialog(EntryKind kind) {
     auto* dialog = new FrmInOut(m_session, kind, this);
     connect(dialog, &FrmInOut::entryAdded, this, &FrmMain::appendEntry);
     openDialog(dialog);
+    // A first start has no item names: the names come first, in the settings.
+    if (dialog->offerItemNames()) {
+        dialog->reject();
+        cmdSet();
+        if (auto* set = qobject_cast<FrmSet*>(m_dialog.data()))
+            set->showItemNames(kind);
+    }
 }
 
 void FrmMain::cmdFind() {

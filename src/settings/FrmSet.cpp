@@ -208,6 +208,12 @@ QString FrmSet::dataFolder() const {
     return QFileInfo(m_session.path()).absolutePath();
 }
 
+void FrmSet::showItemNames(EntryKind kind) {
+    m_tabs->setCurrentIndex(1);
+    (kind == EntryKind::Buy ? m_optBuy : m_optSell)->setChecked(true);
+    m_pages[1]->findChild<QPushButton*>(QStringLiteral("CmdAdd"))->setFocus();
+}
+
 EntryKind FrmSet::namesKind() const {
     return m_optBuy->isChecked() ? EntryKind::Buy : EntryKind::Sell;
 }

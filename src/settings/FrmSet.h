@@ -25,6 +25,8 @@ public:
     FrmSet(DataSession& session, QWidget* parent);
 
     QWidget* page(int index) const { return m_pages[index]; }
+    // Shows the item names of `kind`, ready for a new one to be added.
+    void showItemNames(EntryKind kind);
 
 signals:
     // The data file was replaced by a restore; the journal is to be read again.

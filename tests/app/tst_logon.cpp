@@ -205,7 +205,7 @@ private slots:
         // The next start keeps what is there.
         {
             Stores store(where.path, ProgramDir::key());
-            QVERIFY(store.journal.addEntry(EntryKind::Buy, QString(), 100, QString()));
+            QVERIFY(store.journal.addEntry(EntryKind::Buy, QStringLiteral("x"), 100, QString()));
         }
         Startup next(where, lockDir.path());
         QVERIFY(next.start());

@@ -108,7 +108,7 @@ private slots:
         QVERIFY(again.logon.checkLogon(kOld).value());
         QCOMPARE(again.journal.journalTotalCents().value(), 125);
         again.session.close(); // as a backup does: the key found at the logon opens it again
-        QVERIFY(again.journal.addEntry(EntryKind::Sell, QString(), 100, QString()));
+        QVERIFY(again.journal.addEntry(EntryKind::Sell, QStringLiteral("x"), 100, QString()));
 
         // A second file with the same password has a key of its own.
         ProgramDir other;
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(p.store().files.restoreFrom(plain, answer(QStringLiteral("unused"))));
         QCOMPARE(asked, 3);
         QCOMPARE(openers(p.dataPath(), {kOld}), (QList<bool>{true, false}));
-        QVERIFY(p.store().journal.addEntry(EntryKind::Buy, QString(), 100, QString()));
+        QVERIFY(p.store().journal.addEntry(EntryKind::Buy, QStringLiteral("x"), 100, QString()));
     }
 
     // The logon that finds the first page damaged offers the restore: it runs with no

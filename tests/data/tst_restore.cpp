@@ -251,7 +251,7 @@ private slots:
         const Status removed = s.journal.deleteEntry(id);
         QVERIFY(!removed);
         QVERIFY2(removed.error().contains(what), qPrintable(removed.error()));
-        QVERIFY(!s.journal.addEntry(EntryKind::Sell, QString(), 50, {}));
+        QVERIFY(!s.journal.addEntry(EntryKind::Sell, QStringLiteral("x"), 50, {}));
         s.session.close();
         QCOMPARE(bytesOf(p.dataPath()), before);
     }

@@ -374,7 +374,7 @@ private slots:
         ProgramDir p;
         QVERIFY(p.store().journal.loadJournal());
         QVERIFY(!p.store().session.journalChangedSinceLoad());
-        QVERIFY(p.store().journal.addEntry(EntryKind::Buy, QString(), 100, QString()));
+        QVERIFY(p.store().journal.addEntry(EntryKind::Buy, QStringLiteral("x"), 100, QString()));
         QVERIFY(
             !p.store().session.journalChangedSinceLoad()); // our own writes are on screen already
         p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, QStringLiteral("1.00"));
@@ -392,7 +392,7 @@ private slots:
         QVERIFY(DataFile::create(other, ProgramDir::key()));
         QVERIFY(QFile::remove(p.dataPath()) && QFile::rename(other, p.dataPath()));
         const Result<JournalEntry> added =
-            p.store().journal.addEntry(EntryKind::Sell, QString(), 250, {});
+            p.store().journal.addEntry(EntryKind::Sell, QStringLiteral("x"), 250, {});
         QVERIFY2(added, qPrintable(added.error()));
         QVERIFY(p.store().session.journalChangedSinceLoad());
         QCOMPARE(p.column("SELECT Pcon FROM tb_jy"), QStringList{"2.50"});
@@ -441,7 +441,7 @@ private slots:
         const QByteArray before = f.readAll();
         f.close();
         const Result<JournalEntry> added =
-            p.store().journal.addEntry(EntryKind::Buy, QString(), 100, {});
+            p.store().journal.addEntry(EntryKind::Buy, QStringLiteral("x"), 100, {});
         QVERIFY(!added);
         QVERIFY2(added.error().contains(QStringLiteral("数据恢复")), qPrintable(added.error()));
         QVERIFY(!p.store().options.setFlag(QStringLiteral("boolbuy"), true));
@@ -456,7 +456,7 @@ private slots:
         QVERIFY(DataFile::create(other, ProgramDir::key()));
         QVERIFY(QFile::remove(p.dataPath()) && QFile::rename(other, p.dataPath()));
         const Result<JournalEntry> again =
-            p.store().journal.addEntry(EntryKind::Buy, QString(), 100, {});
+            p.store().journal.addEntry(EntryKind::Buy, QStringLiteral("x"), 100, {});
         QVERIFY2(again, qPrintable(again.error()));
         QVERIFY(!p.store().session.damaged());
     }
@@ -480,7 +480,7 @@ private slots:
         Stores s(p.dataPath(), ProgramDir::key());
         QVERIFY(s.logon.checkLogon(QString()).value());
         QCOMPARE(s.journal.loadJournal().value().size(), 2000); // the read does not trip
-        const Result<JournalEntry> added = s.journal.addEntry(EntryKind::Buy, QString(), 100, {});
+        const Result<JournalEntry> added = s.journal.addEntry(EntryKind::Buy, QStringLiteral("x"), 100, {});
         QVERIFY(!added);
         QVERIFY2(added.error().contains(QStringLiteral("数据恢复")), qPrintable(added.error()));
         QVERIFY(s.session.damaged());

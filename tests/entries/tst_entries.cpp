@@ -5,6 +5,7 @@
 #include "FrmEdit.h"
 #include "FrmInOut.h"
 #include "FrmMain.h"
+#include "FrmSet.h"
 #include "JournalModel.h"
 #include "Msg.h"
 #include "TestClock.h"
@@ -20,7 +21,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -239,7 +242,7 @@ private slots:
     }
     void amountsThatAreNoNumberStoreNothing() {
         QFETCH(QString, typed);
-        MainFixture f;
+        MainFixture f("INSERT INTO tb_buy VALUES ('苹果')");
         FrmInOut* d = f.openNew(true);
         addVia(d, typed);
         QCOMPARE(Msg::recorded().size(), 1);
@@ -278,6 +281,58 @@ private slots:
         QCOMPARE(f.total(), QStringLiteral("合计金额：7.5 元"));
     }
 
+    // A first start has no item names: the new-entry dialog says so and offers the names'
+    // page of the settings; declined, it stays, and an entry without an item name is
+    // refused there and in the edit, like a wrong amount.
+    void emptyItemListOffersTheNamesAndNoNameIsRefused_data() {
+        QTest::addColumn<bool>("buy");
+        QTest::newRow("buy") << true;
+        QTest::newRow("sell") << false;
+    }
+    void emptyItemListOffersTheNamesAndNoNameIsRefused() {
+        QFETCH(bool, buy);
+        MainFixture f;
+        Msg::answerNext(true);
+        QVERIFY(!f.openNew(buy) || !f.dialog<FrmInOut>()->isVisible());
+        QCOMPARE(Msg::recorded().size(), 1);
+        QVERIFY2(Msg::recorded().last().text.contains(buy ? kBuy : kSell),
+                 qPrintable(Msg::recorded().last().text));
+        auto* set = f.dialog<FrmSet>();
+        QVERIFY(set && set->isVisible());
+        QCOMPARE(set->findChild<QTabWidget*>("tbsOptions")->currentIndex(), 1);
+        QVERIFY(set->findChild<QRadioButton*>(buy ? "OptBuy" : "OptSell")->isChecked());
+        QCOMPARE(set->focusWidget(), set->page(1)->findChild<QPushButton*>("CmdAdd"));
+        set->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // both closed go
+        QVERIFY(!f.dialog<FrmInOut>() && !f.dialog<FrmSet>());
+
+        FrmInOut* d = f.openNew(buy); // declined this time: the dialog stays
+        QCOMPARE(Msg::recorded().size(), 2);
+        QVERIFY(d->isVisible());
+        addVia(d, QStringLiteral("5"));
+        QCOMPARE(Msg::recorded().size(), 3);
+        QCOMPARE(Msg::recorded().last().text, QStringLiteral("请选择物品名称！"));
+        QCOMPARE(Msg::recorded().last().title, QStringLiteral("提示信息"));
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->focusWidget(), d->findChild<QComboBox*>("CmbLx"));
+        d->close();
+
+        // An entry of an older file without an item name gets one before it is saved.
+        f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), buy ? kBuy : kSell, QString(),
+                   QStringLiteral("1.00"), QString());
+        QVERIFY(reloadJournal(f.main()));
+        f.select(0);
+        f.main().cmdEdit();
+        FrmEdit* e = f.dialog<FrmEdit>();
+        e->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("2"));
+        Driver::click(e, "CmdSave");
+        QCOMPARE(Msg::recorded().last().text, QStringLiteral("请选择物品名称！"));
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy WHERE Pcon = '1.00'"), QStringList{"1"});
+        // The store refuses it as well, whoever asks.
+        QVERIFY(!f.p.store().journal.addEntry(EntryKind::Buy, QStringLiteral(" \u3000"), 100, {}));
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"1"});
+    }
+
     void stayOpenOptionIsWrittenAtChangesNotWhenShown() {
         MainFixture f("UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey = 'boolbuy'");
         f.main();
@@ -299,7 +354,7 @@ private slots:
     }
 
     void storeFailureWhileAddingKeepsTheDialogAndItsText() {
-        MainFixture f;
+        MainFixture f("INSERT INTO tb_buy VALUES ('苹果')");
         FrmInOut* d = f.openNew(true);
         f.p.store().session.close();
         QFile file(f.p.dataPath());
@@ -460,7 +515,7 @@ private slots:
     }
 
     void addAfterAnotherProgramWroteShowsTheWholeFile() {
-        MainFixture f;
+        MainFixture f("INSERT INTO tb_buy VALUES ('苹果')");
         f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
         f.main();
         // Another program adds an entry while the window is open.

@@ -94,6 +94,7 @@ private slots:
 
     void failedLoadEmptiesTheListAndTheNextAddReadsAgain() {
         ProgramDir p;
+        p.exec("INSERT INTO tb_buy VALUES ('苹果')");
         p.addRaw(QStringLiteral("2026-03-01 08:00:00"), kBuy, QStringLiteral("1.00"));
         FrmMain w(p.store());
         p.store().session.close();

@@ -497,7 +497,7 @@ private slots:
         Db::openExisting(source, ProgramDir::key())->exec("PRAGMA journal_mode = WAL");
         QVERIFY(p.store().files.restoreFrom(source).ok());
         QCOMPARE(p.store().journal.journalTotalCents().value(), 100);
-        QVERIFY(p.store().journal.addEntry(EntryKind::Sell, QString(), 50, {}).ok());
+        QVERIFY(p.store().journal.addEntry(EntryKind::Sell, QStringLiteral("x"), 50, {}).ok());
         QVERIFY(!QFileInfo::exists(p.dataPath() + "-wal"));
         p.store().session.close();
         QCOMPARE(p.column("PRAGMA journal_mode"), QStringList{"delete"});
