@@ -25,7 +25,7 @@ set(CPACK_PACKAGE_VENDOR "The Quillory developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cash journal of buys and sells with exact totals")
 set(CPACK_PACKAGE_DESCRIPTION
   "Quillory keeps a journal of buy and sell entries with exact totals, queries date ranges,\n and backs up and restores its one encrypted data file. Chinese interface.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${QUILLORY_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Quillory developers <quillory@localhost>")

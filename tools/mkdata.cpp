@@ -3,8 +3,7 @@
 //
 //   quillory-mkdata [--keep] PATH
 //
-// With --keep an existing file is not an error: the build uses that to leave the
-// user's data alone.
+// With --keep an existing file is not an error, and is left as it is.
 
 #include "DataFile.h"
 

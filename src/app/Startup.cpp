@@ -7,8 +7,6 @@
 #include "Msg.h"
 #include "SingleInstance.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QThreadPool>
 
 Startup::Startup(DataFile::Location where, const QString& lockDir)
@@ -25,8 +23,11 @@ Startup::~Startup() {
 }
 
 bool Startup::start() {
-    if (m_where.perUser) // its folder first, so that the lock names the file as it will be
-        QDir().mkpath(QFileInfo(m_where.path).absolutePath());
+    // Its folder first, so that the lock names the file as it will be.
+    if (const Status made = DataFile::makeFolder(m_where); !made) {
+        Msg::warn(nullptr, made.error());
+        return false;
+    }
     // A data.hdb that links to another file is that file: the lock, the session and every
     // replacement (a restore, a password change) go to it, and the link stays a link.
     const QString dataPath = DataFile::resolveLinks(m_where.path);

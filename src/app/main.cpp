@@ -16,19 +16,27 @@ void nameTheApplication() {
         QStringLiteral("%1 (%2)").arg(QStringLiteral(QUILLORY_VERSION), DataFile::engineVersion()));
 }
 
-// Answers --help and --version (and ends the program), and refuses unknown options.
-void processCommandLine(const QCoreApplication& app) {
+// Answers --help and --version (and ends the program), refuses unknown options, and
+// gives the data file named with --data; empty when none is.
+QString processCommandLine(const QCoreApplication& app) {
     QCommandLineParser options;
     options.setApplicationDescription(
         QStringLiteral("买卖记账：记录买入和卖出，查询统计，备份和恢复数据。\n"
                        "A cash journal of buys and sells, with queries, backups and restores.\n\n"
-                       "数据文件 / data file: data.hdb beside the program when that folder holds "
-                       "one or can be written, otherwise %1")
+                       "数据文件 / data file: the one --data names; otherwise %1 for an "
+                       "installed copy, and data.hdb beside the program for a copy elsewhere "
+                       "(when that folder holds one or can be written)")
             .arg(DataFile::pathIn(
                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))));
+    const QCommandLineOption data(
+        QStringLiteral("data"),
+        QStringLiteral("使用这个数据文件，没有时新建 / use this data file, made when missing"),
+        QStringLiteral("file"));
+    options.addOption(data);
     options.addHelpOption();
     options.addVersionOption();
     options.process(app);
+    return options.value(data);
 }
 
 // Whether the command line only asks for an answer on the terminal, which needs no screen.
@@ -53,11 +61,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     nameTheApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillory.Quillory"));
-    processCommandLine(app);
+    const QString dataFile = processCommandLine(app);
     QApplication::setWindowIcon(appIcon());
     installChineseQtTexts(app);
 
-    Startup startup(DataFile::locate(QCoreApplication::applicationDirPath()));
+    Startup startup(dataFile.isEmpty() ? DataFile::locate(QCoreApplication::applicationDirPath())
+                                       : DataFile::named(dataFile));
     if (!startup.start())
         return 0;
     return app.exec();

@@ -4,6 +4,7 @@
 #include "FileCopy.h"
 #include "Schema.h"
 #include "Sqlite.h"
+#include "Version.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,26 +37,51 @@ QString pathIn(const QString& folder) {
     return QDir(folder).filePath(kFileName);
 }
 
-Location locate(const QString& programDir, bool programDirWritable, const QString& userDataDir) {
+Location locate(const QString& programDir, bool installed, bool programDirWritable,
+                const QString& userDataDir) {
     const QString beside = pathIn(programDir);
-    if (QFileInfo::exists(beside) || programDirWritable || userDataDir.isEmpty())
+    if (userDataDir.isEmpty() ||
+        (!installed && (QFileInfo::exists(beside) || programDirWritable)))
         return {beside, false};
     return {pathIn(userDataDir), true};
 }
 
 Location locate(const QString& programDir) {
-    return locate(programDir, QFileInfo(programDir).isWritable(),
+    return locate(programDir, isInstallFolder(programDir), QFileInfo(programDir).isWritable(),
                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+bool isInstallFolder(const QString& programDir) {
+    // Root may write /usr/bin: only the folder itself tells an installed copy.
+    const QString here = QFileInfo(programDir).canonicalFilePath();
+    for (const char* folder : {QUILLORY_INSTALL_BINDIR, QUILLORY_PACKAGE_BINDIR}) {
+        const QString installed = QFileInfo(QString::fromUtf8(folder)).canonicalFilePath();
+        if (!here.isEmpty() && here == installed)
+            return true;
+    }
+    return false;
+}
+
+Location named(const QString& path) {
+    return {QFileInfo(path).absoluteFilePath(), true};
+}
+
+Status makeFolder(const Location& where) {
+    const QString folder = QFileInfo(where.path).absolutePath();
+    if (!where.perUser || QFileInfo::exists(folder))
+        return Done{}; // a folder the user has is left as he set it
+    if (!QDir().mkpath(folder))
+        return Error{QStringLiteral("无法建立数据文件夹：%1").arg(folder)};
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return Done{};
 }
 
 Status makePerUser(const Location& where, const QByteArray& key) {
     if (!where.perUser || QFileInfo::exists(where.path))
         return Done{};
-    const QString folder = QFileInfo(where.path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return Error{QStringLiteral("无法建立数据文件夹：%1").arg(folder)};
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (Status s = makeFolder(where); !s)
+        return s;
     return create(where.path, key);
 }
 

@@ -24,17 +24,26 @@ void deriveKeyAhead(const QString& path, const QByteArray& key);
 // data.hdb in the given program folder.
 QString pathIn(const QString& folder);
 
-// Where a start finds the data file. Portable: the program's own folder, when it holds
-// data.hdb or can be written. Installed: otherwise data.hdb in the user's own data
-// folder, which a start makes when it is missing.
+// Where a start finds the data file. An installed copy (one that runs from the folder it
+// was installed to) keeps each user's data in data.hdb in that user's own data folder,
+// whoever runs it, root included; a start makes it when it is missing. A copy anywhere
+// else is portable: the data file is beside it when its folder holds data.hdb or can be
+// written, and in the user's data folder otherwise.
 struct Location {
     QString path;
-    bool perUser = false; // in the user's data folder: made by the start when missing
+    bool perUser = false; // the user's own file: made by the start when missing
 };
-Location locate(const QString& programDir, bool programDirWritable, const QString& userDataDir);
+Location locate(const QString& programDir, bool installed, bool programDirWritable,
+                const QString& userDataDir);
 // The same with the folder's real state and the user's standard data folder.
 Location locate(const QString& programDir);
-// Makes the per-user data file, and its folder (the user's alone), when missing.
+// Whether the program runs from a folder it is installed to.
+bool isInstallFolder(const QString& programDir);
+// The data file named on the command line: the user's own, made when missing.
+Location named(const QString& path);
+// Makes the folder of the user's own data file, the user's alone, when it is missing.
+Status makeFolder(const Location& where);
+// Makes the user's own data file when missing, and its folder as makeFolder() does.
 Status makePerUser(const Location& where, const QByteArray& key);
 
 // The file a data path names, through every link: a data.hdb that links to another

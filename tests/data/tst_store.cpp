@@ -5,6 +5,7 @@
 #include "Sqlite.h"
 #include "Stores.h"
 #include "TestClock.h"
+#include "Version.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -498,28 +499,62 @@ private slots:
     // A file that could be written in a folder that cannot: every write needs a journal
     // file beside the data file, so the folder is what to name.
     void dataFileIsBesideTheProgramOrTheUsersOwn_data() {
+        QTest::addColumn<bool>("installed");
         QTest::addColumn<bool>("holdsData");
         QTest::addColumn<bool>("writable");
         QTest::addColumn<bool>("perUser");
-        QTest::newRow("portable, with its data file") << true << true << false;
-        QTest::newRow("portable, no data file yet") << false << true << false;
-        QTest::newRow("read-only folder holding a data file") << true << false << false;
-        QTest::newRow("installed: read-only, no data file") << false << false << true;
+        QTest::newRow("portable, with its data file") << false << true << true << false;
+        QTest::newRow("portable, no data file yet") << false << false << true << false;
+        QTest::newRow("read-only folder holding a data file") << false << true << false << false;
+        QTest::newRow("read-only folder, no data file") << false << false << false << true;
+        // Root may write /usr/bin; an installed copy keeps his data where everyone's is.
+        QTest::newRow("installed, run by a user") << true << false << false << true;
+        QTest::newRow("installed, run by root") << true << false << true << true;
+        QTest::newRow("installed, a data file beside it") << true << true << true << true;
     }
     void dataFileIsBesideTheProgramOrTheUsersOwn() {
+        QFETCH(bool, installed);
         QFETCH(bool, holdsData);
         QFETCH(bool, writable);
         QFETCH(bool, perUser);
         QTemporaryDir program, user;
         if (holdsData)
             QVERIFY(DataFile::create(DataFile::pathIn(program.path()), ProgramDir::key()));
-        const DataFile::Location where = DataFile::locate(program.path(), writable, user.path());
+        const DataFile::Location where =
+            DataFile::locate(program.path(), installed, writable, user.path());
         QCOMPARE(where.perUser, perUser);
         QCOMPARE(where.path, DataFile::pathIn(perUser ? user.path() : program.path()));
         QVERIFY(DataFile::makePerUser(where, ProgramDir::key()));
         // Only the per-user file is ever made by a start.
         QCOMPARE(QFileInfo::exists(where.path), holdsData || perUser);
         QVERIFY(!QFileInfo::exists(DataFile::pathIn(user.path())) || perUser);
+    }
+
+    // Only the folders the program is installed to make an installed copy; the file named
+    // on the command line is made when missing, in a folder made the user's alone, while a
+    // folder the user has keeps its mode.
+    void installFolderAndNamedDataFile() {
+        QTemporaryDir elsewhere;
+        QVERIFY(!DataFile::isInstallFolder(elsewhere.path()));
+        QVERIFY(DataFile::isInstallFolder(QStringLiteral(QUILLORY_PACKAGE_BINDIR)) ==
+                QFileInfo::exists(QStringLiteral(QUILLORY_PACKAGE_BINDIR)));
+        QVERIFY(DataFile::isInstallFolder(QStringLiteral(QUILLORY_INSTALL_BINDIR)) ==
+                QFileInfo::exists(QStringLiteral(QUILLORY_INSTALL_BINDIR)));
+
+        QVERIFY(QFile::setPermissions(elsewhere.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadGroup |
+                                                            QFile::ExeGroup));
+        const QString mine = elsewhere.filePath("books/2026.hdb");
+        const auto back = qScopeGuard([cwd = QDir::currentPath()] { QDir::setCurrent(cwd); });
+        QVERIFY(QDir::setCurrent(elsewhere.path())); // a relative name is taken from here
+        const DataFile::Location named = DataFile::named(QStringLiteral("books/2026.hdb"));
+        QCOMPARE(named.path, QFileInfo(mine).absoluteFilePath());
+        QVERIFY(named.perUser);
+        QVERIFY(DataFile::makePerUser(named, ProgramDir::key()));
+        QVERIFY(DataFile::check(mine, ProgramDir::key()));
+        QCOMPARE(permissionsOf(elsewhere.filePath("books")), 0);
+        QCOMPARE(permissionsOf(elsewhere.path()), int(QFile::ReadGroup | QFile::ExeGroup));
+        QVERIFY(DataFile::makePerUser(named, ProgramDir::key())); // there: kept
     }
 
     void foldersRealStateDecidesWhereTheDataFileIs() {
