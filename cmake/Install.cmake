@@ -55,5 +55,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SQLCipher is named with its version too: the library's soname does not tell 4.6.1 (the
 # file format and defences the program relies on) from an earlier 4.x.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n, libsqlcipher1 (>= 4.6.1)")
+  "qt6-qpa-plugins, fonts-noto-cjk, fonts-wqy-zenhei, qt6-translations-l10n, libsqlcipher1 (>= 4.6.1)")
 include(CPack)

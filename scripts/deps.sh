@@ -12,7 +12,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev qt6-charts-dev libqt6opengl6-dev
   libsodium-dev libssl-dev libbenchmark-dev
-  fonts-noto-cjk qt6-translations-l10n
+  fonts-noto-cjk fonts-wqy-zenhei qt6-translations-l10n poppler-utils
   "$@"
 )
 sqlcipher_packages=(libsqlcipher-dev sqlcipher)

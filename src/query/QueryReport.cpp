@@ -38,8 +38,11 @@ bool QueryReport::paint(QPagedPaintDevice* device, const Report::Progress& progr
     const double width = page.width(), height = page.height();
 
     // One face for the Chinese and the Latin text alike; the system's own where it has none.
+    // Not Noto CJK: it draws 大, 米, 入, 一 and others with the glyphs of the Kangxi radicals,
+    // and the PDF's text layer then reads back the radicals (⼤, ⽶), so the text of the
+    // report could be neither found nor copied.
     QFont body = QApplication::font();
-    body.setFamilies({QStringLiteral("Noto Sans CJK SC"), body.family()});
+    body.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), body.family()});
     body.setPointSizeF(9);
     QFont bold = body;
     bold.setBold(true);

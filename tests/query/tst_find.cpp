@@ -23,9 +23,11 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
@@ -482,6 +484,43 @@ private slots:
         // Stopped midway, it stops painting.
         QVERIFY(pages([](qsizetype, qsizetype) { return false; }, &finished) < all);
         QVERIFY(!finished);
+    }
+
+    // The printed PDF's text reads back as it was printed: searchable and copyable, with no
+    // character replaced by a look-alike (the Kangxi radicals 大 ⼤, 米 ⽶, 入 ⼊ and more).
+    void printedTextReadsBackFromThePdf() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QFAIL("pdftotext (poppler-utils) is missing; scripts/deps.sh installs it");
+        Journal j;
+        const QStringList items = {QStringLiteral("大米"), QStringLiteral("入库一二"),
+                                   QStringLiteral("至行页 Apple 42")};
+        for (int i = 0; i < items.size(); ++i)
+            j.append(JournalEntry{i + 1, QStringLiteral("2026-01-0%1 08:00:00").arg(i + 1),
+                                  i ? kSell : kBuy, items[i], QStringLiteral("12.50"),
+                                  QStringLiteral("备注 note %1").arg(i)});
+        const QueryReport report(JournalRows(j), JournalModel().headers(),
+                                 QStringLiteral("2026-01-01 至 2026-01-31"),
+                                 QStringLiteral("所有交易"));
+        QTemporaryDir dir;
+        {
+            QPdfWriter pdf(dir.filePath("report.pdf"));
+            pdf.setPageSize(QPageSize(QPageSize::A4));
+            QVERIFY(report.paint(&pdf));
+        }
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-enc"), QStringLiteral("UTF-8"), dir.filePath("report.pdf"),
+                    QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        // Spacing is the reader's guess from where the glyphs stand: it is left out.
+        const auto bare = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        const QString read = bare(QString::fromUtf8(text.readAllStandardOutput()));
+        QStringList expected = items + report.totalLines() + JournalModel().headers();
+        expected << QStringLiteral("收支查询") << QStringLiteral("2026-01-01 至 2026-01-31")
+                 << QStringLiteral("所有交易") << QStringLiteral("第 1 页") << kBuy << kSell
+                 << QStringLiteral("备注 note 2") << QStringLiteral("2026-01-03 08:00:00");
+        for (const QString& s : expected)
+            QVERIFY2(read.contains(bare(s)), qPrintable(QStringLiteral("%1 not in %2").arg(s, read)));
     }
 
     void printOpensThePreview() {
