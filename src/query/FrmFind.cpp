@@ -32,6 +32,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <malloc.h>
 #include <memory>
 
 FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
@@ -140,6 +141,16 @@ namespace {
 // Work over this many rows and more shows a progress box that can cancel it.
 constexpr qsizetype kLongWork = 100000;
 
+// Reports longer than this are written to a PDF file, or only this much is previewed.
+constexpr int kPreviewPages = 300;
+
+// The allocator keeps what a closed preview freed for later; it goes back to the system.
+void giveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // The progress box of a long export or print; none for a short one.
 class LongWork {
 public:
@@ -178,24 +189,32 @@ QString FrmFind::kindText() const {
     return m_kind ? ::kindText(*m_kind) : QStringLiteral("所有交易");
 }
 
-void FrmFind::exportList() {
-    const QString name = QStringLiteral("收支查询_%1_%2.csv")
+QString FrmFind::chooseTarget(const QString& title, const QString& what, const QString& suffix,
+                              const QString& filter) {
+    const QString name = QStringLiteral("收支查询_%1_%2.%3")
                              .arg(m_from.toString(QStringLiteral("yyyy-MM-dd")),
-                                  m_to.toString(QStringLiteral("yyyy-MM-dd")));
+                                  m_to.toString(QStringLiteral("yyyy-MM-dd")), suffix);
     const QString suggested =
         QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(name);
-    const QString path = chooseSaveFile(this, QStringLiteral("导出查询结果"), suggested,
-                                        QStringLiteral("CSV 文件 (*.csv)"));
+    const QString path = chooseSaveFile(this, title, suggested, filter);
+    if (path.isEmpty())
+        return path;
+    // The chooser has asked whether to replace the file, but no answer may turn the data
+    // file, a safety copy or the program into a spreadsheet or a PDF.
+    if (DataFile::isOwnFile(m_session.path(), path, QCoreApplication::applicationFilePath())) {
+        Msg::warn(this, QStringLiteral("%1失败：%2 是本软件自己的文件，不能用来%1。"
+                                       "请另选一个文件。")
+                            .arg(what, path));
+        return QString();
+    }
+    return path;
+}
+
+void FrmFind::exportList() {
+    const QString path = chooseTarget(QStringLiteral("导出查询结果"), QStringLiteral("导出"),
+                                      QStringLiteral("csv"), QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
-    // The chooser has asked whether to replace the file, but no answer may turn the data
-    // file, a safety copy or the program into a spreadsheet.
-    if (DataFile::isOwnFile(m_session.path(), path, QCoreApplication::applicationFilePath())) {
-        Msg::warn(this, QStringLiteral("导出失败：%1 是本软件自己的文件，不能用来导出。"
-                                       "请另选一个文件。")
-                            .arg(path));
-        return;
-    }
     const JournalRows rows = m_model->rows();
     LongWork work(this, QStringLiteral("正在导出…"), rows.size());
     const Result<bool> written = Report::writeCsv(rows, m_model->headers(), path, work.progress());
@@ -214,20 +233,62 @@ void FrmFind::printList() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setDocName(QStringLiteral("收支查询"));
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName(QStringLiteral("PrintPreview"));
-    preview.setWindowTitle(QStringLiteral("打印预览 - 收支查询"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* device) {
-        LongWork work(&preview, QStringLiteral("正在排版…"), m_model->rows().size());
-        if (!report.paint(device, work.progress()))
-            Msg::show(&preview, QStringLiteral("排版已取消，预览只有前面几页。"), Msg::kTitleInfo,
-                      Msg::Icon::Information);
-        // A PDF of the books is the user's alone, like every file the program writes.
-        if (device->outputFormat() == QPrinter::PdfFormat && !device->outputFileName().isEmpty())
-            QFile::setPermissions(device->outputFileName(),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    });
-    preview.exec();
+    // A preview keeps every page in memory: tens of thousands of pages would take more than
+    // the machine has. Such a report goes straight into a PDF file, page by page, or only
+    // its first pages are previewed.
+    const int pages = report.pageCount(&printer);
+    int limit = 0;
+    if (pages > kPreviewPages) {
+        if (Msg::ask(this,
+                     QStringLiteral("这份报表共有 %1 页，预览这么多页要占用很多内存和时间。\n"
+                                    "是否直接把它写成 PDF 文件（之后可以打印它）？\n"
+                                    "选“否”则只预览前 %2 页。")
+                         .arg(pages)
+                         .arg(kPreviewPages),
+                     Msg::kTitleInfo)) {
+            writePdf(report, pages);
+            return;
+        }
+        limit = kPreviewPages;
+    }
+    {
+        QPrintPreviewDialog preview(&printer, this);
+        preview.setObjectName(QStringLiteral("PrintPreview"));
+        preview.setWindowTitle(limit ? QStringLiteral("打印预览 - 收支查询（前 %1 页，共 %2 页）")
+                                           .arg(limit)
+                                           .arg(pages)
+                                     : QStringLiteral("打印预览 - 收支查询"));
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* device) {
+            LongWork work(&preview, QStringLiteral("正在排版…"), m_model->rows().size());
+            if (!report.paint(device, work.progress(), limit))
+                Msg::show(&preview, QStringLiteral("排版已取消，预览只有前面几页。"),
+                          Msg::kTitleInfo, Msg::Icon::Information);
+            // A PDF of the books is the user's alone, like every file the program writes.
+            if (device->outputFormat() == QPrinter::PdfFormat &&
+                !device->outputFileName().isEmpty())
+                QFile::setPermissions(device->outputFileName(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        });
+        preview.exec();
+    }
+    giveBackFreedMemory();
+}
+
+void FrmFind::writePdf(const QueryReport& report, int pages) {
+    const QString path = chooseTarget(QStringLiteral("写成 PDF 文件"), QStringLiteral("写 PDF"),
+                                      QStringLiteral("pdf"), QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    LongWork work(this, QStringLiteral("正在写 PDF…"), m_model->rows().size());
+    const Result<bool> written = report.writePdf(path, QStringLiteral("收支查询"), work.progress());
+    if (!written)
+        Msg::warn(this, QStringLiteral("写 PDF 失败：%1").arg(written.error()));
+    else if (!*written)
+        Msg::show(this, QStringLiteral("写 PDF 已取消，没有写入文件。"), Msg::kTitleInfo,
+                  Msg::Icon::Information);
+    else
+        Msg::show(this, QStringLiteral("已写入 %1 页：%2").arg(pages).arg(path), Msg::kTitleInfo,
+                  Msg::Icon::Information);
 }
 
 void FrmFind::chartList() {

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QueryReport;
 class JournalModel;
 class QComboBox;
 class QDateEdit;
@@ -36,6 +37,12 @@ public:
     // What the last query listed, taken away: a CSV file, a printed report, a chart.
     void exportList();
     void printList();
+    // Writes the report straight into a PDF file the user chooses.
+    void writePdf(const QueryReport& report, int pages);
+    // Asks where to write the query's `suffix` file; empty when cancelled or refused (one of
+    // the program's own files). `what` names the operation in the refusal.
+    QString chooseTarget(const QString& title, const QString& what, const QString& suffix,
+                         const QString& filter);
     void chartList();
 
 private:

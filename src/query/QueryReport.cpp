@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
 
 namespace {
 // The list's column widths in twips, as the query window lays them out.
@@ -30,10 +32,26 @@ QStringList QueryReport::totalLines() const {
                 .arg(amountText(t.balanceCents(), t.overflowed()))};
 }
 
-bool QueryReport::paint(QPagedPaintDevice* device, const Report::Progress& progress) const {
+int QueryReport::pageCount(QPagedPaintDevice* device) const {
+    int pages = 0;
+    walk(device, nullptr, {}, 0, &pages);
+    return pages;
+}
+
+bool QueryReport::paint(QPagedPaintDevice* device, const Report::Progress& progress,
+                        int maxPages) const {
     QPainter p;
     if (!p.begin(device))
         return false;
+    const bool whole = walk(device, &p, progress, maxPages, nullptr);
+    p.end();
+    return whole;
+}
+
+bool QueryReport::walk(QPagedPaintDevice* device, QPainter* p, const Report::Progress& progress,
+                       int maxPages, int* pages) const {
+    // Without a painter the same steps only count the pages: nothing is drawn, and the
+    // count is the number that painting makes.
     const QRectF page = device->pageLayout().paintRectPixels(device->logicalDpiX());
     const double width = page.width(), height = page.height();
 
@@ -57,36 +75,59 @@ bool QueryReport::paint(QPagedPaintDevice* device, const Report::Progress& progr
         columnX[c + 1] = columnX[c] + width * kColumnTw[c] / kAllTw;
     const auto cell = [&](double y, int c, const QString& text, Qt::Alignment align) {
         const QRectF r(columnX[c] + pad, y, columnX[c + 1] - columnX[c] - 2 * pad, line);
-        const QString shown = p.fontMetrics().elidedText(text, Qt::ElideRight, int(r.width()));
-        p.drawText(r, int(align | Qt::AlignVCenter), shown);
+        const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, int(r.width()));
+        p->drawText(r, int(align | Qt::AlignVCenter), shown);
     };
 
     int pageNo = 1;
     const double bottom = height - line; // the page number goes below
     const auto footer = [&] {
-        p.setFont(body);
-        p.drawText(QRectF(0, bottom, width, line), Qt::AlignCenter,
-                   QStringLiteral("第 %1 页").arg(pageNo));
+        if (!p)
+            return;
+        p->setFont(body);
+        p->drawText(QRectF(0, bottom, width, line), Qt::AlignCenter,
+                    QStringLiteral("第 %1 页").arg(pageNo));
+    };
+    // Closes the page; false when the next would be past the pages asked for.
+    const auto nextPage = [&] {
+        footer();
+        if (maxPages > 0 && pageNo >= maxPages)
+            return false;
+        if (p)
+            device->newPage();
+        ++pageNo;
+        return true;
     };
     const auto tableHeader = [&](double y) {
-        p.setFont(bold);
-        for (int c = 0; c < 6; ++c)
-            cell(y, c, m_headers.value(c), c == 4 ? Qt::AlignRight : Qt::AlignLeft);
-        p.drawLine(QPointF(0, y + line), QPointF(width, y + line));
-        p.setFont(body);
+        if (p) {
+            p->setFont(bold);
+            for (int c = 0; c < 6; ++c)
+                cell(y, c, m_headers.value(c), c == 4 ? Qt::AlignRight : Qt::AlignLeft);
+            p->drawLine(QPointF(0, y + line), QPointF(width, y + line));
+            p->setFont(body);
+        }
         return y + line;
+    };
+    const auto done = [&] {
+        if (pages)
+            *pages = pageNo;
+        return true;
     };
 
     double y = 0;
-    p.setFont(title);
-    p.drawText(QRectF(0, y, width, line * 1.6), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("收支查询"));
+    if (p) {
+        p->setFont(title);
+        p->drawText(QRectF(0, y, width, line * 1.6), Qt::AlignLeft | Qt::AlignVCenter,
+                    QStringLiteral("收支查询"));
+    }
     y += line * 1.8;
-    p.setFont(body);
-    p.drawText(QRectF(0, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("时间范围：%1    类型：%2    共 %3 条")
-                   .arg(m_range, m_kind)
-                   .arg(m_rows.size()));
+    if (p) {
+        p->setFont(body);
+        p->drawText(QRectF(0, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+                    QStringLiteral("时间范围：%1    类型：%2    共 %3 条")
+                        .arg(m_range, m_kind)
+                        .arg(m_rows.size()));
+    }
     y += line * 1.5;
     y = tableHeader(y);
 
@@ -94,40 +135,71 @@ bool QueryReport::paint(QPagedPaintDevice* device, const Report::Progress& progr
     const qsizetype n = m_rows.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (y + line > bottom) {
-            footer();
-            device->newPage();
-            ++pageNo;
+            if (!nextPage())
+                return done();
             y = tableHeader(0);
         }
-        const qsizetype row = m_rows.row(i);
-        cell(y, 0, QString::number(i + 1), Qt::AlignLeft);
-        cell(y, 1, j.text(row, Journal::Time), Qt::AlignLeft);
-        cell(y, 2, j.text(row, Journal::Kind), Qt::AlignLeft);
-        cell(y, 3, j.text(row, Journal::Item), Qt::AlignLeft);
-        cell(y, 4, Money::formatAmount(j.cents(row)), Qt::AlignRight);
-        cell(y, 5, j.text(row, Journal::Remark).simplified(), Qt::AlignLeft);
-        y += line;
-        if (progress && i % 500 == 499 && !progress(i + 1, n)) {
-            p.end();
-            return false;
+        if (p) {
+            const qsizetype row = m_rows.row(i);
+            cell(y, 0, QString::number(i + 1), Qt::AlignLeft);
+            cell(y, 1, j.text(row, Journal::Time), Qt::AlignLeft);
+            cell(y, 2, j.text(row, Journal::Kind), Qt::AlignLeft);
+            cell(y, 3, j.text(row, Journal::Item), Qt::AlignLeft);
+            cell(y, 4, Money::formatAmount(j.cents(row)), Qt::AlignRight);
+            cell(y, 5, j.text(row, Journal::Remark).simplified(), Qt::AlignLeft);
         }
+        y += line;
+        if (p && progress && i % 500 == 499 && !progress(i + 1, n))
+            return false;
     }
 
     const QStringList totals = totalLines();
     if (y + line * (double(totals.size()) + 1) > bottom) {
-        footer();
-        device->newPage();
-        ++pageNo;
+        if (!nextPage())
+            return done();
         y = 0;
     }
-    p.drawLine(QPointF(0, y + line * 0.25), QPointF(width, y + line * 0.25));
-    y += line * 0.5;
-    p.setFont(bold);
-    for (const QString& t : totals) {
-        p.drawText(QRectF(0, y, width, line), Qt::AlignRight | Qt::AlignVCenter, t);
-        y += line;
+    if (p) {
+        p->drawLine(QPointF(0, y + line * 0.25), QPointF(width, y + line * 0.25));
+        p->setFont(bold);
+        double at = y + line * 0.5;
+        for (const QString& t : totals) {
+            p->drawText(QRectF(0, at, width, line), Qt::AlignRight | Qt::AlignVCenter, t);
+            at += line;
+        }
     }
     footer();
-    p.end();
+    return done();
+}
+
+Result<bool> QueryReport::writePdf(const QString& path, const QString& title,
+                                   const Report::Progress& progress) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Error{QStringLiteral("无法写入 %1（%2）").arg(path, file.errorString())};
+    // The books are nobody else's business.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    bool whole = false;
+    {
+        // Each page goes to the file as it is done: the memory stays the same for any
+        // number of pages.
+        QPdfWriter pdf(&file);
+        pdf.setTitle(title);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        whole = paint(&pdf, progress);
+    }
+    if (!whole) {
+        file.cancelWriting();
+        return false;
+    }
+    // A failed write, or a last flush onto a full disk, fails here; the commit alone does
+    // not say so.
+    if (file.error() != QFileDevice::NoError || !file.flush() || file.size() == 0) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return Error{QStringLiteral("无法写入 %1（%2）").arg(path, why)};
+    }
+    if (!file.commit())
+        return Error{QStringLiteral("无法写入 %1（%2）").arg(path, file.errorString())};
     return true;
 }

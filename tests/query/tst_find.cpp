@@ -523,6 +523,92 @@ private slots:
             QVERIFY2(read.contains(bare(s)), qPrintable(QStringLiteral("%1 not in %2").arg(s, read)));
     }
 
+    // The pages are counted without painting them, to the page; a limit stops the painting
+    // there; a PDF written straight to its file has every page, and is the owner's alone.
+    void pagesAreCountedLimitedAndWrittenStraight_data() {
+        QTest::addColumn<int>("rows");
+        for (int rows : {0, 1, 45, 600, 2000})
+            QTest::addRow("%d rows", rows) << rows;
+    }
+    void pagesAreCountedLimitedAndWrittenStraight() {
+        QFETCH(int, rows);
+        Journal j;
+        for (int i = 0; i < rows; ++i)
+            j.append(JournalEntry{i + 1, QStringLiteral("2026-01-01 08:00:00"), kBuy,
+                                  QStringLiteral("苹果"), QStringLiteral("0.10"), QString()});
+        const QueryReport report(JournalRows(j), JournalModel().headers(),
+                                 QStringLiteral("2026-01-01 至 2026-01-02"),
+                                 QStringLiteral("所有交易"));
+        QTemporaryDir dir;
+        const auto pagesIn = [](const QString& path) {
+            return int(bytesOf(path).count("/Type /Page\n"));
+        };
+        // Pages as counted on the device, and as painted there (all, or up to `limit`).
+        const auto painted = [&](int limit, int* counted, bool* whole) {
+            const QString path = dir.filePath(QStringLiteral("p%1.pdf").arg(limit));
+            {
+                QPdfWriter pdf(path);
+                pdf.setPageSize(QPageSize(QPageSize::A4));
+                *counted = report.pageCount(&pdf);
+                *whole = report.paint(&pdf, {}, limit);
+            }
+            return pagesIn(path);
+        };
+        int counted = 0;
+        bool whole = false;
+        const int all = painted(0, &counted, &whole);
+        QCOMPARE(all, counted);
+        QVERIFY(whole);
+        const int first = painted(2, &counted, &whole);
+        QCOMPARE(first, std::min(2, counted));
+        QVERIFY(whole);
+        const QString straight = dir.filePath("straight.pdf");
+        QVERIFY(report.writePdf(straight, QStringLiteral("收支查询")).value());
+        QCOMPARE(pagesIn(straight), counted);
+        QCOMPARE(permissionsOf(straight), 0);
+        const QString stopped = dir.filePath("stopped.pdf");
+        if (rows >= 500) {
+            QVERIFY(!report.writePdf(stopped, QString(), [](qsizetype, qsizetype) { return false; })
+                         .value());
+            QVERIFY(!QFileInfo::exists(stopped));
+        }
+    }
+
+    // A report of more pages than a preview should hold says how many, and goes straight
+    // into a PDF file; declined, only its first pages are previewed, as the title says.
+    void longReportGoesToAPdfOrIsPreviewedInPart() {
+        FixedDay day;
+        FindFixture f;
+        f.p.exec("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16000) "
+                 "SELECT '2026-06-14 08:00:00', '买入', '大米', '1.00', '' FROM n");
+        f.open();
+        QTemporaryDir dir;
+        const QString target = dir.filePath("report.pdf");
+        setSaveFileAnswer([&](const QString&) { return target; });
+        Msg::answerNext(true);
+        Driver::click(&f.open(), "CmdPrint");
+        setSaveFileAnswer({});
+        QCOMPARE(Msg::recorded().size(), 2);
+        const QRegularExpressionMatch asked =
+            QRegularExpression(QStringLiteral("共有 (\\d+) 页")).match(Msg::recorded()[0].text);
+        QVERIFY2(asked.hasMatch(), qPrintable(Msg::recorded()[0].text));
+        const int pages = asked.captured(1).toInt();
+        QVERIFY2(pages > 300, qPrintable(QString::number(pages)));
+        QCOMPARE(Msg::recorded()[1].text, QStringLiteral("已写入 %1 页：%2").arg(pages).arg(target));
+        QCOMPARE(int(bytesOf(target).count("/Type /Page\n")), pages);
+
+        QString title;
+        QTimer::singleShot(0, [&] {
+            if (auto* preview = f.open().findChild<QDialog*>("PrintPreview")) {
+                title = preview->windowTitle();
+                preview->reject();
+            }
+        });
+        Driver::click(&f.open(), "CmdPrint"); // No: a preview of the first pages
+        QCOMPARE(title, QStringLiteral("打印预览 - 收支查询（前 300 页，共 %1 页）").arg(pages));
+    }
+
     void printOpensThePreview() {
         FixedDay day;
         FindFixture f;
