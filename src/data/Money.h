@@ -15,6 +15,16 @@ enum class Sign { PlusOnly, MinusAllowed };
 // cents half away from zero. Nothing else is an amount.
 std::optional<qint64> parseTyped(const QString& text, Sign sign = Sign::PlusOnly);
 
+// An amount as typed, or a sum that gives one: numbers as parseTyped() takes them, joined
+// by + - * / (and × ÷), with a minus before a number, spaces anywhere and full-width
+// characters as their plain ones. Worked out exactly (no floating point) and only then
+// rounded to cents half away from zero; the same limits and sign rule as parseTyped().
+// Nothing else is an amount: division by zero, a dangling operator, a number too large.
+std::optional<qint64> evaluateTyped(const QString& text, Sign sign = Sign::PlusOnly);
+
+// Whether the text is a sum to work out rather than a plain amount.
+bool isSum(const QString& text);
+
 // A stored amount, read leniently: anything that is not a plain decimal counts as 0.
 qint64 parseStored(QByteArrayView utf8);
 

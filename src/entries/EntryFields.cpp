@@ -38,6 +38,13 @@ EntryFields::EntryFields(QDialog* dialog, const Places& at, const char* remarkNa
     amount->setObjectName(QStringLiteral("TxtM"));
     amount->setGeometry(at.amount);
 
+    sum = new QLabel(frame);
+    sum->setObjectName(QStringLiteral("LblSum"));
+    sum->setAccessibleName(QStringLiteral("计算结果"));
+    sum->setGeometry(at.amount.left(), at.amount.bottom() + 1, at.amount.width(),
+                     at.remark.top() - at.amount.bottom() - 1);
+    sum->setStyleSheet(QStringLiteral("color: rgb(0,0,255);"));
+
     remark = new QTextEdit(frame);
     remark->setObjectName(QString::fromLatin1(remarkName));
     remark->setAcceptRichText(false);
@@ -50,6 +57,15 @@ EntryFields::EntryFields(QDialog* dialog, const Places& at, const char* remarkNa
                            : i == 1 ? static_cast<QWidget*>(item)
                            : i == 2 ? static_cast<QWidget*>(amount)
                                     : static_cast<QWidget*>(remark));
+}
+
+void EntryFields::showSums(Money::Sign sign) {
+    QObject::connect(amount, &QLineEdit::textChanged, sum, [this, sign](const QString& text) {
+        const std::optional<qint64> cents =
+            Money::isSum(text) ? Money::evaluateTyped(text, sign) : std::nullopt;
+        sum->setText(cents ? QStringLiteral("= %1 元").arg(Money::formatAmount(*cents))
+                           : QString());
+    });
 }
 
 void EntryFields::setItems(const QStringList& names, const QString& current) {

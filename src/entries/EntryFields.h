@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Money.h"
+
 #include <QRect>
 
 class QComboBox;
@@ -25,7 +27,12 @@ struct EntryFields {
     QDateEdit* date;
     QComboBox* item;
     QLineEdit* amount;
+    QLabel* sum; // under the amount: what a sum typed there comes to
     QTextEdit* remark;
+
+    // Shows under the amount box what a sum typed there comes to ("= 160.00 元"), as it is
+    // typed; nothing for a plain amount or a sum that is no amount under `sign`'s rule.
+    void showSums(Money::Sign sign);
 
     // Sets the item list and selects `current` (added at the end when it is not there).
     void setItems(const QStringList& names, const QString& current);

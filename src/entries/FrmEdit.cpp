@@ -44,6 +44,7 @@ FrmEdit::FrmEdit(DataSession& session, const JournalEntry& entry, QWidget* paren
     m_f.setItems(names ? names.value() : QStringList(), entry.item);
     m_f.date->setDate(Clock::parse(entry.time).date());
     m_shownDate = m_f.date->date();
+    m_f.showSums(Money::Sign::MinusAllowed);
     m_f.amount->setText(entry.amount);
     m_f.remark->setPlainText(entry.remark);
     m_f.label[0]->setText(entry.kind + QStringLiteral("物品日期："));
@@ -60,7 +61,7 @@ void FrmEdit::save() {
         m_f.item->setFocus();
         return;
     }
-    const auto cents = Money::parseTyped(m_f.amount->text(), Money::Sign::MinusAllowed);
+    const auto cents = Money::evaluateTyped(m_f.amount->text(), Money::Sign::MinusAllowed);
     if (!cents) {
         Msg::show(this, QStringLiteral("金额格式不正确！"), Msg::kTitleInfo, Msg::Icon::Warning);
         m_f.amount->setFocus();

@@ -27,10 +27,11 @@ const EntryFields::Places kPlaces = {twRect(180, 120, 4635, 2835),  twRect(120, 
                                      twRect(1320, 1440, 2775, 315), twRect(4200, 1500, 255, 255),
                                      twRect(120, 2040, 1155, 255),  twRect(1320, 2040, 3135, 615)};
 
-// The amount box takes digits, the point and backspace; every other typed character,
-// Enter and the minus sign included, is dropped. Keys that type nothing (arrows, Delete,
-// Tab to the next box) and shortcuts such as Ctrl+A or Ctrl+C keep working; what a paste
-// brings in is checked when the entry is added.
+// The amount box takes digits, the point, the signs of a sum (+ - * / × ÷), spaces and
+// backspace, full-width ones too; every other typed character, Enter included, is
+// dropped. Keys that type nothing (arrows, Delete, Tab to the next box) and shortcuts
+// such as Ctrl+A or Ctrl+C keep working; what a paste brings in is checked when the entry
+// is added.
 bool amountKeyAllowed(const QKeyEvent* key) {
     switch (key->key()) {
     case Qt::Key_Return:
@@ -46,8 +47,9 @@ bool amountKeyAllowed(const QKeyEvent* key) {
     }
     if (key->modifiers() & Qt::ControlModifier)
         return true;
-    for (QChar c : key->text())
-        if (!((c >= u'0' && c <= u'9') || c == u'.'))
+    static const QString allowed = QStringLiteral("0123456789.+-*/×÷ ");
+    for (QChar c : key->text().normalized(QString::NormalizationForm_KC))
+        if (!allowed.contains(c))
             return false;
     return true;
 }
@@ -60,6 +62,7 @@ FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
 
     m_f.amount->setText(QStringLiteral("0"));
     m_f.amount->installEventFilter(this);
+    m_f.showSums(Money::Sign::PlusOnly);
 
     m_cmdAdd = makeButton(this, QStringLiteral("CmdAdd"), QStringLiteral("添加(&O)"),
                           twRect(2160, 3060, 1215, 435));
@@ -140,7 +143,7 @@ void FrmInOut::add() {
         m_f.item->setFocus();
         return;
     }
-    const auto cents = Money::parseTyped(m_f.amount->text());
+    const auto cents = Money::evaluateTyped(m_f.amount->text());
     if (!cents) {
         Msg::show(this, QStringLiteral("金额格式不正确！"), Msg::kTitleInfo, Msg::Icon::Warning);
         m_f.amount->setFocus();

@@ -51,6 +51,51 @@ private slots:
             QCOMPARE(Money::formatAmount(*cents), stored);
     }
 
+    // Sums typed into the amount box, worked out exactly and rounded once, at the end.
+    void typedSums_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("minusAllowed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        const auto row = [](const char* typed, bool minus, const char* stored) {
+            QTest::newRow(typed) << QString::fromUtf8(typed) << minus << QString::fromUtf8(stored);
+        };
+        row("3.2*50", false, "160.00");
+        row("12.5+7.5", false, "20.00");
+        row("100-12.35", false, "87.65");
+        row("3×4", false, "12.00");
+        row("45÷3", false, "15.00");
+        row("45÷7", false, "6.43");          // 6.428571…, rounded once
+        row("1÷3*3", false, "1.00");         // exact, not 0.99
+        row("0.1+0.2", false, "0.30");       // no floating point on the way
+        row("2.675*1", false, "2.68");       // half away from zero, as amounts are
+        row("1+2*3", false, "7.00");         // * before +
+        row(" 1 + 2 ", false, "3.00");       // spaces anywhere
+        row("１２．５＋７．５", false, "20.00"); // full-width digits and signs
+        row("-5+10", false, "5.00");         // a minus before a number
+        row("5-10", false, "");              // a new entry is never negative
+        row("5-10", true, "-5.00");          // an edit may be
+        row("2*-3", true, "-6.00");
+        row("1÷0", false, "");               // division by zero
+        row("1÷(2)", false, "");             // no brackets
+        row("1+", false, "");                // a dangling operator
+        row("*2", false, "");
+        row("1..2+1", false, "");
+        row("999999999999.99+0.01", false, ""); // 10^12 yuan: over the limit
+        row("999999999999*1", false, "999999999999.00");
+        row("999999999999*999999999999*999999999999", false, ""); // overflow, refused
+        row("12.345", false, "12.35");       // a plain amount as before
+        row("abc", false, "");
+        row("", false, "");
+    }
+    void typedSums() {
+        QFETCH(QString, typed);
+        QFETCH(bool, minusAllowed);
+        QFETCH(QString, stored);
+        const std::optional<qint64> cents = Money::evaluateTyped(
+            typed, minusAllowed ? Money::Sign::MinusAllowed : Money::Sign::PlusOnly);
+        QCOMPARE(cents ? Money::formatAmount(*cents) : QString(), stored);
+    }
+
     void storedAmountsThatAreNoNumberCountAsZero() {
         QCOMPARE(Money::parseStored("12.50"), 1250);
         QCOMPARE(Money::parseStored(" 3.1 "), 310);

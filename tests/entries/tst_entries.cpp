@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -166,12 +167,21 @@ private slots:
         QVERIFY(d->kind() == EntryKind::Sell);
     }
 
-    void amountBoxTakesDigitsPointAndBackspaceOnly() {
+    // The amount box takes what an amount or a sum is made of; letters, Enter and the
+    // rest type nothing.
+    void amountBoxTakesDigitsPointSignsAndBackspaceOnly() {
         MainFixture f;
         FrmInOut* d = f.openNew(true);
         auto* txt = d->findChild<QLineEdit*>("TxtM");
         txt->clear();
-        QTest::keyClicks(txt, QStringLiteral("1a2-b.x5 +e"));
+        // Typed key by key, as an input method delivers characters beyond ASCII.
+        for (const QChar c : QStringLiteral("1a2-b.x5 +e×÷＊%=")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(txt, &press);
+        }
+        QCOMPARE(txt->text(), QStringLiteral("12-.5 +×÷＊"));
+        txt->clear();
+        QTest::keyClicks(txt, QStringLiteral("1a2b.x5e"));
         QCOMPARE(txt->text(), QStringLiteral("12.5"));
         QTest::keyClick(txt, Qt::Key_Backspace);
         QCOMPARE(txt->text(), QStringLiteral("12."));
@@ -233,6 +243,24 @@ private slots:
         QCOMPARE(f.total(), total);
         for (int c = 0; c < row.size(); ++c)
             QCOMPARE(f.cell(2, c), row[c]);
+    }
+
+    // A sum in the amount box shows what it comes to as it is typed, and that is stored.
+    void sumInTheAmountBoxIsShownAndStored() {
+        MainFixture f("INSERT INTO tb_buy VALUES ('面粉')");
+        FrmInOut* d = f.openNew(true);
+        auto* txt = d->findChild<QLineEdit*>("TxtM");
+        auto* sum = d->findChild<QLabel*>("LblSum");
+        txt->clear();
+        QTest::keyClicks(txt, QStringLiteral("3.2*5"));
+        QCOMPARE(sum->text(), QStringLiteral("= 16.00 元"));
+        QTest::keyClicks(txt, QStringLiteral("0*"));
+        QCOMPARE(sum->text(), QString()); // a dangling sign: no amount yet
+        QTest::keyClick(txt, Qt::Key_Backspace);
+        QCOMPARE(sum->text(), QStringLiteral("= 160.00 元"));
+        Driver::click(d, "CmdAdd");
+        QCOMPARE(f.cell(0, 4), QStringLiteral("160.00"));
+        QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy"), QStringList{"160.00"});
     }
 
     void amountsThatAreNoNumberStoreNothing_data() {
