@@ -74,9 +74,8 @@ int main(int argc, char** argv) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageSize(QPageSize(QPageSize::A4));
         QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* device) {
-            report.paint(device, {}, 300);
-        });
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                         [&](QPrinter* device) { report.paint(device, {}, 300); });
         preview.updatePreview();
         previewPeak = residentMiB();
         std::printf("  preview of %d pages       %8.1f ms, %.1f MiB (%.2fx the journal)\n",
@@ -102,7 +101,7 @@ int main(int argc, char** argv) {
     }
     std::printf("  PDF of all %d pages    %8.1f ms, %.1f MiB file, at most %.1f MiB while "
                 "writing (%.2fx)\n",
-                pages, double(t.nsecsElapsed()) / 1e6,
-                double(QFileInfo(path).size()) / 1048576.0, writePeak, writePeak / base);
+                pages, double(t.nsecsElapsed()) / 1e6, double(QFileInfo(path).size()) / 1048576.0,
+                writePeak, writePeak / base);
     return 0;
 }

@@ -40,8 +40,7 @@ QString pathIn(const QString& folder) {
 Location locate(const QString& programDir, bool installed, bool programDirWritable,
                 const QString& userDataDir) {
     const QString beside = pathIn(programDir);
-    if (userDataDir.isEmpty() ||
-        (!installed && (QFileInfo::exists(beside) || programDirWritable)))
+    if (userDataDir.isEmpty() || (!installed && (QFileInfo::exists(beside) || programDirWritable)))
         return {beside, false};
     return {pathIn(userDataDir), true};
 }
@@ -164,8 +163,8 @@ bool firstPageDamaged(const QString& path, const QByteArray& key) {
     QTemporaryFile copy;
     if (!copy.open() || copy.write(head) != head.size() || !copy.flush())
         return false;
-    for (const auto& [format, pageSize] : {std::pair{CipherFormat::Current, 4096},
-                                           std::pair{CipherFormat::Legacy, 1024}}) {
+    for (const auto& [format, pageSize] :
+         {std::pair{CipherFormat::Current, 4096}, std::pair{CipherFormat::Legacy, 1024}}) {
         const qint64 pages = head.size() / pageSize;
         if (pages < 2 || head.size() % pageSize != 0)
             continue;

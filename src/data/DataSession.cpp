@@ -224,24 +224,24 @@ void DataSession::checkPagesInBackground() {
     if (!m_db || m_damaged || m_pageCheck.valid())
         return;
     const CipherFormat format = m_legacy ? CipherFormat::Legacy : CipherFormat::Current;
-    m_pageCheck = std::async(std::launch::async, [path = m_path, key = m_key, format,
-                                                  id = m_fileId]() mutable {
-        PageVerdict verdict{id, false};
-        try {
-            const auto db = Db::openExisting(path, key, format);
-            // The connection holds the file it opened; the verdict is about that one only
-            // while the name still leads to it.
-            if (FileCopy::fileId(path) == id)
-                verdict.damaged = !db->pagesFailingCheck().isEmpty();
-        } catch (const SqlError& e) {
-            // Busy or out of memory: nothing is known, and the engine still trips over
-            // damage when it reads it.
-            verdict.damaged = EngineError::isDamage(e);
-        } catch (const std::bad_alloc&) {
-        }
-        FileKey::forget(key);
-        return verdict;
-    });
+    m_pageCheck = std::async(std::launch::async,
+                             [path = m_path, key = m_key, format, id = m_fileId]() mutable {
+                                 PageVerdict verdict{id, false};
+                                 try {
+                                     const auto db = Db::openExisting(path, key, format);
+                                     // The connection holds the file it opened; the verdict is
+                                     // about that one only while the name still leads to it.
+                                     if (FileCopy::fileId(path) == id)
+                                         verdict.damaged = !db->pagesFailingCheck().isEmpty();
+                                 } catch (const SqlError& e) {
+                                     // Busy or out of memory: nothing is known, and the engine
+                                     // still trips over damage when it reads it.
+                                     verdict.damaged = EngineError::isDamage(e);
+                                 } catch (const std::bad_alloc&) {
+                                 }
+                                 FileKey::forget(key);
+                                 return verdict;
+                             });
 }
 
 void DataSession::settlePageCheck() {

@@ -254,10 +254,10 @@ void FrmFind::printList() {
     {
         QPrintPreviewDialog preview(&printer, this);
         preview.setObjectName(QStringLiteral("PrintPreview"));
-        preview.setWindowTitle(limit ? QStringLiteral("打印预览 - 收支查询（前 %1 页，共 %2 页）")
-                                           .arg(limit)
-                                           .arg(pages)
-                                     : QStringLiteral("打印预览 - 收支查询"));
+        preview.setWindowTitle(
+            limit
+                ? QStringLiteral("打印预览 - 收支查询（前 %1 页，共 %2 页）").arg(limit).arg(pages)
+                : QStringLiteral("打印预览 - 收支查询"));
         connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* device) {
             LongWork work(&preview, QStringLiteral("正在排版…"), m_model->rows().size());
             if (!report.paint(device, work.progress(), limit))

@@ -283,10 +283,9 @@ private slots:
         bool withOld = true;
         for (int round = 0; round < 6; ++round) {
             if (walEachRound) {
-                std::unique_ptr<QProcess> wal(
-                    startWorker(nullptr, {QStringLiteral("wal"), p.dataPath(),
-                                          QString::fromLatin1(ProgramDir::key()),
-                                          withOld ? kOld : kNew}));
+                std::unique_ptr<QProcess> wal(startWorker(
+                    nullptr, {QStringLiteral("wal"), p.dataPath(),
+                              QString::fromLatin1(ProgramDir::key()), withOld ? kOld : kNew}));
                 QVERIFY(wal->waitForFinished(20000));
                 QCOMPARE(wal->readAllStandardOutput(), QByteArray("done\n"));
                 QVERIFY(QFileInfo(p.dataPath() + "-wal").size() > 0);

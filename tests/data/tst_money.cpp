@@ -64,26 +64,26 @@ private slots:
         row("100-12.35", false, "87.65");
         row("3×4", false, "12.00");
         row("45÷3", false, "15.00");
-        row("45÷7", false, "6.43");          // 6.428571…, rounded once
-        row("1÷3*3", false, "1.00");         // exact, not 0.99
-        row("0.1+0.2", false, "0.30");       // no floating point on the way
-        row("2.675*1", false, "2.68");       // half away from zero, as amounts are
-        row("1+2*3", false, "7.00");         // * before +
-        row(" 1 + 2 ", false, "3.00");       // spaces anywhere
+        row("45÷7", false, "6.43");              // 6.428571…, rounded once
+        row("1÷3*3", false, "1.00");             // exact, not 0.99
+        row("0.1+0.2", false, "0.30");           // no floating point on the way
+        row("2.675*1", false, "2.68");           // half away from zero, as amounts are
+        row("1+2*3", false, "7.00");             // * before +
+        row(" 1 + 2 ", false, "3.00");           // spaces anywhere
         row("１２．５＋７．５", false, "20.00"); // full-width digits and signs
-        row("-5+10", false, "5.00");         // a minus before a number
-        row("5-10", false, "");              // a new entry is never negative
-        row("5-10", true, "-5.00");          // an edit may be
+        row("-5+10", false, "5.00");             // a minus before a number
+        row("5-10", false, "");                  // a new entry is never negative
+        row("5-10", true, "-5.00");              // an edit may be
         row("2*-3", true, "-6.00");
-        row("1÷0", false, "");               // division by zero
-        row("1÷(2)", false, "");             // no brackets
-        row("1+", false, "");                // a dangling operator
+        row("1÷0", false, "");   // division by zero
+        row("1÷(2)", false, ""); // no brackets
+        row("1+", false, "");    // a dangling operator
         row("*2", false, "");
         row("1..2+1", false, "");
         row("999999999999.99+0.01", false, ""); // 10^12 yuan: over the limit
         row("999999999999*1", false, "999999999999.00");
         row("999999999999*999999999999*999999999999", false, ""); // overflow, refused
-        row("12.345", false, "12.35");       // a plain amount as before
+        row("12.345", false, "12.35");                            // a plain amount as before
         row("abc", false, "");
         row("", false, "");
     }

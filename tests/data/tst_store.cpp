@@ -481,7 +481,8 @@ private slots:
         Stores s(p.dataPath(), ProgramDir::key());
         QVERIFY(s.logon.checkLogon(QString()).value());
         QCOMPARE(s.journal.loadJournal().value().size(), 2000); // the read does not trip
-        const Result<JournalEntry> added = s.journal.addEntry(EntryKind::Buy, QStringLiteral("x"), 100, {});
+        const Result<JournalEntry> added =
+            s.journal.addEntry(EntryKind::Buy, QStringLiteral("x"), 100, {});
         QVERIFY(!added);
         QVERIFY2(added.error().contains(QStringLiteral("数据恢复")), qPrintable(added.error()));
         QVERIFY(s.session.damaged());

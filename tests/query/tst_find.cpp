@@ -508,19 +508,21 @@ private slots:
             QVERIFY(report.paint(&pdf));
         }
         QProcess text;
-        text.start(QStringLiteral("pdftotext"),
-                   {QStringLiteral("-enc"), QStringLiteral("UTF-8"), dir.filePath("report.pdf"),
-                    QStringLiteral("-")});
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                 dir.filePath("report.pdf"), QStringLiteral("-")});
         QVERIFY(text.waitForFinished(30000));
         // Spacing is the reader's guess from where the glyphs stand: it is left out.
-        const auto bare = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        const auto bare = [](QString t) {
+            return t.remove(QRegularExpression(QStringLiteral("\\s")));
+        };
         const QString read = bare(QString::fromUtf8(text.readAllStandardOutput()));
         QStringList expected = items + report.totalLines() + JournalModel().headers();
         expected << QStringLiteral("收支查询") << QStringLiteral("2026-01-01 至 2026-01-31")
                  << QStringLiteral("所有交易") << QStringLiteral("第 1 页") << kBuy << kSell
                  << QStringLiteral("备注 note 2") << QStringLiteral("2026-01-03 08:00:00");
         for (const QString& s : expected)
-            QVERIFY2(read.contains(bare(s)), qPrintable(QStringLiteral("%1 not in %2").arg(s, read)));
+            QVERIFY2(read.contains(bare(s)),
+                     qPrintable(QStringLiteral("%1 not in %2").arg(s, read)));
     }
 
     // The pages are counted without painting them, to the page; a limit stops the painting
@@ -595,7 +597,8 @@ private slots:
         QVERIFY2(asked.hasMatch(), qPrintable(Msg::recorded()[0].text));
         const int pages = asked.captured(1).toInt();
         QVERIFY2(pages > 300, qPrintable(QString::number(pages)));
-        QCOMPARE(Msg::recorded()[1].text, QStringLiteral("已写入 %1 页：%2").arg(pages).arg(target));
+        QCOMPARE(Msg::recorded()[1].text,
+                 QStringLiteral("已写入 %1 页：%2").arg(pages).arg(target));
         QCOMPARE(int(bytesOf(target).count("/Type /Page\n")), pages);
 
         QString title;

@@ -514,9 +514,9 @@ private slots:
         QVERIFY(p.store().logon.checkLogon(QString()).value());
         const auto leaveInLog = [&] {
             QProcess wal;
-            wal.start(QStringLiteral(STORE_WORKER), {QStringLiteral("wal"), p.dataPath(),
-                                                    QString::fromLatin1(ProgramDir::key()),
-                                                    QString()});
+            wal.start(QStringLiteral(STORE_WORKER),
+                      {QStringLiteral("wal"), p.dataPath(), QString::fromLatin1(ProgramDir::key()),
+                       QString()});
             QVERIFY(wal.waitForFinished(20000));
             QCOMPARE(wal.readAllStandardOutput(), QByteArray("done\n"));
             QVERIFY(QFileInfo(p.dataPath() + "-wal").size() > 0);

@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
     }
     if (mode == QLatin1String("wal") && a.size() == 5) {
         try {
-            const auto db = Db::openExisting(
-                a[2], a[4].isEmpty() ? a[3].toUtf8() : FileKey::forFile(a[2], a[4]));
+            const auto db = Db::openExisting(a[2], a[4].isEmpty() ? a[3].toUtf8()
+                                                                  : FileKey::forFile(a[2], a[4]));
             db->exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
                      "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
                      "VALUES ('2026-02-01 10:00:00', '买入', 'x', '1.00', 'wal')");
