@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "DialogSetup.h"
 #include "JournalEntry.h"
+#include "KeyPreview.h"
 #include "Money.h"
 #include "Msg.h"
 #include "StateChange.h"
@@ -83,7 +84,16 @@ FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
     // The buttons act only once the dialog has started: while a start-up warning is open a
     // screen reader can still press them, and the dialog must not add, or close under the
     // warning.
-    connect(m_cmdAdd, &QPushButton::clicked, this, &FrmInOut::add);
+    connect(m_cmdAdd, &QPushButton::clicked, this, [this] { add(false); });
+    // Ctrl+Enter adds from anywhere in the dialog and keeps it open for the next entry,
+    // whatever the continue option says.
+    new KeyPreview(this, [this](QKeyEvent* key) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || key->modifiers() != Qt::ControlModifier)
+            return false;
+        add(true);
+        return true;
+    });
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
     // Every change from here on is stored; showing the stored state wrote nothing.
     onCheckChanged(m_chkAdd, [this](bool on) { storeOption(on); });
@@ -137,7 +147,7 @@ bool FrmInOut::offerItemNames() {
                     Msg::kTitleInfo);
 }
 
-void FrmInOut::add() {
+void FrmInOut::add(bool stay) {
     if (m_f.item->currentText().trimmed().isEmpty()) {
         Msg::show(this, QStringLiteral("请选择物品名称！"), Msg::kTitleInfo, Msg::Icon::Warning);
         m_f.item->setFocus();
@@ -157,15 +167,17 @@ void FrmInOut::add() {
         return;
     }
     emit entryAdded(entry.value());
-    if (m_chkAdd->isChecked())
-        resetForNext();
+    if (stay)
+        resetForNext(-1); // the next item is picked by typing its first letters
+    else if (m_chkAdd->isChecked())
+        resetForNext(0);
     else
         accept();
 }
 
-void FrmInOut::resetForNext() {
+void FrmInOut::resetForNext(int item) {
     if (m_f.item->count() > 0)
-        m_f.item->setCurrentIndex(0);
+        m_f.item->setCurrentIndex(item);
     m_f.amount->setText(QStringLiteral("0"));
     m_f.remark->clear();
     m_f.item->setFocus();

@@ -33,9 +33,12 @@ protected:
 
 private:
     void load();
-    void add();
+    // Stores the entry; `stay` keeps the dialog open for the next one whatever ChkAdd says.
+    void add(bool stay);
     void storeOption(bool on);
-    void resetForNext();
+    // Ready for the next entry: the date kept, the item at `item` (-1: none), the amount 0
+    // and the remark empty, the focus on the item.
+    void resetForNext(int item);
 
     JournalStore m_journal;
     ItemNameStore m_names;

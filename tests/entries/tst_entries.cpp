@@ -263,6 +263,36 @@ private slots:
         QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy"), QStringList{"160.00"});
     }
 
+    // Ctrl+Enter adds from any field and keeps the dialog open, whatever the continue
+    // option says: the date stays, the item is emptied and has the focus for the next.
+    void ctrlEnterAddsAndStaysForTheNext() {
+        TestClock clock;
+        MainFixture f("INSERT INTO tb_buy VALUES ('面粉'), ('大米')");
+        FrmInOut* d = f.openNew(true);
+        QVERIFY(!d->findChild<QCheckBox*>("ChkAdd")->isChecked());
+        d->findChild<QDateEdit*>("DtDate")->setDate(QDate(2026, 12, 10));
+        auto* item = d->findChild<QComboBox*>("CmbLx");
+        item->setCurrentIndex(1);
+        auto* remark = d->findChild<QTextEdit*>("Txtbz");
+        d->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("2*3"));
+        remark->setPlainText(QStringLiteral("早市"));
+        remark->setFocus();
+        QTest::keyClick(remark, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(d->isVisible());
+        QCOMPARE(f.cell(0, 1), QStringLiteral("2026-12-10 09:30:00"));
+        QCOMPARE(f.cell(0, 3), QStringLiteral("大米"));
+        QCOMPARE(f.cell(0, 4), QStringLiteral("6.00"));
+        QCOMPARE(f.cell(0, 5), QStringLiteral("早市"));
+        QCOMPARE(item->currentIndex(), -1);
+        QCOMPARE(d->focusWidget(), item);
+        QCOMPARE(remark->toPlainText(), QString());
+        QCOMPARE(d->findChild<QDateEdit*>("DtDate")->date(), QDate(2026, 12, 10));
+        // With no item picked the next Ctrl+Enter is refused, as an add is.
+        QTest::keyClick(item, Qt::Key_Enter, Qt::ControlModifier);
+        QCOMPARE(Msg::recorded().last().text, QStringLiteral("请选择物品名称！"));
+        QCOMPARE(journalRows(&f.main())->rowCount(), 1);
+    }
+
     void amountsThatAreNoNumberStoreNothing_data() {
         QTest::addColumn<QString>("typed");
         for (const char* t : {"", ".", "1.2.3", "1234567890123", "..5"})
