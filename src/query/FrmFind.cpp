@@ -230,13 +230,14 @@ void FrmFind::exportList() {
 
 void FrmFind::printList() {
     const QueryReport report(m_model->rows(), m_model->headers(), rangeText(), kindText());
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(QStringLiteral("收支查询"));
+    // The printer keeps the pages a preview painted until it goes.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setDocName(QStringLiteral("收支查询"));
     // A preview keeps every page in memory: tens of thousands of pages would take more than
     // the machine has. Such a report goes straight into a PDF file, page by page, or only
     // its first pages are previewed.
-    const int pages = report.pageCount(&printer);
+    const int pages = report.pageCount(printer.get());
     int limit = 0;
     if (pages > kPreviewPages) {
         if (Msg::ask(this,
@@ -252,7 +253,7 @@ void FrmFind::printList() {
         limit = kPreviewPages;
     }
     {
-        QPrintPreviewDialog preview(&printer, this);
+        QPrintPreviewDialog preview(printer.get(), this);
         preview.setObjectName(QStringLiteral("PrintPreview"));
         preview.setWindowTitle(
             limit
@@ -271,6 +272,7 @@ void FrmFind::printList() {
         });
         preview.exec();
     }
+    printer.reset();
     giveBackFreedMemory();
 }
 
