@@ -40,7 +40,6 @@ EntryFields::EntryFields(QDialog* dialog, const Places& at, const char* remarkNa
 
     sum = new QLabel(frame);
     sum->setObjectName(QStringLiteral("LblSum"));
-    sum->setAccessibleName(QStringLiteral("计算结果"));
     sum->setGeometry(at.amount.left(), at.amount.bottom() + 1, at.amount.width(),
                      at.remark.top() - at.amount.bottom() - 1);
     sum->setStyleSheet(QStringLiteral("color: rgb(0,0,255);"));
@@ -65,6 +64,8 @@ void EntryFields::showSums(Money::Sign sign) {
             Money::isSum(text) ? Money::evaluateTyped(text, sign) : std::nullopt;
         sum->setText(cents ? QStringLiteral("= %1 元").arg(Money::formatAmount(*cents))
                            : QString());
+        // A screen reader reads the label by its text, and hears it with the amount box.
+        amount->setAccessibleDescription(sum->text());
     });
 }
 

@@ -258,6 +258,9 @@ private slots:
         QCOMPARE(sum->text(), QString()); // a dangling sign: no amount yet
         QTest::keyClick(txt, Qt::Key_Backspace);
         QCOMPARE(sum->text(), QStringLiteral("= 160.00 元"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(sum)->text(QAccessible::Name), sum->text());
+        QCOMPARE(QAccessible::queryAccessibleInterface(txt)->text(QAccessible::Description),
+                 sum->text());
         Driver::click(d, "CmdAdd");
         QCOMPARE(f.cell(0, 4), QStringLiteral("160.00"));
         QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy"), QStringList{"160.00"});
