@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <system_error>
+
 DataSession::DataSession(QString path, QByteArray settingKey)
     : m_path(std::move(path)), m_settingKey(std::move(settingKey)), m_key(m_settingKey) {}
 
@@ -220,28 +222,37 @@ QString DataSession::foreignSchemaNotice() const {
         .arg(m_foreign);
 }
 
+namespace {
+// Checks every page of the file at `path` with `key`; the verdict names the file `id`.
+DataSession::PageVerdict checkPages(const QString& path, QByteArray key, CipherFormat format,
+                                    quint64 id) {
+    DataSession::PageVerdict verdict{id, false};
+    try {
+        const auto db = Db::openExisting(path, key, format);
+        // The connection holds the file it opened; the verdict is about that one only while
+        // the name still leads to it.
+        if (FileCopy::fileId(path) == id)
+            verdict.damaged = !db->pagesFailingCheck().isEmpty();
+    } catch (const SqlError& e) {
+        // Busy or out of memory: nothing is known, and the engine still trips over damage
+        // when it reads it.
+        verdict.damaged = EngineError::isDamage(e);
+    } catch (const std::bad_alloc&) {
+    }
+    FileKey::forget(key);
+    return verdict;
+}
+} // namespace
+
 void DataSession::checkPagesInBackground() {
     if (!m_db || m_damaged || m_pageCheck.valid())
         return;
     const CipherFormat format = m_legacy ? CipherFormat::Legacy : CipherFormat::Current;
-    m_pageCheck = std::async(std::launch::async,
-                             [path = m_path, key = m_key, format, id = m_fileId]() mutable {
-                                 PageVerdict verdict{id, false};
-                                 try {
-                                     const auto db = Db::openExisting(path, key, format);
-                                     // The connection holds the file it opened; the verdict is
-                                     // about that one only while the name still leads to it.
-                                     if (FileCopy::fileId(path) == id)
-                                         verdict.damaged = !db->pagesFailingCheck().isEmpty();
-                                 } catch (const SqlError& e) {
-                                     // Busy or out of memory: nothing is known, and the engine
-                                     // still trips over damage when it reads it.
-                                     verdict.damaged = EngineError::isDamage(e);
-                                 } catch (const std::bad_alloc&) {
-                                 }
-                                 FileKey::forget(key);
-                                 return verdict;
-                             });
+    try {
+        m_pageCheck = std::async(std::launch::async, checkPages, m_path, m_key, format, m_fileId);
+    } catch (const std::system_error&) {
+        // No thread to be had: the engine still finds damage where it reads.
+    }
 }
 
 void DataSession::settlePageCheck() {

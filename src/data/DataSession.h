@@ -103,6 +103,11 @@ public:
     // journal's read finds damage only where it reads, not in the time index or in pages
     // no table uses yet. Every write waits for the verdict first.
     void checkPagesInBackground();
+    // What the check of every page found, about which file.
+    struct PageVerdict {
+        quint64 fileId = 0;
+        bool damaged = false;
+    };
     // Refuses a write while the file is known damaged, with the way out; waits for the
     // check of every page when one is running.
     Status refuseIfDamaged(const QString& what);
@@ -131,11 +136,7 @@ private:
     quint64 m_loadedConnection = 0;
     qint64 m_loadedVersion = -1;
     bool m_damaged = false;
-    bool m_legacy = false; // the format the file was last opened in
-    QString m_foreign;     // what in the file's schema is not the program's
-    struct PageVerdict {
-        quint64 fileId = 0; // the file that was checked
-        bool damaged = false;
-    };
+    bool m_legacy = false;                // the format the file was last opened in
+    QString m_foreign;                    // what in the file's schema is not the program's
     std::future<PageVerdict> m_pageCheck; // waited for when the session ends
 };
