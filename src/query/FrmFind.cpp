@@ -217,15 +217,19 @@ void FrmFind::exportList() {
         return;
     const JournalRows rows = m_model->rows();
     LongWork work(this, QStringLiteral("正在导出…"), rows.size());
-    const Result<bool> written = Report::writeCsv(rows, m_model->headers(), path, work.progress());
+    tellWritten(QStringLiteral("导出"),
+                Report::writeCsv(rows, m_model->headers(), path, work.progress()),
+                QStringLiteral("已导出 %1 条记录：%2").arg(rows.size()).arg(path));
+}
+
+void FrmFind::tellWritten(const QString& what, const Result<bool>& written, const QString& done) {
     if (!written)
-        Msg::warn(this, QStringLiteral("导出失败：%1").arg(written.error()));
+        Msg::warn(this, QStringLiteral("%1失败：%2").arg(what, written.error()));
     else if (!*written)
-        Msg::show(this, QStringLiteral("导出已取消，没有写入文件。"), Msg::kTitleInfo,
+        Msg::show(this, QStringLiteral("%1已取消，没有写入文件。").arg(what), Msg::kTitleInfo,
                   Msg::Icon::Information);
     else
-        Msg::show(this, QStringLiteral("已导出 %1 条记录：%2").arg(rows.size()).arg(path),
-                  Msg::kTitleInfo, Msg::Icon::Information);
+        Msg::show(this, done, Msg::kTitleInfo, Msg::Icon::Information);
 }
 
 void FrmFind::printList() {
@@ -282,15 +286,9 @@ void FrmFind::writePdf(const QueryReport& report, int pages) {
     if (path.isEmpty())
         return;
     LongWork work(this, QStringLiteral("正在写 PDF…"), m_model->rows().size());
-    const Result<bool> written = report.writePdf(path, QStringLiteral("收支查询"), work.progress());
-    if (!written)
-        Msg::warn(this, QStringLiteral("写 PDF 失败：%1").arg(written.error()));
-    else if (!*written)
-        Msg::show(this, QStringLiteral("写 PDF 已取消，没有写入文件。"), Msg::kTitleInfo,
-                  Msg::Icon::Information);
-    else
-        Msg::show(this, QStringLiteral("已写入 %1 页：%2").arg(pages).arg(path), Msg::kTitleInfo,
-                  Msg::Icon::Information);
+    tellWritten(QStringLiteral("写 PDF "),
+                report.writePdf(path, QStringLiteral("收支查询"), work.progress()),
+                QStringLiteral("已写入 %1 页：%2").arg(pages).arg(path));
 }
 
 void FrmFind::chartList() {

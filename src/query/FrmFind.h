@@ -37,6 +37,9 @@ public:
     // What the last query listed, taken away: a CSV file, a printed report, a chart.
     void exportList();
     void printList();
+    // Says how writing a file for `what` ended: failed, cancelled (nothing written), or
+    // `done`.
+    void tellWritten(const QString& what, const Result<bool>& written, const QString& done);
     // Writes the report straight into a PDF file the user chooses.
     void writePdf(const QueryReport& report, int pages);
     // Asks where to write the query's `suffix` file; empty when cancelled or refused (one of
