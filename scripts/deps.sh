@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev qt6-charts-dev libqt6opengl6-dev
-  libsodium-dev libssl-dev libbenchmark-dev
+  libsodium-dev libssl-dev libbenchmark-dev unicode-data bzip2
   fonts-noto-cjk fonts-wqy-zenhei qt6-translations-l10n poppler-utils
   "$@"
 )
