@@ -1,6 +1,9 @@
 #include "EntryFields.h"
 
 #include "DatePicker.h"
+#include "ItemNameStore.h"
+#include "ItemPicker.h"
+#include "Msg.h"
 #include "Twips.h"
 
 #include <QComboBox>
@@ -31,8 +34,8 @@ EntryFields::EntryFields(QDialog* dialog, const Places& at, const char* remarkNa
 
     item = new QComboBox(frame);
     item->setObjectName(QStringLiteral("CmbLx"));
-    item->setEditable(false);
     item->setGeometry(at.item);
+    picker = new ItemPicker(item);
 
     amount = new QLineEdit(frame);
     amount->setObjectName(QStringLiteral("TxtM"));
@@ -70,8 +73,7 @@ void EntryFields::showSums(Money::Sign sign) {
 }
 
 void EntryFields::setItems(const QStringList& names, const QString& current) {
-    item->clear();
-    item->addItems(names);
+    picker->setNames(names);
     int at = item->findText(current, Qt::MatchExactly);
     if (at < 0) {
         // A name renamed or deleted since the entry was made stays what the entry shows.
@@ -79,4 +81,26 @@ void EntryFields::setItems(const QStringList& names, const QString& current) {
         at = item->count() - 1;
     }
     item->setCurrentIndex(at);
+}
+
+bool EntryFields::confirmItemName(QWidget* window, ItemNameStore& names, EntryKind kind,
+                                  const QString& kept) {
+    const QString name = item->currentText().trimmed();
+    if (picker->isListed(name) || (!kept.isEmpty() && name == kept.trimmed()))
+        return true;
+    if (Msg::ask(window, QStringLiteral("物品名称 %1 不在列表中，是否添加？").arg(name),
+                 Msg::kTitleInfo)) {
+        const Result<ItemNameStore::NameOutcome> added = names.addItemName(kind, name);
+        if (!added) {
+            Msg::warn(window, added.error());
+        } else {
+            // A name that another program added meanwhile is there now all the same.
+            picker->addName(name);
+            item->setCurrentIndex(item->count() - 1);
+            return true;
+        }
+    }
+    item->setFocus();
+    item->lineEdit()->selectAll();
+    return false;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "EntryKind.h"
 #include "Money.h"
 
 #include <QRect>
 
+class ItemNameStore;
+class ItemPicker;
 class QComboBox;
 class QDateEdit;
 class QDialog;
@@ -26,6 +29,7 @@ struct EntryFields {
     QLabel* label[5];
     QDateEdit* date;
     QComboBox* item;
+    ItemPicker* picker; // picks the item by typing
     QLineEdit* amount;
     QLabel* sum; // under the amount: what a sum typed there comes to
     QTextEdit* remark;
@@ -36,4 +40,10 @@ struct EntryFields {
 
     // Sets the item list and selects `current` (added at the end when it is not there).
     void setItems(const QStringList& names, const QString& current);
+
+    // The item name typed, when it is not in `kind`'s list (and is not `kept`): asks
+    // whether to add it there, and does. False when the user would rather change it, or
+    // it could not be added; the item box has the focus then.
+    bool confirmItemName(QWidget* window, ItemNameStore& names, EntryKind kind,
+                         const QString& kept = QString());
 };

@@ -68,6 +68,10 @@ void FrmEdit::save() {
         m_f.amount->selectAll();
         return;
     }
+    // A name the entry had before stays without a question, also when it is no longer listed.
+    if (!m_f.confirmItemName(this, m_names, kindFromText(m_entry.kind).value_or(EntryKind::Sell),
+                             m_entry.item))
+        return;
     // Only a day the user changed moves the entry; what the picker showed of a stamp that
     // is no time moves nothing.
     const QDate date = m_f.date->date();

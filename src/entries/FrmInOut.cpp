@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Controls.h"
 #include "DialogSetup.h"
+#include "ItemPicker.h"
 #include "JournalEntry.h"
 #include "KeyPreview.h"
 #include "Money.h"
@@ -81,6 +82,8 @@ FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
     setTabOrder(m_cmdExit, m_chkAdd);
 
     load();
+    // The date is today's: the entry starts with the item, picked by typing.
+    m_f.item->setFocus();
     // The buttons act only once the dialog has started: while a start-up warning is open a
     // screen reader can still press them, and the dialog must not add, or close under the
     // warning.
@@ -113,7 +116,7 @@ void FrmInOut::load() {
     if (!names)
         Msg::warn(this, names.error());
     else
-        m_f.item->addItems(names.value());
+        m_f.picker->setNames(names.value());
     const Result<bool> stay = m_options.flag(kOptionKey);
     if (!stay)
         Msg::warn(this, stay.error());
@@ -160,6 +163,8 @@ void FrmInOut::add(bool stay) {
         m_f.amount->selectAll();
         return;
     }
+    if (!m_f.confirmItemName(this, m_names, m_kind))
+        return;
     const Result<JournalEntry> entry = m_journal.addEntry(
         m_kind, m_f.item->currentText(), *cents, m_f.remark->toPlainText(), m_f.date->date());
     if (!entry) {

@@ -53,6 +53,34 @@ void addVia(FrmInOut* d, const QString& amount, const QString& remark = QString(
     Driver::click(d, "CmdAdd");
 }
 
+// A key as the real program gets it: the suggestion list, while it is open, takes the keys.
+void press(FrmInOut* d, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+           const QString& text = QString()) {
+    QWidget* to =
+        QApplication::activePopupWidget() ? QApplication::activePopupWidget() : d->focusWidget();
+    QKeyEvent down(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(to, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(to, &up);
+}
+void type(FrmInOut* d, const QString& text) {
+    for (QChar c : text)
+        press(d,
+              c.isDigit() ? Qt::Key_0 + c.digitValue()
+              : c == u'.' ? Qt::Key_Period
+                          : Qt::Key_A + (c.toLower().unicode() - 'a'),
+              Qt::NoModifier, QString(c));
+}
+QStringList suggested() {
+    auto* list = qobject_cast<QAbstractItemView*>(QApplication::activePopupWidget());
+    QStringList names;
+    if (!list)
+        return names;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        names << list->model()->index(r, 0).data().toString();
+    return names;
+}
+
 } // namespace
 
 class TestEntries : public QObject {
@@ -294,6 +322,112 @@ private slots:
         QTest::keyClick(item, Qt::Key_Enter, Qt::ControlModifier);
         QCOMPARE(Msg::recorded().last().text, QStringLiteral("请选择物品名称！"));
         QCOMPARE(journalRows(&f.main())->rowCount(), 1);
+    }
+
+    // Typed letters narrow the names in a list under the item box, the best one
+    // highlighted; Down and Enter take another, Tab takes the highlighted one and moves on,
+    // Esc keeps what was typed.
+    void typingPicksTheItem() {
+        MainFixture f("INSERT INTO tb_buy VALUES ('面粉'), ('大米'), ('米粉')");
+        FrmInOut* d = f.openNew(true);
+        QApplication::setActiveWindow(d); // as the real dialog: a list pops up for it alone
+        auto* item = d->findChild<QComboBox*>("CmbLx");
+        item->setCurrentIndex(-1);
+        item->setFocus();
+        type(d, QStringLiteral("mf"));
+        QCOMPARE(suggested(), (QStringList{u"面粉"_qs, u"米粉"_qs}));
+        auto* list = qobject_cast<QAbstractItemView*>(QApplication::activePopupWidget());
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(list->accessibleName(), QStringLiteral("物品名称建议"));
+        press(d, Qt::Key_Down);
+        press(d, Qt::Key_Return);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(item->currentIndex(), 2);
+        QCOMPARE(item->currentText(), QStringLiteral("米粉"));
+        QVERIFY(d->isVisible());
+
+        item->setEditText(QString());
+        type(d, QStringLiteral("M")); // initials of the first character before later ones
+        QCOMPARE(suggested(), (QStringList{u"面粉"_qs, u"米粉"_qs, u"大米"_qs}));
+        type(d, QStringLiteral("f"));
+        press(d, Qt::Key_Tab);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(item->currentText(), QStringLiteral("面粉"));
+        QCOMPARE(d->focusWidget(), d->findChild<QLineEdit*>("TxtM"));
+
+        item->setFocus();
+        item->setEditText(QString());
+        type(d, QStringLiteral("dm"));
+        press(d, Qt::Key_Escape); // closes the list, not the dialog
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(d->isVisible());
+        QCOMPARE(item->currentText(), QStringLiteral("dm"));
+        press(d, Qt::Key_Tab);
+        QCOMPARE(item->currentText(), QStringLiteral("dm"));
+
+        // Through an input method: the committed text is searched like typed letters.
+        item->setFocus();
+        item->setEditText(QString());
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("米"));
+        QApplication::sendEvent(item->lineEdit(), &commit);
+        QCOMPARE(suggested(), (QStringList{u"米粉"_qs, u"大米"_qs}));
+        // A name typed whole needs no list.
+        item->setEditText(QString());
+        type(d, QStringLiteral("x"));
+        QVERIFY(!QApplication::activePopupWidget()); // nothing found
+    }
+
+    // The common entry is the item's letters, Tab, the amount and Ctrl+Enter.
+    void anEntryTakesItsLettersTheAmountAndTwoKeys() {
+        TestClock clock;
+        MainFixture f("INSERT INTO tb_buy VALUES ('面粉'), ('大米')");
+        FrmInOut* d = f.openNew(true);
+        QApplication::setActiveWindow(d);
+        d->findChild<QComboBox*>("CmbLx")->setCurrentIndex(-1);
+        const struct {
+            QString letters, amount, item, stored;
+        } entries[] = {{u"dm"_qs, u"12.5"_qs, u"大米"_qs, u"12.50"_qs},
+                       {u"mf"_qs, u"3*4"_qs, u"面粉"_qs, u"12.00"_qs}};
+        for (const auto& e : entries) {
+            QCOMPARE(d->focusWidget(), d->findChild<QComboBox*>("CmbLx"));
+            type(d, e.letters);
+            press(d, Qt::Key_Tab);
+            QTest::keyClicks(d->focusWidget(), e.amount);
+            press(d, Qt::Key_Return, Qt::ControlModifier);
+            const int last = journalRows(&f.main())->rowCount() - 1; // in the order made
+            QCOMPARE(f.cell(last, 3), e.item);
+            QCOMPARE(f.cell(last, 4), e.stored);
+        }
+        QCOMPARE(f.total(), QStringLiteral("合计金额：24.5 元"));
+        QCOMPARE(Msg::recorded().size(), 0);
+    }
+
+    // A name typed that is not in the list: the add asks whether to put it there; no goes
+    // back to the box, yes adds the name to the kind's list and then the entry.
+    void aNewItemNameIsAddedToTheListAfterAQuestion() {
+        MainFixture f("INSERT INTO tb_sell VALUES ('面粉')");
+        FrmInOut* d = f.openNew(false);
+        auto* item = d->findChild<QComboBox*>("CmbLx");
+        item->setEditText(QStringLiteral(" 豆油 "));
+        addVia(d, QStringLiteral("30"));
+        QCOMPARE(Msg::recorded().last().text,
+                 QStringLiteral("物品名称 豆油 不在列表中，是否添加？"));
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"0"});
+        QCOMPARE(d->focusWidget(), item);
+        QCOMPARE(item->lineEdit()->selectedText(), QStringLiteral(" 豆油 "));
+
+        Msg::answerNext(true);
+        Driver::click(d, "CmdAdd");
+        QCOMPARE(f.p.column("SELECT sell FROM tb_sell"), (QStringList{u"面粉"_qs, u"豆油"_qs}));
+        QCOMPARE(f.p.column("SELECT Pname FROM tb_jy"), QStringList{u"豆油"_qs});
+        QCOMPARE(Msg::recorded().size(), 2);
+        // Now it is listed: the next one asks nothing.
+        FrmInOut* again = f.openNew(false);
+        again->findChild<QComboBox*>("CmbLx")->setEditText(QStringLiteral("豆油"));
+        addVia(again, QStringLiteral("1"));
+        QCOMPARE(Msg::recorded().size(), 2);
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy WHERE Pname = '豆油'"), QStringList{"2"});
     }
 
     void amountsThatAreNoNumberStoreNothing_data() {
