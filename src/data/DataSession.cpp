@@ -213,7 +213,14 @@ void DataSession::adoptNewFile(QByteArray key) {
     close();
     m_damaged = false;
     m_legacy = false;
+    m_added.clear();
     adoptKey(std::move(key));
+}
+
+void DataSession::noteAdded(const JournalEntry& entry) {
+    m_added.prepend(entry);
+    if (m_added.size() > kAddedKept)
+        m_added.removeLast();
 }
 
 QString DataSession::foreignSchemaNotice() const {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "FileKey.h"
+#include "JournalEntry.h"
 #include "Result.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -115,6 +117,11 @@ public:
     void clearDamage() { m_damaged = false; }
     // The journal was read whole on this connection at this data_version.
     void markJournalLoaded(qint64 dataVersion);
+    // The entries added in this run, newest first (the last kAddedKept of them), for the
+    // new entry dialog to show what was just added. A new file put in place starts anew.
+    const QList<JournalEntry>& addedThisRun() const { return m_added; }
+    void noteAdded(const JournalEntry& entry);
+    static constexpr qsizetype kAddedKept = 100;
     // Where a relative path the user typed lies: the data file's folder.
     QString resolve(const QString& path) const;
 
@@ -139,4 +146,5 @@ private:
     bool m_legacy = false;                // the format the file was last opened in
     QString m_foreign;                    // what in the file's schema is not the program's
     std::future<PageVerdict> m_pageCheck; // waited for when the session ends
+    QList<JournalEntry> m_added;          // newest first
 };

@@ -33,11 +33,9 @@ namespace ItemSearch {
 
 quint32 initials(char32_t c) {
     const std::uint32_t* end = pinyin::kChars + pinyin::kCharCount;
-    const std::uint32_t* at =
-        std::lower_bound(pinyin::kChars, end, static_cast<std::uint32_t>(c),
-                         [](std::uint32_t word, std::uint32_t code) {
-                             return (word >> pinyin::kIndexBits) < code;
-                         });
+    const std::uint32_t* at = std::lower_bound(
+        pinyin::kChars, end, static_cast<std::uint32_t>(c),
+        [](std::uint32_t word, std::uint32_t code) { return (word >> pinyin::kIndexBits) < code; });
     if (at == end || (*at >> pinyin::kIndexBits) != c)
         return 0;
     return pinyin::kMasks[*at & ((1u << pinyin::kIndexBits) - 1)];

@@ -107,7 +107,7 @@ Result<JournalEntry> JournalStore::addEntry(EntryKind kind, const QString& item,
                                             const QString& remark, std::optional<QDate> date) {
     if (item.trimmed().isEmpty())
         return Error{kNoItemName.arg(QStringLiteral("添加记录"))};
-    return m_session.write(QStringLiteral("添加记录"), [&](Db& db) {
+    Result<JournalEntry> added = m_session.write(QStringLiteral("添加记录"), [&](Db& db) {
         JournalEntry e;
         const QDateTime now = Clock::now();
         e.time = Clock::format(date ? QDateTime(*date, now.time()) : now);
@@ -126,6 +126,13 @@ Result<JournalEntry> JournalStore::addEntry(EntryKind kind, const QString& item,
         e.id = sqlite3_last_insert_rowid(db.handle());
         return e;
     });
+    if (added)
+        m_session.noteAdded(added.value());
+    return added;
+}
+
+const QList<JournalEntry>& JournalStore::addedThisRun() const {
+    return m_session.addedThisRun();
 }
 
 Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString& item,

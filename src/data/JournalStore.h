@@ -45,6 +45,9 @@ public:
                                const QString& remark, std::optional<QDate> date = std::nullopt);
     Status deleteEntry(qint64 id);
 
+    // The entries added in this run, newest first, as they were added.
+    const QList<JournalEntry>& addedThisRun() const;
+
 private:
     DataSession& m_session;
 };

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 namespace {
 const QString kOptionKey = QStringLiteral("boolbuy");
@@ -60,7 +61,7 @@ bool amountKeyAllowed(const QKeyEvent* key) {
 FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
     : QDialog(parent), m_journal(session), m_names(session), m_options(session), m_kind(kind),
       m_f(this, kPlaces, "Txtbz") {
-    setUpDialog(this, "FrmInOut", QStringLiteral("添加买卖..."), 5040, 3600);
+    setUpDialog(this, "FrmInOut", QStringLiteral("添加买卖..."), 5040, 5400);
 
     m_f.amount->setText(QStringLiteral("0"));
     m_f.amount->installEventFilter(this);
@@ -74,12 +75,35 @@ FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
     m_chkAdd->setObjectName(QStringLiteral("ChkAdd"));
     m_chkAdd->setGeometry(twRect(180, 3120, 1275, 315));
 
+    // Under the fields and buttons: what was just added, so the user sees it without
+    // leaving the dialog. Read only; Tab reaches it, for a screen reader too.
+    QLabel* addedCaption =
+        makeLabel(this, QStringLiteral("Label2"), QStringLiteral("本次添加的记录(&L)："),
+                  twRect(180, 3600, 2535, 255));
+    m_added = new QTreeWidget(this);
+    m_added->setObjectName(QStringLiteral("LvAdded"));
+    m_added->setGeometry(twRect(180, 3870, 4635, 1350));
+    m_added->setRootIsDecorated(false);
+    m_added->setUniformRowHeights(true);
+    m_added->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_added->setHeaderLabels({QStringLiteral("日期"), QStringLiteral("类型"),
+                              QStringLiteral("物品名称"), QStringLiteral("金额")});
+    m_added->setAccessibleName(QStringLiteral("本次添加的记录"));
+    // The columns fit the list; the amount takes what is left.
+    m_added->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_added->setColumnWidth(0, 78);
+    m_added->setColumnWidth(1, 36);
+    m_added->setColumnWidth(2, 100);
+    addedCaption->setBuddy(m_added);
+    showAdded();
+
     setTabOrder(m_f.date, m_f.item);
     setTabOrder(m_f.item, m_f.amount);
     setTabOrder(m_f.amount, m_f.remark);
     setTabOrder(m_f.remark, m_cmdAdd);
     setTabOrder(m_cmdAdd, m_cmdExit);
     setTabOrder(m_cmdExit, m_chkAdd);
+    setTabOrder(m_chkAdd, m_added);
 
     load();
     // The date is today's: the entry starts with the item, picked by typing.
@@ -172,12 +196,24 @@ void FrmInOut::add(bool stay) {
         return;
     }
     emit entryAdded(entry.value());
+    showAdded();
     if (stay)
         resetForNext(-1); // the next item is picked by typing its first letters
     else if (m_chkAdd->isChecked())
         resetForNext(0);
     else
         accept();
+}
+
+void FrmInOut::showAdded() {
+    m_added->clear();
+    QList<QTreeWidgetItem*> rows;
+    for (const JournalEntry& e : m_journal.addedThisRun())
+        rows.append(new QTreeWidgetItem(
+            {e.time.left(10), e.kind, e.item, e.amount + QStringLiteral(" 元")}));
+    m_added->addTopLevelItems(rows);
+    if (!rows.isEmpty())
+        m_added->setCurrentItem(rows.front());
 }
 
 void FrmInOut::resetForNext(int item) {

@@ -11,6 +11,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QTreeWidget;
 class QPushButton;
 
 // The new entry dialog, for buys or for sells.
@@ -36,6 +37,8 @@ private:
     // Stores the entry; `stay` keeps the dialog open for the next one whatever ChkAdd says.
     void add(bool stay);
     void storeOption(bool on);
+    // Lists the entries added in this run, newest first.
+    void showAdded();
     // Ready for the next entry: the date kept, the item at `item` (-1: none), the amount 0
     // and the remark empty, the focus on the item.
     void resetForNext(int item);
@@ -48,5 +51,6 @@ private:
     QPushButton* m_cmdAdd;
     QPushButton* m_cmdExit;
     QCheckBox* m_chkAdd;
+    QTreeWidget* m_added;     // what this run added so far
     bool m_namesRead = false; // the item names were read (there may be none)
 };

@@ -40,7 +40,9 @@ void ItemPicker::addName(const QString& name) {
     m_box->addItem(name);
 }
 
-bool ItemPicker::isListed(const QString& name) const { return m_names.contains(name.trimmed()); }
+bool ItemPicker::isListed(const QString& name) const {
+    return m_names.contains(name.trimmed());
+}
 
 QStringList ItemPicker::suggestions() const {
     return m_completer->popup()->isVisible() ? m_model->stringList() : QStringList();

@@ -18,16 +18,17 @@ private slots:
         QTest::newRow("blanks only, full-width too") << grain << u" \u3000"_qs << grain;
         QTest::newRow("prefix before substring")
             << grain << u"米"_qs << QStringList{u"米粉"_qs, u"大米"_qs, u"玉米面"_qs};
-        QTest::newRow("pinyin initials") << grain << u"mf"_qs << QStringList{u"米粉"_qs, u"面粉"_qs};
+        QTest::newRow("pinyin initials")
+            << grain << u"mf"_qs << QStringList{u"米粉"_qs, u"面粉"_qs};
         QTest::newRow("initials further on") << grain << u"mm"_qs << QStringList{u"玉米面"_qs};
         QTest::newRow("initials at the start before further on")
             << grain << u"m"_qs << QStringList{u"米粉"_qs, u"面粉"_qs, u"大米"_qs, u"玉米面"_qs};
-        QTest::newRow("upper case and trimmed") << grain << u" MF "_qs
-                                                << QStringList{u"米粉"_qs, u"面粉"_qs};
-        QTest::newRow("full-width letters") << grain << u"ＭＦ"_qs
-                                            << QStringList{u"米粉"_qs, u"面粉"_qs};
-        QTest::newRow("a character and an initial") << grain << u"面f"_qs
-                                                    << QStringList{u"面粉"_qs};
+        QTest::newRow("upper case and trimmed")
+            << grain << u" MF "_qs << QStringList{u"米粉"_qs, u"面粉"_qs};
+        QTest::newRow("full-width letters")
+            << grain << u"ＭＦ"_qs << QStringList{u"米粉"_qs, u"面粉"_qs};
+        QTest::newRow("a character and an initial")
+            << grain << u"面f"_qs << QStringList{u"面粉"_qs};
         QTest::newRow("second reading of a polyphone (行 háng)")
             << grain << u"yhk"_qs << QStringList{u"银行卡"_qs};
         QTest::newRow("first reading of a polyphone (行 xíng)")
@@ -36,10 +37,9 @@ private slots:
         QTest::newRow("more letters than characters") << grain << u"mfxx"_qs << QStringList();
         QTest::newRow("Latin prefix, any case")
             << paper << u"A4"_qs << QStringList{u"a4复印纸"_qs, u"A4纸"_qs, u"Paper A4"_qs};
-        QTest::newRow("mixed Latin and initials")
-            << paper << u"a4z"_qs << QStringList{u"A4纸"_qs};
-        QTest::newRow("mixed, full-width digit") << paper << u"a４fyz"_qs
-                                                 << QStringList{u"a4复印纸"_qs};
+        QTest::newRow("mixed Latin and initials") << paper << u"a4z"_qs << QStringList{u"A4纸"_qs};
+        QTest::newRow("mixed, full-width digit")
+            << paper << u"a４fyz"_qs << QStringList{u"a4复印纸"_qs};
         QTest::newRow("Latin substring") << paper << u"per"_qs << QStringList{u"Paper A4"_qs};
         QTest::newRow("initial of a word further on")
             << paper << u"zx"_qs << QStringList{u"纸箱"_qs};

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -401,6 +402,29 @@ private slots:
         }
         QCOMPARE(f.total(), QStringLiteral("合计金额：24.5 元"));
         QCOMPARE(Msg::recorded().size(), 0);
+
+        // Under the fields, what this run added, newest first; a sell dialog opened later
+        // shows them too.
+        const auto added = [](QDialog* dialog) {
+            auto* list = dialog->findChild<QTreeWidget*>("LvAdded");
+            QStringList rows;
+            for (int r = 0; r < list->topLevelItemCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < list->columnCount(); ++c)
+                    cells << list->topLevelItem(r)->text(c);
+                rows << cells.join(u'|');
+            }
+            return rows;
+        };
+        const QStringList both = {u"2026-12-13|买入|面粉|12.00 元"_qs,
+                                  u"2026-12-13|买入|大米|12.50 元"_qs};
+        QCOMPARE(added(d), both);
+        QCOMPARE(d->findChild<QTreeWidget*>("LvAdded")->currentItem()->text(2), u"面粉"_qs);
+        d->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Msg::answerNext(false);
+        FrmInOut* sell = f.openNew(false);
+        QCOMPARE(added(sell), both);
     }
 
     // A name typed that is not in the list: the add asks whether to put it there; no goes

@@ -103,8 +103,10 @@ private slots:
         m.main().cmdBuy();
         auto* d = m.dialog<FrmInOut>();
         activate(d);
+        // It opens on the item: the date is today's.
+        QCOMPARE(nameOf(QApplication::focusWidget()), QStringLiteral("CmbLx"));
         d->findChild<QWidget*>("DtDate")->setFocus();
-        checkCycle({"DtDate", "CmbLx", "TxtM", "Txtbz", "CmdAdd", "CmdExit", "ChkAdd"});
+        checkCycle({"DtDate", "CmbLx", "TxtM", "Txtbz", "CmdAdd", "CmdExit", "ChkAdd", "LvAdded"});
         // Within the picker the arrows still move between year, month and day.
         auto* date = d->findChild<QDateEdit*>("DtDate");
         date->setDate(QDate(2026, 6, 15));
