@@ -122,6 +122,8 @@ FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
         return true;
     });
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_f.item->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { m_f.item->setAccessibleDescription(QString()); });
     // Every change from here on is stored; showing the stored state wrote nothing.
     onCheckChanged(m_chkAdd, [this](bool on) { storeOption(on); });
 }
@@ -197,6 +199,10 @@ void FrmInOut::add(bool stay) {
     }
     emit entryAdded(entry.value());
     showAdded();
+    // The item box, where the focus goes next, says what was added: a screen reader reads
+    // it with the box. Typing there starts the next entry and it goes.
+    m_f.item->setAccessibleDescription(
+        QStringLiteral("已添加：%1 %2 %3 元").arg(entry->kind, entry->item, entry->amount));
     if (stay)
         resetForNext(-1); // the next item is picked by typing its first letters
     else if (m_chkAdd->isChecked())

@@ -399,6 +399,14 @@ private slots:
             const int last = journalRows(&f.main())->rowCount() - 1; // in the order made
             QCOMPARE(f.cell(last, 3), e.item);
             QCOMPARE(f.cell(last, 4), e.stored);
+            // The item box, focused again, tells a screen reader what was added, until the
+            // next entry is typed there.
+            auto* item = d->findChild<QComboBox*>("CmbLx");
+            QCOMPARE(item->accessibleDescription(),
+                     QStringLiteral("已添加：买入 %1 %2 元").arg(e.item, e.stored));
+            type(d, QStringLiteral("x"));
+            QCOMPARE(item->accessibleDescription(), QString());
+            item->setEditText(QString());
         }
         QCOMPARE(f.total(), QStringLiteral("合计金额：24.5 元"));
         QCOMPARE(Msg::recorded().size(), 0);
