@@ -55,8 +55,7 @@ int main(int argc, char** argv) {
                              QString::fromLocal8Bit(bzip2.readAllStandardError())));
     const QByteArray text = bzip2.readAllStandardOutput();
 
-    static const QStringList fields = {QStringLiteral("kMandarin"),
-                                       QStringLiteral("kHanyuPinlu"),
+    static const QStringList fields = {QStringLiteral("kMandarin"), QStringLiteral("kHanyuPinlu"),
                                        QStringLiteral("kXHC1983"), QStringLiteral("kTGHZ2013")};
     QMap<std::uint32_t, std::uint32_t> letters; // code point -> letters
     for (const QByteArray& line : text.split('\n')) {
@@ -68,8 +67,8 @@ int main(int argc, char** argv) {
         bool ok = false;
         const std::uint32_t code = QByteArray(parts[0].mid(2)).toUInt(&ok, 16);
         if (!ok || code >= (std::uint32_t{1} << (32 - kIndexBits)))
-            return fail(QStringLiteral("unexpected code point in: %1")
-                            .arg(QString::fromUtf8(line)));
+            return fail(
+                QStringLiteral("unexpected code point in: %1").arg(QString::fromUtf8(line)));
         std::uint32_t mask = 0;
         for (const QString& token :
              QString::fromUtf8(parts[2]).split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -107,7 +106,6 @@ int main(int argc, char** argv) {
 
     QSaveFile file(QString::fromLocal8Bit(argv[3]));
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        return fail(QStringLiteral("cannot write %1: %2")
-                        .arg(file.fileName(), file.errorString()));
+        return fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
     return 0;
 }
