@@ -696,6 +696,21 @@ private slots:
         Driver::click(d, "CmdSave");
         QCOMPARE(f.cell(0, 3), QStringLiteral("旧名字"));
         QCOMPARE(f.cell(0, 4), QStringLiteral("2.00"));
+        QCOMPARE(Msg::recorded().size(), 1); // "修改成功！", no question about the name
+
+        // Another name typed there that is not listed is asked about, as in a new entry.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!f.dialog<FrmEdit>());
+        f.select(0);
+        f.main().cmdEdit();
+        FrmEdit* again = f.dialog<FrmEdit>();
+        again->findChild<QComboBox*>("CmbLx")->setEditText(QStringLiteral("新名字"));
+        Msg::answerNext(true);
+        Driver::click(again, "CmdSave");
+        QCOMPARE(Msg::recorded().at(1).text,
+                 QStringLiteral("物品名称 新名字 不在列表中，是否添加？"));
+        QCOMPARE(f.p.column("SELECT buy FROM tb_buy"), (QStringList{u"苹果"_qs, u"新名字"_qs}));
+        QCOMPARE(f.cell(0, 3), QStringLiteral("新名字"));
     }
 
     void refusedAmountInEditStoresNothing() {
