@@ -2,10 +2,42 @@
 
 #include "Money.h"
 
+#include <algorithm>
+#include <numeric>
+
+// Adds picked rows one by one, with their totals.
+class JournalSelectionBuilder {
+public:
+    explicit JournalSelectionBuilder(const Journal& journal) { m_s.m_journal = &journal; }
+    void add(qsizetype row, size_t place) {
+        const Journal& j = *m_s.m_journal;
+        m_s.m_rows.push_back(quint32(row));
+        const qint64 cents = j.centsAt(place);
+        m_overflow = m_overflow || !Money::addChecked(m_total, cents);
+        m_s.m_kindTotals.count(j.kindCodeAt(place), cents);
+    }
+    JournalSelection done() {
+        m_s.m_totalOverflowed = m_overflow;
+        m_s.m_totalCents = m_overflow ? 0 : m_total;
+        m_s.m_rows.squeeze();
+        return std::move(m_s);
+    }
+
+private:
+    JournalSelection m_s;
+    qint64 m_total = 0;
+    bool m_overflow = false;
+};
+
+namespace {
+bool matches(const Journal& journal, size_t place, const TextFilter& filter) {
+    return filter.isEmpty() || filter.foundIn(journal.utf8At(place, Journal::Item)) ||
+           filter.foundIn(journal.utf8At(place, Journal::Remark));
+}
+} // namespace
+
 JournalSelection selectRange(const Journal& journal, const QDate& from, const QDate& to,
-                             std::optional<EntryKind> kind) {
-    JournalSelection s;
-    s.m_journal = &journal;
+                             std::optional<EntryKind> kind, const TextFilter& filter) {
     // Time stamps compare as bytes, as the engine compares them.
     const QByteArray lo = from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8() + " 00:00:00";
     const QByteArray hi = to.toString(QStringLiteral("yyyy-MM-dd")).toUtf8() + " 00:00:00";
@@ -14,15 +46,16 @@ JournalSelection selectRange(const Journal& journal, const QDate& from, const QD
                                                       : KindCode::Sell;
     const bool everyTime = journal.size() > 0 && QByteArrayView(lo) <= journal.earliestTime() &&
                            journal.latestTime() <= QByteArrayView(hi);
-    if (everyTime && !kind) {
+    if (everyTime && !kind && filter.isEmpty()) {
+        JournalSelection s;
+        s.m_journal = &journal;
         s.m_all = true;
         s.m_totalCents = journal.totalCents();
         s.m_totalOverflowed = journal.totalOverflowed();
         s.m_kindTotals = journal.kindTotals();
         return s;
     }
-    qint64 total = 0;
-    bool overflow = false;
+    JournalSelectionBuilder picked(journal);
     journal.forEachRow([&](qsizetype row, size_t place) {
         const KindCode rowKind = journal.kindCodeAt(place);
         if (kind && rowKind != wanted)
@@ -32,14 +65,53 @@ JournalSelection selectRange(const Journal& journal, const QDate& from, const QD
             if (t < QByteArrayView(lo) || QByteArrayView(hi) < t)
                 return true;
         }
-        s.m_rows.push_back(quint32(row));
-        const qint64 cents = journal.centsAt(place);
-        overflow = overflow || !Money::addChecked(total, cents);
-        s.m_kindTotals.count(rowKind, cents);
+        if (matches(journal, place, filter))
+            picked.add(row, place);
         return true;
     });
-    s.m_totalOverflowed = overflow;
-    s.m_totalCents = overflow ? 0 : total;
-    s.m_rows.squeeze();
-    return s;
+    return picked.done();
+}
+
+JournalSelection selectMatching(const JournalRows& rows, const TextFilter& filter) {
+    const Journal& journal = rows.journal();
+    JournalSelectionBuilder picked(journal);
+    // The places of the listed rows: one pass over the journal, in step with the rows.
+    qsizetype next = 0;
+    const qsizetype count = rows.size();
+    journal.forEachRow([&](qsizetype row, size_t place) {
+        if (next >= count)
+            return false;
+        if (rows.row(next) != row)
+            return true;
+        ++next;
+        if (matches(journal, place, filter))
+            picked.add(row, place);
+        return true;
+    });
+    return picked.done();
+}
+
+std::vector<qint64> runningBalances(const JournalRows& rows) {
+    const Journal& journal = rows.journal();
+    const qsizetype count = rows.size();
+    std::vector<quint32> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0u);
+    const auto earlier = [&](quint32 a, quint32 b) {
+        const QByteArrayView ta = journal.utf8(rows.row(a), Journal::Time);
+        const QByteArrayView tb = journal.utf8(rows.row(b), Journal::Time);
+        return ta != tb ? ta < tb : a < b; // rows are listed in the order made
+    };
+    // Entries are mostly made in time order: sort only when they are not.
+    if (!std::is_sorted(order.begin(), order.end(), earlier))
+        std::stable_sort(order.begin(), order.end(), earlier);
+    std::vector<qint64> balances(static_cast<size_t>(count));
+    KindTotals sum;
+    for (quint32 i : order) {
+        const qsizetype row = rows.row(i);
+        sum.count(journal.kindCode(row), journal.cents(row));
+        if (sum.overflowed())
+            return {};
+        balances[i] = sum.balanceCents();
+    }
+    return balances;
 }

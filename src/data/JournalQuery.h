@@ -4,6 +4,7 @@
 #include "Journal.h"
 #include "KindTotals.h"
 #include "PodBuffer.h"
+#include "TextFilter.h"
 
 #include <QDate>
 
@@ -25,7 +26,8 @@ public:
 
 private:
     friend JournalSelection selectRange(const Journal&, const QDate&, const QDate&,
-                                        std::optional<EntryKind>);
+                                        std::optional<EntryKind>, const TextFilter&);
+    friend class JournalSelectionBuilder;
     const Journal* m_journal = nullptr;
     bool m_all = false; // every row, without a list of them
     PodBuffer<quint32> m_rows;
@@ -57,6 +59,15 @@ private:
 
 // The entries from midnight of `from` to midnight of `to`, both ends included, of one kind
 // or (no kind) of all, in list order, with their exact total: what the store's query of
-// the file gives, taken from the journal already in memory.
+// the file gives, taken from the journal already in memory. With a filter, only those
+// whose item name or remark holds its text.
 JournalSelection selectRange(const Journal& journal, const QDate& from, const QDate& to,
-                             std::optional<EntryKind> kind = std::nullopt);
+                             std::optional<EntryKind> kind = std::nullopt,
+                             const TextFilter& filter = TextFilter());
+// The rows listed in `rows` that `filter` finds, in their order: a search typed on from
+// the one that listed them needs to look at those alone.
+JournalSelection selectMatching(const JournalRows& rows, const TextFilter& filter);
+
+// The balance (sold less bought) of the listed rows up to each one, in time order (the
+// time stamp, then the order made), one per listed row; empty when a sum runs out of range.
+std::vector<qint64> runningBalances(const JournalRows& rows);

@@ -1,0 +1,182 @@
+// Searching what a query lists: the text filter, its totals against the engine's own sums,
+// and the running balance.
+#include "EntryKind.h"
+#include "Fixture.h"
+#include "Journal.h"
+#include "JournalQuery.h"
+#include "Money.h"
+#include "Sqlite.h"
+#include "Stores.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+JournalEntry entry(qint64 id, const char* time, const QString& kind, const char* amount,
+                   const QString& item, const QString& remark = {}) {
+    return {id, QString::fromLatin1(time), kind, item, QString::fromLatin1(amount), remark};
+}
+
+Journal journalOf(const QList<JournalEntry>& entries) {
+    Journal j;
+    for (const JournalEntry& e : entries)
+        j.append(e);
+    return j;
+}
+
+} // namespace
+
+class TestSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void textFilter_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+
+        QTest::newRow("full-width finds half-width") << u"ＡＢ"_qs << u"xaby"_qs << true;
+        QTest::newRow("half-width finds full-width") << u"ab1"_qs << u"ＡＢ１"_qs << true;
+        QTest::newRow("upper finds lower") << u"FLOUR"_qs << u"flour 5kg"_qs << true;
+        QTest::newRow("Greek folds too") << u"ΣΑ"_qs << u"σα"_qs << true;
+        QTest::newRow("Chinese") << u"张三"_qs << u"欠款 张三 50"_qs << true;
+        QTest::newRow("Chinese, not there") << u"张四"_qs << u"欠款 张三 50"_qs << false;
+        QTest::newRow("empty box finds everything") << QString() << u"x"_qs << true;
+        QTest::newRow("blank box finds everything") << u" \u3000"_qs << QString() << true;
+        QTest::newRow("ends trimmed") << u" 张三 "_qs << u"张三"_qs << true;
+        QTest::newRow("ideographic space inside") << u"a\u3000b"_qs << u"a b"_qs << true;
+        QTest::newRow("% is no wildcard") << u"5%"_qs << u"55"_qs << false;
+        QTest::newRow("% itself") << u"5%"_qs << u"折扣5%"_qs << true;
+        QTest::newRow("_ is no wildcard") << u"a_b"_qs << u"axb"_qs << false;
+        QTest::newRow("_ itself") << u"a_b"_qs << u"a_b"_qs << true;
+        QTest::newRow("quotes") << u"'\"x"_qs << u"say '\"x"_qs << true;
+        QTest::newRow("backslash") << u"c:\\d"_qs << u"c:\\data"_qs << true;
+        QTest::newRow("longer than the text") << u"abcdef"_qs << u"abc"_qs << false;
+    }
+    void textFilter() {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        QCOMPARE(TextFilter(typed).foundIn(text.toUtf8()), found);
+    }
+
+    // A remark of 1 MB is searched whole, to its last character, and damaged UTF-8 does
+    // not stop the search.
+    void longAndDamagedTexts() {
+        QByteArray remark(1 << 20, 'a');
+        remark += "张三";
+        QVERIFY(TextFilter(u"A张三"_qs).foundIn(remark));
+        QVERIFY(!TextFilter(u"张四"_qs).foundIn(remark));
+        QVERIFY(TextFilter(u"ok"_qs).foundIn(QByteArray("\xff\xe4ok\xe4")));
+        QVERIFY(TextFilter(u"ab"_qs).narrows(TextFilter(u"a"_qs)));
+        QVERIFY(TextFilter(u"ab"_qs).narrows(TextFilter()));
+        QVERIFY(!TextFilter(u"a"_qs).narrows(TextFilter(u"ab"_qs)));
+    }
+
+    // For 1,000 random filters (range, kind, a text in the item or the remark) the count
+    // and the exact sums agree with the engine's own count and sum over the same file, and
+    // a search typed on from the last one picks the same rows from what it listed.
+    void totalsAgreeWithTheEngine() {
+        ProgramDir p;
+        const QStringList items = {u"面粉"_qs, u"大米"_qs, u"Flour"_qs, u"flour bag"_qs, u"油"_qs};
+        const QStringList remarks = {QString(), u"张三"_qs, u"欠张三 FLOUR"_qs, u"李四"_qs,
+                                     u"a_b%c"_qs};
+        QRandomGenerator rng(2046);
+        {
+            Db& db = p.raw();
+            Transaction tx(db);
+            Stmt add(db, "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5)");
+            QDateTime t(QDate(2026, 1, 1), QTime(8, 0));
+            for (int i = 0; i < 3000; ++i) {
+                t = t.addSecs(600 + rng.bounded(20000));
+                add.reset();
+                add.bind(1, t.toString(u"yyyy-MM-dd HH:mm:ss"_qs))
+                    .bind(2, rng.bounded(2) ? kindText(EntryKind::Buy) : kindText(EntryKind::Sell))
+                    .bind(3, items[rng.bounded(int(items.size()))])
+                    .bind(4, Money::formatAmount(rng.bounded(10000000)))
+                    .bind(5, remarks[rng.bounded(int(remarks.size()))])
+                    .step();
+            }
+            tx.commit();
+        }
+        Result<Journal> loaded = p.store().journal.loadJournal();
+        QVERIFY(loaded);
+        const Journal& journal = loaded.value();
+        const QStringList needles = {u"面"_qs, u"flour"_qs, u"FL"_qs, u"张三"_qs, u"_b%"_qs,
+                                     u"油"_qs, u"r b"_qs,   u"李"_qs, QString()};
+        Stmt engine(p.raw(),
+                    "SELECT count(*), "
+                    "  coalesce(sum(CASE WHEN Plx = ?4 THEN CAST(round(Pcon * 100) AS INTEGER) "
+                    "END), 0), "
+                    "  coalesce(sum(CASE WHEN Plx = ?5 THEN CAST(round(Pcon * 100) AS INTEGER) "
+                    "END), 0) "
+                    "FROM tb_jy WHERE Ptime BETWEEN ?1 AND ?2 AND (?3 IS NULL OR Plx = ?3) "
+                    "AND (?6 = '' OR instr(lower(Pname), lower(?6)) > 0 "
+                    "     OR instr(lower(coalesce(Pbz, '')), lower(?6)) > 0)");
+        for (int round = 0; round < 1000; ++round) {
+            const QDate from = QDate(2026, 1, 1).addDays(rng.bounded(700));
+            const QDate to = from.addDays(rng.bounded(400));
+            const int k = rng.bounded(3);
+            const std::optional<EntryKind> kind =
+                k == 0 ? std::nullopt : std::optional(k == 1 ? EntryKind::Buy : EntryKind::Sell);
+            const QString needle = needles[rng.bounded(int(needles.size()))];
+            const JournalSelection s = selectRange(journal, from, to, kind, TextFilter(needle));
+
+            engine.reset();
+            engine.bind(1, from.toString(u"yyyy-MM-dd 00:00:00"_qs))
+                .bind(2, to.toString(u"yyyy-MM-dd 00:00:00"_qs));
+            if (kind)
+                engine.bind(3, kindText(*kind));
+            else
+                engine.bindNull(3);
+            engine.bind(4, kindText(EntryKind::Buy))
+                .bind(5, kindText(EntryKind::Sell))
+                .bind(6, needle);
+            QVERIFY(engine.step());
+            const QString what = QStringLiteral("%1..%2 %3 '%4'")
+                                     .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))
+                                     .arg(k)
+                                     .arg(needle);
+            QVERIFY2(s.size() == engine.int64(0), qPrintable(what));
+            QVERIFY2(s.kindTotals().buyCents() == engine.int64(1), qPrintable(what));
+            QVERIFY2(s.kindTotals().sellCents() == engine.int64(2), qPrintable(what));
+            QVERIFY2(s.totalCents() == engine.int64(1) + engine.int64(2), qPrintable(what));
+
+            // Typed on: one more character, picked from what the shorter text listed.
+            if (!needle.isEmpty()) {
+                const QString longer = needle + needles[rng.bounded(int(needles.size()))];
+                const TextFilter narrower(longer);
+                QVERIFY(narrower.narrows(TextFilter(needle)));
+                const JournalSelection again = selectMatching(JournalRows(s), narrower);
+                const JournalSelection whole = selectRange(journal, from, to, kind, narrower);
+                QCOMPARE(again.size(), whole.size());
+                for (qsizetype i = 0; i < again.size(); ++i)
+                    QCOMPARE(again.row(i), whole.row(i));
+                QCOMPARE(again.kindTotals().balanceCents(), whole.kindTotals().balanceCents());
+            }
+        }
+    }
+
+    // The balance up to each row, in time order; the last in time is the balance of all.
+    void runningBalance() {
+        const QString buy = kindText(EntryKind::Buy), sell = kindText(EntryKind::Sell);
+        const Journal j = journalOf({
+            entry(1, "2026-01-01 09:00:00", sell, "100.00", u"馒头"_qs),
+            entry(2, "2026-01-01 10:00:00", buy, "30.50", u"面粉"_qs),
+            // Dated back: it comes first in time, though made third.
+            entry(3, "2025-12-31 18:00:00", sell, "0.10", u"馒头"_qs),
+            entry(4, "2026-01-01 10:00:00", sell, "0.20", u"包子"_qs),
+            entry(5, "2026-01-02 08:00:00", u"其他"_qs, "9.00", u"杂项"_qs),
+        });
+        const JournalSelection all = selectRange(j, QDate(2025, 1, 1), QDate(2027, 1, 1));
+        const std::vector<qint64> b = runningBalances(JournalRows(all));
+        QCOMPARE(b, (std::vector<qint64>{10010, 6960, 10, 6980, 6980}));
+        QCOMPARE(b.back(), all.kindTotals().balanceCents());
+        QVERIFY(runningBalances(JournalRows(selectRange(j, QDate(2020, 1, 1), QDate(2020, 1, 2))))
+                    .empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSearch)
+#include "tst_search.moc"
