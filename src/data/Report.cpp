@@ -4,6 +4,7 @@
 #include "Money.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 namespace Report {
@@ -70,8 +71,117 @@ QByteArray csvField(QByteArrayView utf8, bool isText) {
     return '"' + out + '"';
 }
 
+namespace {
+
+QByteArray headerLine(const QStringList& headers) {
+    QByteArray line;
+    for (qsizetype i = 0; i < headers.size(); ++i) {
+        if (i)
+            line += ',';
+        line += csvField(headers[i].toUtf8());
+    }
+    return line + "\r\n";
+}
+
+QByteArray totalsCsv(qsizetype count, const KindTotals& totals) {
+    QByteArray out = "\r\n";
+    for (const auto& [what, value] : totalsLines(count, totals))
+        out += csvField(what.toUtf8()) + ',' + csvField(value.toUtf8(), false) + "\r\n";
+    return out;
+}
+
+// Hands the last bytes to the system and puts the file in place, checking that all of
+// `written` landed. `expected` sizes the message of a full disk.
+Result<bool> commitChecked(QSaveFile& file, const QString& path, qint64 written, qint64 expected) {
+    // The last write may only have reached Qt's own buffer; a failure to hand it to the
+    // system (a full disk) is not reported by commit() in Qt 6.4, which then puts an
+    // empty file in place. Flush first, and check what landed.
+    if (!file.flush() || !file.commit()) {
+        Error why = FileCopy::cannotWrite(file, expected);
+        file.cancelWriting();
+        return why;
+    }
+    if (const qint64 landed = QFileInfo(path).size(); landed != written) {
+        QFile::remove(path);
+        return Error{QStringLiteral("写入 %1 不完整（%2 字节中只写入了 %3 字节），磁盘可能已满")
+                         .arg(path)
+                         .arg(written)
+                         .arg(landed)};
+    }
+    return true;
+}
+
+QString amountOrOutOfRange(qint64 cents, bool overflowed) {
+    return overflowed ? QStringLiteral("超出范围") : Money::formatAmount(cents);
+}
+
+} // namespace
+
+QList<std::pair<QString, QString>> totalsLines(qsizetype count, const KindTotals& totals) {
+    const bool over = totals.overflowed();
+    return {{QStringLiteral("条数"), QString::number(count)},
+            {QStringLiteral("买入合计"), amountOrOutOfRange(totals.buyCents(), over)},
+            {QStringLiteral("卖出合计"), amountOrOutOfRange(totals.sellCents(), over)},
+            {QStringLiteral("结余"), amountOrOutOfRange(totals.balanceCents(), over)}};
+}
+
+QList<ItemTotal> totalsByItem(const JournalRows& rows) {
+    const Journal& j = rows.journal();
+    QList<ItemTotal> out;
+    // Views into the journal's own texts: nothing is copied per row.
+    QHash<QByteArrayView, qsizetype> at;
+    const qsizetype n = rows.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype row = rows.row(i);
+        const QByteArrayView name = j.utf8(row, Journal::Item);
+        auto it = at.find(name);
+        if (it == at.end()) {
+            it = at.insert(name, out.size());
+            out.append(ItemTotal{QString::fromUtf8(name), 0, {}});
+        }
+        ItemTotal& t = out[*it];
+        ++t.count;
+        t.totals.count(j.kindCode(row), j.cents(row));
+    }
+    return out;
+}
+
+QStringList itemTotalsHeaders() {
+    return {QStringLiteral("物品名称"), QStringLiteral("条数"), QStringLiteral("买入"),
+            QStringLiteral("卖出"), QStringLiteral("结余")};
+}
+
+QStringList itemTotalsCells(const ItemTotal& t) {
+    const bool over = t.totals.overflowed();
+    return {t.item, QString::number(t.count), amountOrOutOfRange(t.totals.buyCents(), over),
+            amountOrOutOfRange(t.totals.sellCents(), over),
+            amountOrOutOfRange(t.totals.balanceCents(), over)};
+}
+
+Result<bool> writeItemCsv(const QList<ItemTotal>& totals, qsizetype count, const KindTotals& all,
+                          const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Error{QStringLiteral("无法写入 %1（%2）").arg(path, file.errorString())};
+    FileCopy::ownerOnly(file);
+    QByteArray out = "\xef\xbb\xbf" + headerLine(itemTotalsHeaders());
+    for (const ItemTotal& t : totals) {
+        const QStringList cells = itemTotalsCells(t);
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            out += (i ? "," : "") + csvField(cells[i].toUtf8(), i == 0);
+        out += "\r\n";
+    }
+    out += totalsCsv(count, all);
+    if (file.write(out) != out.size()) {
+        Error why = FileCopy::cannotWrite(file, out.size());
+        file.cancelWriting();
+        return why;
+    }
+    return commitChecked(file, path, out.size(), out.size());
+}
+
 Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const QString& path,
-                      const Progress& progress) {
+                      const Progress& progress, const std::vector<qint64>& balances) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Error{QStringLiteral("无法写入 %1（%2）").arg(path, file.errorString())};
@@ -79,15 +189,10 @@ Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const
     QByteArray buffer;
     buffer.reserve(1 << 20);
     qint64 written = 0;
-    buffer += "\xef\xbb\xbf";
-    for (qsizetype i = 0; i < headers.size(); ++i) {
-        if (i)
-            buffer += ',';
-        buffer += csvField(headers[i].toUtf8());
-    }
-    buffer += "\r\n";
+    buffer += "\xef\xbb\xbf" + headerLine(headers);
     const Journal& j = rows.journal();
     const qsizetype n = rows.size();
+    const bool withBalance = balances.size() == size_t(n) && n > 0;
     const auto flush = [&] {
         const bool ok = file.write(buffer) == buffer.size();
         written += buffer.size();
@@ -105,6 +210,10 @@ Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const
         buffer += Money::formatAmount(j.cents(row)).toLatin1();
         buffer += ',';
         buffer += csvField(j.utf8(row, Journal::Remark));
+        if (withBalance) {
+            buffer += ',';
+            buffer += Money::formatAmount(balances[size_t(i)]).toLatin1();
+        }
         buffer += "\r\n";
         if (buffer.size() >= (1 << 20)) {
             if (!flush()) {
@@ -118,22 +227,13 @@ Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const
             }
         }
     }
-    // The last write may only have reached Qt's own buffer; a failure to hand it to the
-    // system (a full disk) is not reported by commit() in Qt 6.4, which then puts an
-    // empty file in place. Flush first, and check what landed.
-    if (!flush() || !file.flush() || !file.commit()) {
+    buffer += totalsCsv(n, rows.kindTotals());
+    if (!flush()) {
         Error why = FileCopy::cannotWrite(file, n * 64);
         file.cancelWriting();
         return why;
     }
-    if (const qint64 landed = QFileInfo(path).size(); landed != written) {
-        QFile::remove(path);
-        return Error{QStringLiteral("写入 %1 不完整（%2 字节中只写入了 %3 字节），磁盘可能已满")
-                         .arg(path)
-                         .arg(written)
-                         .arg(landed)};
-    }
-    return true;
+    return commitChecked(file, path, written, n * 64);
 }
 
 } // namespace Report

@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 // What the query window hands over: its rows as a spreadsheet file, and their sums by
 // month for the chart.
@@ -35,9 +37,32 @@ QByteArray csvField(QByteArrayView utf8, bool isText = true);
 
 // Writes the rows in list order to `path` as UTF-8 CSV with a byte-order mark: a line of
 // `headers`, then per row its number in the list, time, kind, item, amount (a number with
-// two decimals) and remark, each line ended by CR LF. The file appears whole or not at
-// all. False when `progress` stopped it (no file then).
+// two decimals), remark and, when `balances` holds one per row, the running balance; each
+// line ended by CR LF. After an empty line come the totals: the count, bought, sold and
+// the balance. The file appears whole or not at all. False when `progress` stopped it (no
+// file then).
 Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const QString& path,
-                      const Progress& progress = {});
+                      const Progress& progress = {}, const std::vector<qint64>& balances = {});
+
+// The totals lines that end a CSV and a printout: what each says, and its value.
+QList<std::pair<QString, QString>> totalsLines(qsizetype count, const KindTotals& totals);
+
+// The entries of one item name among the listed rows: how many, and their sums.
+struct ItemTotal {
+    QString item;
+    qsizetype count = 0;
+    KindTotals totals;
+};
+// One per item name, in the order each name first appears; names compare exactly.
+QList<ItemTotal> totalsByItem(const JournalRows& rows);
+// The captions of the columns of totals by item.
+QStringList itemTotalsHeaders();
+// One line of cells per item: name, count, bought, sold, balance ("超出范围" for a sum out
+// of range).
+QStringList itemTotalsCells(const ItemTotal& total);
+// Writes totals by item to `path` as UTF-8 CSV, as writeCsv writes rows, ending with the
+// totals of all `count` rows they sum up.
+Result<bool> writeItemCsv(const QList<ItemTotal>& totals, qsizetype count, const KindTotals& all,
+                          const QString& path);
 
 } // namespace Report

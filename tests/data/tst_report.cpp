@@ -191,8 +191,16 @@ private slots:
         const QByteArray bytes = bytesOf(path);
         QVERIFY(bytes.startsWith("\xef\xbb\xbf"));
         QVERIFY(bytes.endsWith("\r\n"));
-        const QList<QStringList> records = parseCsv(bytes.mid(3));
-        QCOMPARE(records.size(), 1 + 4); // the header and the rows in the range, no total
+        QList<QStringList> records = parseCsv(bytes.mid(3));
+        // The header, the rows in the range, an empty line and the totals of those rows.
+        QCOMPARE(records.size(), 1 + 4 + 1 + 4);
+        QCOMPARE(records[5], QStringList{QString()});
+        const QList<QStringList> totals = {{u"条数"_qs, u"4"_qs},
+                                           {u"买入合计"_qs, u"19.50"_qs},
+                                           {u"卖出合计"_qs, u"1000000.30"_qs},
+                                           {u"结余"_qs, u"999980.80"_qs}};
+        QCOMPARE(records.mid(6), totals);
+        records.resize(5);
         QCOMPARE(records[0], kHeaders);
         const char* amounts[] = {"12.50", "0.30", "1000000.00", "7.00"};
         for (int i = 0; i < 4; ++i) {

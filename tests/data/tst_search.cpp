@@ -1,10 +1,11 @@
 // Searching what a query lists: the text filter, its totals against the engine's own sums,
-// and the running balance.
+// the running balance and the totals by item.
 #include "EntryKind.h"
 #include "Fixture.h"
 #include "Journal.h"
 #include "JournalQuery.h"
 #include "Money.h"
+#include "Report.h"
 #include "Sqlite.h"
 #include "Stores.h"
 
@@ -175,6 +176,39 @@ private slots:
         QCOMPARE(b.back(), all.kindTotals().balanceCents());
         QVERIFY(runningBalances(JournalRows(selectRange(j, QDate(2020, 1, 1), QDate(2020, 1, 2))))
                     .empty());
+    }
+
+    // One line per item name, in the order names first appear, with exact sums; the CSV
+    // of them ends with the totals of all.
+    void totalsByItem() {
+        const QString buy = kindText(EntryKind::Buy), sell = kindText(EntryKind::Sell);
+        const Journal j = journalOf({
+            entry(1, "2026-01-01 09:00:00", sell, "0.10", u"馒头"_qs),
+            entry(2, "2026-01-01 10:00:00", buy, "30.50", u"面粉"_qs),
+            entry(3, "2026-01-01 11:00:00", sell, "0.20", u"馒头"_qs),
+            entry(4, "2026-01-01 12:00:00", buy, "1.00", u"馒头"_qs),
+        });
+        const JournalSelection all = selectRange(j, QDate(2026, 1, 1), QDate(2026, 1, 2));
+        const QList<Report::ItemTotal> t = Report::totalsByItem(JournalRows(all));
+        QCOMPARE(t.size(), 2);
+        QCOMPARE(Report::itemTotalsCells(t[0]),
+                 (QStringList{u"馒头"_qs, u"3"_qs, u"1.00"_qs, u"0.30"_qs, u"-0.70"_qs}));
+        QCOMPARE(Report::itemTotalsCells(t[1]),
+                 (QStringList{u"面粉"_qs, u"1"_qs, u"30.50"_qs, u"0.00"_qs, u"-30.50"_qs}));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"按物品汇总.csv"_qs);
+        const Result<bool> written = Report::writeItemCsv(t, all.size(), all.kindTotals(), path);
+        QVERIFY2(written, qPrintable(written.error()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(),
+                 "\xef\xbb\xbf" +
+                     u"物品名称,条数,买入,卖出,结余\r\n"
+                     "馒头,3,1.00,0.30,-0.70\r\n"
+                     "面粉,1,30.50,0.00,-30.50\r\n"
+                     "\r\n"
+                     "条数,4\r\n买入合计,31.50\r\n卖出合计,0.30\r\n结余,-31.20\r\n"_qs.toUtf8());
     }
 };
 
