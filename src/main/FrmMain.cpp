@@ -265,6 +265,12 @@ void FrmMain::cmdFind() {
     openDialog(new FrmFind(m_session, m_keeper->snapshot(), this));
 }
 
+void FrmMain::cmdSearch() {
+    cmdFind();
+    if (auto* find = qobject_cast<FrmFind*>(m_dialog.data()))
+        find->focusSearch();
+}
+
 void FrmMain::cmdSet() {
     if (dialogOpen())
         return;
@@ -325,7 +331,8 @@ bool FrmMain::previewKey(QKeyEvent* key) {
         command = &FrmMain::cmdSell;
         break;
     case Qt::Key_F:
-        command = &FrmMain::cmdFind;
+        // Ctrl+F opens the query window at its search box.
+        command = key->modifiers() & Qt::ControlModifier ? &FrmMain::cmdSearch : &FrmMain::cmdFind;
         break;
     case Qt::Key_S:
         command = &FrmMain::cmdSet;

@@ -33,6 +33,8 @@ public:
     void cmdBuy();
     void cmdSell();
     void cmdFind();
+    // The query window, at its search box.
+    void cmdSearch();
     void cmdSet();
     void cmdEdit();
     void cmdDelete();

@@ -7,6 +7,7 @@
 #include "DatePicker.h"
 #include "DialogSetup.h"
 #include "FrmChart.h"
+#include "FrmItems.h"
 #include "JournalEntry.h"
 #include "JournalModel.h"
 #include "JournalQuery.h"
@@ -19,26 +20,36 @@
 #include "StateChange.h"
 #include "Twips.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <malloc.h>
 #include <memory>
 
+namespace {
+const QString kBalanceOption = QStringLiteral("boolbalance");
+} // namespace
+
 FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
-    : QDialog(parent), m_session(session), m_journal(session), m_loaded(std::move(loaded)) {
+    : QDialog(parent), m_session(session), m_journal(session), m_options(session),
+      m_loaded(std::move(loaded)) {
     // Taller than the list and its total need, for the row of buttons that take it away.
-    setUpDialog(this, "FrmFind", QStringLiteral("查询统计"), 9375, 6945);
+    setUpDialog(this, "FrmFind", QStringLiteral("查询统计"), 9375, 7815);
 
     m_dtA = new DatePicker(this, QStringLiteral("DtA"), twRect(540, 180, 1455, 315));
     m_dtB = new DatePicker(this, QStringLiteral("DtB"), twRect(2400, 180, 1455, 315));
@@ -74,12 +85,29 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     m_lblTj->setGeometry(twRect(240, 6000, 8835, 315));
     m_lblTj->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
 
+    // Under the total: the count and the sums of what is listed, the search box, the
+    // balance column and the totals by item, then what takes the list away.
+    m_lblSums = new QLabel(this);
+    m_lblSums->setObjectName(QStringLiteral("LblSums"));
+    m_lblSums->setGeometry(twRect(240, 6330, 8835, 315));
+    m_txtSearch = makeTextBox(this, QStringLiteral("TxtSearch"), twRect(1200, 6780, 3000, 315));
+    m_txtSearch->setClearButtonEnabled(true);
+    m_txtSearch->setPlaceholderText(QStringLiteral("物品名称或备注"));
+    makeLabel(this, QStringLiteral("Label1_3"), QStringLiteral("查找(&K)："),
+              twRect(240, 6810, 945, 255))
+        ->setBuddy(m_txtSearch);
+    m_chkBalance = new QCheckBox(QStringLiteral("显示结余(&B)"), this);
+    m_chkBalance->setObjectName(QStringLiteral("ChkBalance"));
+    m_chkBalance->setGeometry(twRect(4440, 6780, 1575, 315));
+    m_cmdItems = makeButton(this, QStringLiteral("CmdItems"), QStringLiteral("按物品汇总(&I)"),
+                            twRect(7200, 6720, 1575, 435));
     m_cmdExport = makeButton(this, QStringLiteral("CmdExport"), QStringLiteral("导出(&E)"),
-                             twRect(4620, 6420, 1155, 435));
+                             twRect(4620, 7260, 1155, 435));
     m_cmdPrint = makeButton(this, QStringLiteral("CmdPrint"), QStringLiteral("打印(&P)"),
-                            twRect(6120, 6420, 1155, 435));
+                            twRect(6120, 7260, 1155, 435));
     m_cmdChart = makeButton(this, QStringLiteral("CmdChart"), QStringLiteral("图表(&G)"),
-                            twRect(7620, 6420, 1155, 435));
+                            twRect(7620, 7260, 1155, 435));
+    connect(m_cmdItems, &QPushButton::clicked, this, &FrmFind::itemTotals);
     connect(m_cmdExport, &QPushButton::clicked, this, &FrmFind::exportList);
     connect(m_cmdPrint, &QPushButton::clicked, this, &FrmFind::printList);
     connect(m_cmdChart, &QPushButton::clicked, this, &FrmFind::chartList);
@@ -89,7 +117,10 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     setTabOrder(m_cmbLx, m_command2);
     setTabOrder(m_command2, m_lv);
     setTabOrder(m_lv, m_cmdExit);
-    setTabOrder(m_cmdExit, m_cmdExport);
+    setTabOrder(m_cmdExit, m_txtSearch);
+    setTabOrder(m_txtSearch, m_chkBalance);
+    setTabOrder(m_chkBalance, m_cmdItems);
+    setTabOrder(m_cmdItems, m_cmdExport);
     setTabOrder(m_cmdExport, m_cmdPrint);
     setTabOrder(m_cmdPrint, m_cmdChart);
 
@@ -103,6 +134,19 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     });
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 
+    // Each key in the search box lists anew; keys that come faster than the answers are
+    // answered once, for the text as it is then, so no older answer follows a newer one.
+    m_searchSoon = new QTimer(this);
+    m_searchSoon->setSingleShot(true);
+    m_searchSoon->setInterval(0);
+    connect(m_searchSoon, &QTimer::timeout, this, &FrmFind::search);
+    connect(m_txtSearch, &QLineEdit::textChanged, m_searchSoon, qOverload<>(&QTimer::start));
+
+    // The balance column is remembered in the data file, as the other options are.
+    const Result<bool> balance = m_options.flag(kBalanceOption);
+    m_chkBalance->setChecked(balance && *balance);
+    onCheckChanged(m_chkBalance, [this](bool on) { setBalanceShown(on); });
+
     const QDate today = Clock::now().date();
     m_dtA->setDate(today.addDays(-1));
     m_dtB->setDate(today.addDays(1));
@@ -112,29 +156,84 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
 
 bool FrmFind::query(std::optional<EntryKind> kind) {
     if (m_loaded.current() && !m_session.journalChangedSinceLoad()) {
-        m_model->setSelection(selectRange(*m_loaded.journal(), m_dtA->date(), m_dtB->date(), kind));
+        m_model->setSelection(JournalSelection()); // before the journal under it goes
+        m_source = m_loaded.journal();
+        m_fromFile.reset();
     } else {
         // The journal changed since it was handed over, or another program changed the
         // file: the file itself answers. Until it has, the rows listed stay valid, as the
-        // snapshot keeps its journal.
+        // journal they pick from is kept.
         Result<Journal> found = m_journal.findRange(m_dtA->date(), m_dtB->date(), kind);
         if (!found) {
             Msg::warn(this, found.error());
             return false;
         }
-        m_model->setJournal(std::move(found).value());
+        auto fromFile = std::make_shared<const Journal>(std::move(found).value());
+        m_source = fromFile.get();
+        // The rows shown go with the model's next change; the journal under them, then.
+        m_model->setSelection(JournalSelection());
+        m_fromFile = std::move(fromFile);
     }
     m_from = m_dtA->date();
     m_to = m_dtB->date();
     m_kind = kind;
+    m_refinable = false;
+    search();
+    return true;
+}
+
+void FrmFind::search() {
+    m_searchSoon->stop();
+    if (!m_source)
+        return;
+    const TextFilter filter(m_txtSearch->text());
+    // A text typed on from the last one finds among what that one listed.
+    JournalSelection found = m_refinable && filter.narrows(m_shownFilter)
+                                 ? selectMatching(m_model->rows(), filter)
+                                 : selectRange(*m_source, m_from, m_to, m_kind, filter);
+    JournalModel::Balances balances;
+    balances.shown = m_chkBalance->isChecked();
+    if (balances.shown)
+        balances.values = runningBalances(JournalRows(found));
+    const bool withBalance = balances.shown;
+    m_model->setSelection(std::move(found), std::move(balances));
+    // The balance column takes room from the remark's, so the list still fits.
+    m_lv->setColumnWidth(JournalModel::ColRemark, tw(withBalance ? 800 : 2000));
+    if (withBalance)
+        m_lv->setColumnWidth(JournalModel::ColBalance, tw(1200));
+    m_shownFilter = filter;
+    m_refinable = true;
+    showTotals();
+}
+
+void FrmFind::showTotals() {
     const qint64 total = m_model->totalCents();
     const bool overflow = m_model->totalOverflowed();
-    const QString prefix = !kind                     ? QStringLiteral("总金额合计为：")
-                           : *kind == EntryKind::Buy ? QStringLiteral("买入金额合计为：")
-                                                     : QStringLiteral("卖出金额合计为：");
+    const QString prefix = !m_kind                     ? QStringLiteral("总金额合计为：")
+                           : *m_kind == EntryKind::Buy ? QStringLiteral("买入金额合计为：")
+                                                       : QStringLiteral("卖出金额合计为：");
     m_lblTj->setText(prefix + (overflow ? QStringLiteral("超出范围")
                                         : Money::formatTotal(total) + QStringLiteral(" 元")));
-    return true;
+    const KindTotals& t = m_model->rows().kindTotals();
+    const auto sum = [&](qint64 cents) {
+        return t.overflowed() ? QStringLiteral("超出范围")
+                              : Money::formatTotal(cents) + QStringLiteral(" 元");
+    };
+    m_lblSums->setText(QStringLiteral("共 %1 条　买入 %2　卖出 %3　结余 %4")
+                           .arg(m_model->rowCount())
+                           .arg(sum(t.buyCents()), sum(t.sellCents()), sum(t.balanceCents())));
+}
+
+void FrmFind::focusSearch() {
+    m_txtSearch->setFocus(Qt::ShortcutFocusReason);
+    m_txtSearch->selectAll();
+}
+
+void FrmFind::setBalanceShown(bool on) {
+    if (const Status s = m_options.setFlag(kBalanceOption, on); !s)
+        Msg::warn(this, s.error());
+    m_refinable = false;
+    search();
 }
 
 namespace {
@@ -217,8 +316,10 @@ void FrmFind::exportList() {
         return;
     const JournalRows rows = m_model->rows();
     LongWork work(this, QStringLiteral("正在导出…"), rows.size());
+    const std::vector<qint64> balances =
+        m_model->balancesShown() ? runningBalances(rows) : std::vector<qint64>();
     tellWritten(QStringLiteral("导出"),
-                Report::writeCsv(rows, m_model->headers(), path, work.progress()),
+                Report::writeCsv(rows, m_model->headers(), path, work.progress(), balances),
                 QStringLiteral("已导出 %1 条记录：%2").arg(rows.size()).arg(path));
 }
 
@@ -233,7 +334,10 @@ void FrmFind::tellWritten(const QString& what, const Result<bool>& written, cons
 }
 
 void FrmFind::printList() {
-    const QueryReport report(m_model->rows(), m_model->headers(), rangeText(), kindText());
+    QueryReport report(m_model->rows(), m_model->headers(), rangeText(), kindText());
+    if (m_model->balancesShown())
+        report.setBalances(runningBalances(m_model->rows()));
+    report.setSearch(m_txtSearch->text().trimmed());
     // The printer keeps the pages a preview painted until it goes.
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageSize(QPageSize(QPageSize::A4));
@@ -289,6 +393,62 @@ void FrmFind::writePdf(const QueryReport& report, int pages) {
     tellWritten(QStringLiteral("写 PDF "),
                 report.writePdf(path, QStringLiteral("收支查询"), work.progress()),
                 QStringLiteral("已写入 %1 页：%2").arg(pages).arg(path));
+}
+
+void FrmFind::itemTotals() {
+    const JournalRows rows = m_model->rows();
+    const QList<Report::ItemTotal> totals = Report::totalsByItem(rows);
+    QString caption = QStringLiteral("%1  %2").arg(rangeText(), kindText());
+    if (!m_txtSearch->text().trimmed().isEmpty())
+        caption += QStringLiteral("  查找：%1").arg(m_txtSearch->text().trimmed());
+    FrmItems items(totals, m_lblSums->text(), caption, this);
+    connect(&items, &FrmItems::exportWanted, this, [&] {
+        const QString path =
+            chooseTarget(QStringLiteral("导出按物品汇总"), QStringLiteral("导出"),
+                         QStringLiteral("csv"), QStringLiteral("CSV 文件 (*.csv)"));
+        if (path.isEmpty())
+            return;
+        tellWritten(QStringLiteral("导出"),
+                    Report::writeItemCsv(totals, rows.size(), rows.kindTotals(), path),
+                    QStringLiteral("已导出 %1 个物品：%2").arg(totals.size()).arg(path));
+    });
+    connect(&items, &FrmItems::printWanted, this, [&] {
+        // A short table: one document, laid out by Qt's own text engine.
+        QString html = QStringLiteral("<h2>按物品汇总</h2><p>%1</p><table border='1' "
+                                      "cellspacing='0' cellpadding='4' width='100%'><tr>")
+                           .arg(caption.toHtmlEscaped());
+        for (const QString& h : Report::itemTotalsHeaders())
+            html += QStringLiteral("<th>%1</th>").arg(h);
+        html += QStringLiteral("</tr>");
+        // In the order the window shows them.
+        QTableWidget* table = items.table();
+        for (int r = 0; r < table->rowCount(); ++r) {
+            html += QStringLiteral("<tr>");
+            for (int c = 0; c < table->columnCount(); ++c)
+                html += (c ? QStringLiteral("<td align='right'>%1</td>")
+                           : QStringLiteral("<td>%1</td>"))
+                            .arg(table->item(r, c)->text().toHtmlEscaped());
+            html += QStringLiteral("</tr>");
+        }
+        html += QStringLiteral("</table>");
+        for (const auto& [what, value] : Report::totalsLines(rows.size(), rows.kindTotals()))
+            html += QStringLiteral("<p>%1：%2</p>").arg(what, value);
+        QTextDocument doc;
+        QFont font = doc.defaultFont();
+        font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), font.family()});
+        doc.setDefaultFont(font);
+        doc.setHtml(html);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setDocName(QStringLiteral("按物品汇总"));
+        QPrintPreviewDialog preview(&printer, &items);
+        preview.setObjectName(QStringLiteral("PrintPreview"));
+        preview.setWindowTitle(QStringLiteral("打印预览 - 按物品汇总"));
+        connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                [&](QPrinter* device) { doc.print(device); });
+        preview.exec();
+    });
+    items.exec();
 }
 
 void FrmFind::chartList() {

@@ -5,6 +5,8 @@
 #include "EntryKind.h"
 #include "JournalSnapshot.h"
 #include "JournalStore.h"
+#include "OptionStore.h"
+#include "TextFilter.h"
 
 #include <QDate>
 
@@ -12,14 +14,18 @@
 
 class QueryReport;
 class JournalModel;
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
+class QTimer;
 class QDateEdit;
 class QLabel;
 class QPushButton;
 class JournalView;
 class DataSession;
 
-// Lists the entries of a date range, all or of one kind, with their total.
+// Lists the entries of a date range, all or of one kind, with their total; a search box
+// narrows them to those whose item name or remark holds a text, as it is typed.
 class FrmFind : public QDialog {
     Q_OBJECT
 public:
@@ -33,6 +39,13 @@ public:
     bool query(std::optional<EntryKind> kind);
 
     JournalModel* model() const { return m_model; }
+
+    // Lists the last query's rows that hold the search box's text, with their totals.
+    void search();
+    // The focus goes to the search box.
+    void focusSearch();
+    // The listed rows summed by item name, in a window of their own.
+    void itemTotals();
 
     // What the last query listed, taken away: a CSV file, a printed report, a chart.
     void exportList();
@@ -52,10 +65,20 @@ private:
     // "2026-01-01 至 2026-02-01" and "所有交易" (or the kind) of the last query.
     QString rangeText() const;
     QString kindText() const;
+    // Says what is listed: the query's total and the count, bought, sold and balance.
+    void showTotals();
+    void setBalanceShown(bool on);
 
     DataSession& m_session;
     JournalStore m_journal;
+    OptionStore m_options;
     JournalSnapshot m_loaded;
+    // What the query picks from: the main window's journal, or the range read from the file.
+    const Journal* m_source = nullptr;
+    std::shared_ptr<const Journal> m_fromFile;
+    // The search that listed the rows now shown; a text typed on from it picks from them.
+    TextFilter m_shownFilter;
+    bool m_refinable = false;
     QDateEdit* m_dtA;
     QDateEdit* m_dtB;
     QComboBox* m_cmbLx;
@@ -64,6 +87,11 @@ private:
     JournalModel* m_model;
     JournalView* m_lv;
     QLabel* m_lblTj;
+    QLabel* m_lblSums;
+    QLineEdit* m_txtSearch;
+    QTimer* m_searchSoon; // keys typed faster than answers are searched once
+    QCheckBox* m_chkBalance;
+    QPushButton* m_cmdItems;
     QPushButton* m_cmdExport;
     QPushButton* m_cmdPrint;
     QPushButton* m_cmdChart;

@@ -11,8 +11,7 @@
 
 namespace {
 // The list's column widths in twips, as the query window lays them out.
-constexpr double kColumnTw[] = {1000, 2000, 1100, 1600, 1000, 2000};
-constexpr double kAllTw = 8700;
+constexpr double kColumnTw[] = {1000, 2000, 1100, 1600, 1000, 2000, 1200}; // 结余 last
 
 QString amountText(qint64 cents, bool overflowed) {
     return overflowed ? QStringLiteral("超出范围")
@@ -26,7 +25,8 @@ QueryReport::QueryReport(const JournalRows& rows, QStringList headers, QString r
 
 QStringList QueryReport::totalLines() const {
     const KindTotals& t = m_rows.kindTotals();
-    return {QStringLiteral("买入合计：%1").arg(amountText(t.buyCents(), t.overflowed())),
+    return {QStringLiteral("条数：%1").arg(m_rows.size()),
+            QStringLiteral("买入合计：%1").arg(amountText(t.buyCents(), t.overflowed())),
             QStringLiteral("卖出合计：%1").arg(amountText(t.sellCents(), t.overflowed())),
             QStringLiteral("差额（卖出 − 买入）：%1")
                 .arg(amountText(t.balanceCents(), t.overflowed()))};
@@ -70,9 +70,14 @@ bool QueryReport::walk(QPagedPaintDevice* device, QPainter* p, const Report::Pro
     const double line = QFontMetricsF(body, device).height() * 1.5;
     const double pad = line * 0.2;
 
-    double columnX[7] = {0};
-    for (int c = 0; c < 6; ++c)
-        columnX[c + 1] = columnX[c] + width * kColumnTw[c] / kAllTw;
+    const bool withBalance = m_balances.size() == size_t(m_rows.size()) && !m_balances.empty();
+    const int columns = withBalance ? 7 : 6;
+    double allTw = 0;
+    for (int c = 0; c < columns; ++c)
+        allTw += kColumnTw[c];
+    double columnX[8] = {0};
+    for (int c = 0; c < columns; ++c)
+        columnX[c + 1] = columnX[c] + width * kColumnTw[c] / allTw;
     const auto cell = [&](double y, int c, const QString& text, Qt::Alignment align) {
         const QRectF r(columnX[c] + pad, y, columnX[c + 1] - columnX[c] - 2 * pad, line);
         const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, int(r.width()));
@@ -101,8 +106,8 @@ bool QueryReport::walk(QPagedPaintDevice* device, QPainter* p, const Report::Pro
     const auto tableHeader = [&](double y) {
         if (p) {
             p->setFont(bold);
-            for (int c = 0; c < 6; ++c)
-                cell(y, c, m_headers.value(c), c == 4 ? Qt::AlignRight : Qt::AlignLeft);
+            for (int c = 0; c < columns; ++c)
+                cell(y, c, m_headers.value(c), c == 4 || c == 6 ? Qt::AlignRight : Qt::AlignLeft);
             p->drawLine(QPointF(0, y + line), QPointF(width, y + line));
             p->setFont(body);
         }
@@ -123,10 +128,12 @@ bool QueryReport::walk(QPagedPaintDevice* device, QPainter* p, const Report::Pro
     y += line * 1.8;
     if (p) {
         p->setFont(body);
-        p->drawText(QRectF(0, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
-                    QStringLiteral("时间范围：%1    类型：%2    共 %3 条")
-                        .arg(m_range, m_kind)
-                        .arg(m_rows.size()));
+        p->drawText(
+            QRectF(0, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+            QStringLiteral("时间范围：%1    类型：%2%3    共 %4 条")
+                .arg(m_range, m_kind,
+                     m_search.isEmpty() ? QString() : QStringLiteral("    查找：%1").arg(m_search))
+                .arg(m_rows.size()));
     }
     y += line * 1.5;
     y = tableHeader(y);
@@ -147,6 +154,8 @@ bool QueryReport::walk(QPagedPaintDevice* device, QPainter* p, const Report::Pro
             cell(y, 3, j.text(row, Journal::Item), Qt::AlignLeft);
             cell(y, 4, Money::formatAmount(j.cents(row)), Qt::AlignRight);
             cell(y, 5, j.text(row, Journal::Remark).simplified(), Qt::AlignLeft);
+            if (withBalance)
+                cell(y, 6, Money::formatAmount(m_balances[size_t(i)]), Qt::AlignRight);
         }
         y += line;
         if (p && progress && i % 500 == 499 && !progress(i + 1, n))

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QPagedPaintDevice;
 class QPainter;
 
 // The printed form of a query's answer: the title "收支查询", the range and the kind, the
 // rows in a table whose header comes again on every page, and after the last row the
-// totals bought and sold and the balance, each exact to the cent.
+// count, the totals bought and sold and the balance, each exact to the cent.
 class QueryReport {
 public:
     QueryReport(const JournalRows& rows, QStringList headers, QString range, QString kind);
@@ -30,6 +32,10 @@ public:
 
     // The lines that close the report.
     QStringList totalLines() const;
+    // A last column "结余": the running balance, one per row (runningBalances).
+    void setBalances(std::vector<qint64> balances) { m_balances = std::move(balances); }
+    // The search the rows were found by, named under the title.
+    void setSearch(QString text) { m_search = std::move(text); }
 
 private:
     // Paints with `painter`, or only counts the pages into `pages` without one.
@@ -40,4 +46,6 @@ private:
     QStringList m_headers;
     QString m_range;
     QString m_kind;
+    std::vector<qint64> m_balances;
+    QString m_search;
 };

@@ -1,5 +1,7 @@
 #include "JournalModel.h"
 
+#include "Money.h"
+
 int JournalModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
@@ -7,7 +9,7 @@ int JournalModel::rowCount(const QModelIndex& parent) const {
 }
 
 int JournalModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount + (m_balances.shown ? 1 : 0);
 }
 
 QVariant JournalModel::data(const QModelIndex& index, int role) const {
@@ -19,6 +21,10 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
         return {};
     if (index.column() == ColNumber)
         return QString::number(index.row() + 1);
+    if (index.column() == ColBalance)
+        return m_balances.values.size() == size_t(rowCount())
+                   ? Money::formatAmount(m_balances.values[size_t(index.row())])
+                   : QStringLiteral("超出范围");
     return shown().text(journalRow(index.row()), index.column() - 1);
 }
 
@@ -29,6 +35,8 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
+    if (section == ColBalance && m_balances.shown)
+        return QStringLiteral("结余");
     return section >= 0 && section < ColumnCount ? m_headers[section] : QVariant();
 }
 
@@ -42,14 +50,20 @@ void JournalModel::setJournal(Journal journal) {
     m_journal = std::make_shared<Journal>(std::move(journal));
     m_selection = JournalSelection();
     m_picked = false;
+    m_balances = {};
     endResetModel();
 }
 
 void JournalModel::setSelection(JournalSelection selection) {
+    setSelection(std::move(selection), Balances());
+}
+
+void JournalModel::setSelection(JournalSelection selection, Balances balances) {
     beginResetModel();
     m_journal = std::make_shared<Journal>();
     m_selection = std::move(selection);
     m_picked = true;
+    m_balances = std::move(balances);
     endResetModel();
 }
 
@@ -98,5 +112,8 @@ void JournalModel::clear() {
 }
 
 QStringList JournalModel::headers() const {
-    return QStringList(std::begin(m_headers), std::end(m_headers));
+    QStringList all(std::begin(m_headers), std::end(m_headers));
+    if (m_balances.shown)
+        all << QStringLiteral("结余");
+    return all;
 }

@@ -14,6 +14,7 @@ class JournalModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { ColNumber, ColTime, ColKind, ColItem, ColAmount, ColRemark, ColumnCount };
+    static constexpr int ColBalance = ColumnCount; // shown only with balances
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -26,7 +27,15 @@ public:
     void setHeader(int section, const QString& text);
 
     void setJournal(Journal journal);
+    // A seventh column, "结余": the running balance of each listed row (runningBalances);
+    // "超出范围" in every row when there is none for the rows.
+    struct Balances {
+        bool shown = false;
+        std::vector<qint64> values;
+    };
+    void setSelection(JournalSelection selection, Balances balances);
     void setSelection(JournalSelection selection);
+    bool balancesShown() const { return m_balances.shown; }
     // The changes below are made in place, so the journal must not be shared (see
     // sharedJournal()) when they come.
     // Appends one entry at the end; false when it does not fit.
@@ -62,6 +71,7 @@ private:
     std::shared_ptr<Journal> m_journal = std::make_shared<Journal>();
     JournalSelection m_selection;
     bool m_picked = false;
+    Balances m_balances;
     QString m_headers[ColumnCount] = {QStringLiteral("买卖编号"),  QStringLiteral("买卖时间"),
                                       QStringLiteral("买入/卖出"), QStringLiteral("物品名称"),
                                       QStringLiteral("买卖金额"),  QStringLiteral("备注信息")};

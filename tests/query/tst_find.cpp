@@ -4,6 +4,7 @@
 #include "Fixture.h"
 #include "FrmChart.h"
 #include "FrmFind.h"
+#include "FrmItems.h"
 #include "FrmMain.h"
 #include "JournalModel.h"
 #include "JournalQuery.h"
@@ -14,13 +15,16 @@
 #include "Twips.h"
 
 #include "JournalView.h"
+#include <QAbstractButton>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPdfWriter>
 #include <QProcess>
@@ -30,6 +34,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -286,24 +291,154 @@ private slots:
         FrmFind& w = f.open();
         const QRect lv = w.findChild<JournalView*>("Lv")->geometry();
         QCOMPARE(lv, twRect(240, 660, 8835, 5295)); // the list stays where it was
-        QWidget* expected[] = {
-            w.findChild<QPushButton*>("CmdExit"), w.findChild<QPushButton*>("CmdExport"),
-            w.findChild<QPushButton*>("CmdPrint"), w.findChild<QPushButton*>("CmdChart")};
-        const QStringList captions = {"关闭(&C)", "导出(&E)", "打印(&P)", "图表(&G)"};
+        // After the list's own controls: the search box, the balance column, the totals by
+        // item, then what takes the list away.
+        const QStringList names = {"CmdExit",   "TxtSearch", "ChkBalance", "CmdItems",
+                                   "CmdExport", "CmdPrint",  "CmdChart"};
+        const QStringList captions = {"关闭(&C)", "",         "显示结余(&B)", "按物品汇总(&I)",
+                                      "导出(&E)", "打印(&P)", "图表(&G)"};
         const auto nextByTab = [](QWidget* from) {
             QWidget* next = from->nextInFocusChain();
             while (next != from && !(next->focusPolicy() & Qt::TabFocus))
                 next = next->nextInFocusChain();
             return next;
         };
-        for (int i = 0; i < 4; ++i) {
-            QVERIFY(expected[i]);
-            QCOMPARE(static_cast<QPushButton*>(expected[i])->text(), captions[i]);
+        for (int i = 0; i < names.size(); ++i) {
+            auto* control = w.findChild<QWidget*>(names[i]);
+            QVERIFY2(control, qPrintable(names[i]));
+            if (auto* button = qobject_cast<QAbstractButton*>(control))
+                QCOMPARE(button->text(), captions[i]);
             if (i > 0) {
-                QCOMPARE(nextByTab(expected[i - 1]), expected[i]);
-                QVERIFY(expected[i]->geometry().top() > lv.bottom());
+                QCOMPARE(nextByTab(w.findChild<QWidget*>(names[i - 1])), control);
+                QVERIFY(control->geometry().top() > lv.bottom());
             }
         }
+    }
+
+    // The search box narrows what the query listed to the entries whose item name or
+    // remark holds its text, whatever the case and width, as each key is typed; the count,
+    // bought, sold and balance follow, with the range and the kind of the query.
+    void searchNarrowsTheListAsTyped() {
+        FixedDay day;
+        FindFixture f;
+        const auto add = [&](const char* time, const QString& kind, const char* item,
+                             const char* amount, const char* remark) {
+            f.p.addRaw(QString::fromLatin1(time), kind, QString::fromUtf8(item),
+                       QString::fromLatin1(amount), QString::fromUtf8(remark));
+        };
+        add("2026-06-14 08:00:00", kBuy, "Flour", "10.00", "");
+        add("2026-06-14 09:00:00", kSell, "面包", "25.50", "张三 FLOUR");
+        add("2026-06-14 10:00:00", kBuy, "大米", "3.00", "李四");
+        add("2026-06-10 10:00:00", kBuy, "flour", "99.00", ""); // before the range
+        FrmFind& w = f.open();
+        auto* box = w.findChild<QLineEdit*>("TxtSearch");
+        auto* sums = w.findChild<QLabel*>("LblSums");
+        QCOMPARE(sums->text(), u"共 3 条　买入 13 元　卖出 25.5 元　结余 12.5 元"_qs);
+
+        box->setFocus();
+        QTest::keyClicks(box, "fl");
+        QCoreApplication::processEvents();
+        QCOMPARE(f.column(JournalModel::ColItem), (QStringList{u"Flour"_qs, u"面包"_qs}));
+        QCOMPARE(f.total(), u"总金额合计为：35.5 元"_qs);
+        QCOMPARE(sums->text(), u"共 2 条　买入 10 元　卖出 25.5 元　结余 15.5 元"_qs);
+        box->setText(u"ＦＬＯＵＲ"_qs); // full width
+        QCoreApplication::processEvents();
+        QCOMPARE(f.column(JournalModel::ColItem), (QStringList{u"Flour"_qs, u"面包"_qs}));
+        box->setText(u"张三"_qs);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.column(JournalModel::ColItem), QStringList{u"面包"_qs});
+
+        // With the kind of the query: buys alone.
+        f.chooseKind(1);
+        QCOMPARE(f.column(JournalModel::ColItem), QStringList());
+        QCOMPARE(sums->text(), u"共 0 条　买入 0 元　卖出 0 元　结余 0 元"_qs);
+        QCOMPARE(f.total(), u"买入金额合计为：0 元"_qs);
+        box->clear();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.column(JournalModel::ColItem), (QStringList{u"Flour"_qs, u"大米"_qs}));
+
+        // Keys faster than the answers: only the text as it stands is answered.
+        f.chooseKind(0);
+        box->setText(u"f"_qs);
+        box->setText(u"fl"_qs);
+        box->setText(u"李"_qs);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.column(JournalModel::ColItem), QStringList{u"大米"_qs});
+        QCOMPARE(sums->text(), u"共 1 条　买入 3 元　卖出 0 元　结余 -3 元"_qs);
+    }
+
+    // A running balance column, off at first, remembered in the data file; its last row
+    // is the balance of what is listed, and it goes into the CSV.
+    void balanceColumnIsRememberedAndExported() {
+        FixedDay day;
+        FindFixture f;
+        f.add("2026-06-14 08:00:00", kSell, "100.00");
+        f.add("2026-06-14 09:00:00", kBuy, "30.25");
+        f.add("2026-06-14 10:00:00", kSell, "0.10");
+        FrmFind& w = f.open();
+        auto* check = w.findChild<QCheckBox*>("ChkBalance");
+        QVERIFY(!check->isChecked());
+        QCOMPARE(w.model()->columnCount(), 6);
+        check->click();
+        QCOMPARE(w.model()->columnCount(), 7);
+        QCOMPARE(w.model()->headers().last(), u"结余"_qs);
+        QCOMPARE(f.column(6), (QStringList{u"100.00"_qs, u"69.75"_qs, u"69.85"_qs}));
+        QVERIFY(w.findChild<QLabel*>("LblSums")->text().endsWith(u"结余 69.85 元"_qs));
+
+        QTemporaryDir dir;
+        setSaveFileAnswer([&](const QString&) { return dir.filePath("out.csv"); });
+        Driver::click(&w, "CmdExport");
+        setSaveFileAnswer({});
+        QFile file(dir.filePath("out.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QVERIFY(lines[0].endsWith(",结余\r"));
+        QVERIFY(lines[3].endsWith(",69.85\r"));
+
+        f.w.reset();
+        QVERIFY(f.open().findChild<QCheckBox*>("ChkBalance")->isChecked());
+        QCOMPARE(f.open().model()->columnCount(), 7);
+        f.open().findChild<QCheckBox*>("ChkBalance")->click();
+        f.w.reset();
+        QVERIFY(!f.open().findChild<QCheckBox*>("ChkBalance")->isChecked());
+    }
+
+    // The listed rows by item: one line each, sorted by any column by F2 to F6 too, and
+    // exported with the totals of all.
+    void totalsByItemWindow() {
+        FixedDay day;
+        FindFixture f;
+        f.p.addRaw(u"2026-06-14 08:00:00"_qs, kSell, u"馒头"_qs, u"0.10"_qs, QString());
+        f.p.addRaw(u"2026-06-14 09:00:00"_qs, kBuy, u"面粉"_qs, u"30.50"_qs, QString());
+        f.p.addRaw(u"2026-06-14 10:00:00"_qs, kSell, u"馒头"_qs, u"0.20"_qs, QString());
+        FrmFind& w = f.open();
+        QTemporaryDir dir;
+        QTimer::singleShot(0, [&] {
+            auto* items = w.findChild<FrmItems*>();
+            QVERIFY(items);
+            const auto close = qScopeGuard([&] { items->reject(); });
+            QTableWidget* t = items->table();
+            QCOMPARE(t->rowCount(), 2);
+            QCOMPARE(items->focusWidget(), t);
+            QCOMPARE(t->accessibleName(), u"按物品汇总"_qs);
+            QTest::keyClick(t, Qt::Key_F6); // by balance, lowest first
+            QCOMPARE(t->item(0, 0)->text(), u"面粉"_qs);
+            QCOMPARE(t->item(0, 4)->text(), u"-30.50"_qs);
+            QTest::keyClick(t, Qt::Key_F6); // and highest first
+            QCOMPARE(t->item(0, 0)->text(), u"馒头"_qs);
+            QCOMPARE(t->item(0, 1)->text(), u"2"_qs);
+            QCOMPARE(t->item(0, 3)->text(), u"0.30"_qs);
+            setSaveFileAnswer([&](const QString&) { return dir.filePath("items.csv"); });
+            Driver::click(items, "CmdExport");
+            setSaveFileAnswer({});
+        });
+        Driver::click(&w, "CmdItems");
+        QFile file(dir.filePath("items.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith("条数,3\r\n买入合计,30.50\r\n卖出合计,0.30\r\n"
+                                        "结余,-30.20\r\n"));
+        QCOMPARE(Msg::recorded().last().text,
+                 u"已导出 2 个物品：%1"_qs.arg(dir.filePath("items.csv")));
     }
 
     void exportWritesWhatTheLastQueryListed() {
@@ -332,9 +467,13 @@ private slots:
         QFile file(dir.filePath("out.csv"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
-        QCOMPARE(lines.size(), 4); // header, two buys, and nothing after the last line end
+        // The header, two buys, an empty line, the totals of the two, and nothing after the
+        // last line end.
+        QCOMPARE(lines.size(), 9);
         QVERIFY(lines[1].startsWith("1,2026-06-14 08:00:00,买入,苹果,1.25,\"a, \"\"b\"\"\"\r"));
         QVERIFY(lines[2].startsWith("2,2026-06-15 08:00:00,买入,苹果,0.10,"));
+        QCOMPARE(lines.mid(3), (QList<QByteArray>{"\r", "条数,2\r", "买入合计,1.35\r",
+                                                  "卖出合计,0.00\r", "结余,-1.35\r", ""}));
 
         // Cancelled in the chooser: nothing is written, nothing said.
         const int said = int(Msg::recorded().size());
@@ -464,10 +603,10 @@ private slots:
         const QueryReport report(JournalRows(j), JournalModel().headers(),
                                  QStringLiteral("2026-01-01 至 2026-01-02"),
                                  QStringLiteral("所有交易"));
-        QCOMPARE(
-            report.totalLines(),
-            (QStringList{QStringLiteral("买入合计：40.00 元"), QStringLiteral("卖出合计：20.00 元"),
-                         QStringLiteral("差额（卖出 − 买入）：-20.00 元")}));
+        QCOMPARE(report.totalLines(),
+                 (QStringList{QStringLiteral("条数：600"), QStringLiteral("买入合计：40.00 元"),
+                              QStringLiteral("卖出合计：20.00 元"),
+                              QStringLiteral("差额（卖出 − 买入）：-20.00 元")}));
         QTemporaryDir dir;
         const auto pages = [&](const Report::Progress& progress, bool* finished) {
             QPdfWriter pdf(dir.filePath("report.pdf"));

@@ -14,6 +14,7 @@
 #include "JournalModel.h"
 #include "Msg.h"
 #include "QtTexts.h"
+#include "TestClock.h"
 
 #include "JournalView.h"
 #include <QApplication>
@@ -141,6 +142,32 @@ private slots:
     }
 
     // The list is one stop: Tab goes on to the close button.
+    // Ctrl+F in the main window opens the query window at its search box; what is typed
+    // there narrows the journal in memory as it does the file's.
+    void ctrlFOpensTheQueryAtItsSearchBox() {
+        TestClock clock; // 2026-12-13: the query's range is the 12th to the 14th
+        MainWindowFixture m;
+        m.p.addRaw(u"2026-12-13 08:00:00"_qs, kBuy, u"面粉"_qs, u"12.50"_qs, u"张三"_qs);
+        m.p.addRaw(u"2026-12-13 09:00:00"_qs, kSell, u"大米"_qs, u"20.00"_qs, QString());
+        activate(&m.main());
+        QTest::keyClick(&m.main(), Qt::Key_F, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        auto* d = m.dialog<FrmFind>();
+        QVERIFY(d);
+        activate(d);
+        QCOMPARE(nameOf(QApplication::focusWidget()), QStringLiteral("TxtSearch"));
+        QCOMPARE(d->model()->rowCount(), 2);
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, u"张"_qs);
+        QApplication::sendEvent(QApplication::focusWidget(), &typed);
+        QCoreApplication::processEvents();
+        QCOMPARE(d->model()->rowCount(), 1);
+        QCOMPARE(d->model()->index(0, JournalModel::ColItem).data().toString(), u"面粉"_qs);
+        // Alt+K comes back to it from anywhere in the window.
+        d->findChild<QWidget*>("DtA")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
+        QCOMPARE(nameOf(QApplication::focusWidget()), QStringLiteral("TxtSearch"));
+    }
+
     void queryTabOrder() {
         MainWindowFixture m;
         m.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("1.00"));
@@ -148,8 +175,8 @@ private slots:
         auto* d = m.dialog<FrmFind>();
         activate(d);
         d->findChild<QWidget*>("DtA")->setFocus();
-        checkCycle({"DtA", "DtB", "CmbLx", "Command2", "Lv", "CmdExit", "CmdExport", "CmdPrint",
-                    "CmdChart"});
+        checkCycle({"DtA", "DtB", "CmbLx", "Command2", "Lv", "CmdExit", "TxtSearch", "ChkBalance",
+                    "CmdItems", "CmdExport", "CmdPrint", "CmdChart"});
     }
 
     void itemNameDialogTabOrder() {

@@ -1,0 +1,97 @@
+#include "FrmItems.h"
+
+#include "Controls.h"
+#include "DialogSetup.h"
+#include "KeyPreview.h"
+#include "Money.h"
+#include "Twips.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+// A cell that sorts by a number (a count, cents) rather than by its text.
+class NumberItem : public QTableWidgetItem {
+public:
+    NumberItem(const QString& text, qint64 key) : QTableWidgetItem(text), m_key(key) {
+        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    bool operator<(const QTableWidgetItem& other) const override {
+        return m_key < static_cast<const NumberItem&>(other).m_key;
+    }
+
+private:
+    qint64 m_key;
+};
+
+} // namespace
+
+FrmItems::FrmItems(const QList<Report::ItemTotal>& totals, const QString& totalsText,
+                   const QString& caption, QWidget* parent)
+    : QDialog(parent) {
+    setUpDialog(this, "FrmItems", QStringLiteral("按物品汇总"), 7200, 6300, EscapeCloses::Yes);
+    setAttribute(Qt::WA_DeleteOnClose, false); // the query window owns it while it is open
+
+    makeLabel(this, QStringLiteral("LblRange"), caption, twRect(240, 120, 6720, 255));
+    m_table = new QTableWidget(int(totals.size()), 5, this);
+    m_table->setObjectName(QStringLiteral("LvItems"));
+    m_table->setAccessibleName(QStringLiteral("按物品汇总"));
+    m_table->setGeometry(twRect(240, 420, 6720, 4800));
+    m_table->setHorizontalHeaderLabels(Report::itemTotalsHeaders());
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->verticalHeader()->hide();
+    m_table->setTabKeyNavigation(false);
+    const int widths[] = {1900, 900, 1250, 1250, 1250};
+    for (int c = 0; c < 5; ++c)
+        m_table->setColumnWidth(c, tw(widths[c]));
+    for (int r = 0; r < totals.size(); ++r) {
+        const Report::ItemTotal& t = totals[r];
+        const QStringList cells = Report::itemTotalsCells(t);
+        m_table->setItem(r, 0, new QTableWidgetItem(cells[0]));
+        m_table->setItem(r, 1, new NumberItem(cells[1], t.count));
+        m_table->setItem(r, 2, new NumberItem(cells[2], t.totals.buyCents()));
+        m_table->setItem(r, 3, new NumberItem(cells[3], t.totals.sellCents()));
+        m_table->setItem(r, 4, new NumberItem(cells[4], t.totals.balanceCents()));
+    }
+    m_table->setSortingEnabled(true);
+    m_table->sortByColumn(0, Qt::AscendingOrder);
+    if (m_table->rowCount() > 0)
+        m_table->selectRow(0);
+    // F2 to F6 sort by the first to the fifth column; again turns the order round.
+    new KeyPreview(this, [this](QKeyEvent* key) {
+        const int c = key->key() - Qt::Key_F2;
+        if (c < 0 || c >= 5 || key->modifiers() != Qt::NoModifier)
+            return false;
+        const QHeaderView* h = m_table->horizontalHeader();
+        const Qt::SortOrder order =
+            h->sortIndicatorSection() == c && h->sortIndicatorOrder() == Qt::AscendingOrder
+                ? Qt::DescendingOrder
+                : Qt::AscendingOrder;
+        m_table->sortByColumn(c, order);
+        return true;
+    });
+    m_table->setToolTip(QStringLiteral("按 F2 至 F6 以第一至第五列排序，再按一次反向排序"));
+
+    auto* sums =
+        makeLabel(this, QStringLiteral("LblSums"), totalsText, twRect(240, 5280, 6720, 315));
+    sums->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
+    auto* exportButton = makeButton(this, QStringLiteral("CmdExport"), QStringLiteral("导出(&E)"),
+                                    twRect(2520, 5700, 1335, 435));
+    auto* printButton = makeButton(this, QStringLiteral("CmdPrint"), QStringLiteral("打印(&P)"),
+                                   twRect(4020, 5700, 1335, 435));
+    auto* closeButton = makeButton(this, QStringLiteral("CmdExit"), QStringLiteral("关闭(&C)"),
+                                   twRect(5520, 5700, 1335, 435));
+    connect(exportButton, &QPushButton::clicked, this, &FrmItems::exportWanted);
+    connect(printButton, &QPushButton::clicked, this, &FrmItems::printWanted);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    setTabOrder(m_table, exportButton);
+    setTabOrder(exportButton, printButton);
+    setTabOrder(printButton, closeButton);
+    m_table->setFocus();
+}
