@@ -95,4 +95,28 @@ void printRatio(const char* label, const std::string& ours, const std::string& b
                 target, ratio <= target ? "ok" : "MISSED");
 }
 
+QString workingCopy(int entries, const QString& dir) {
+    const QString path = dir + QStringLiteral("/data.hdb");
+    if (!QFile::copy(journalFile(entries), path)) {
+        std::fprintf(stderr, "cannot copy the journal of %d entries\n", entries);
+        return QString();
+    }
+    return path;
+}
+
+double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(p * double(values.size() - 1) + 0.5)];
+}
+
 } // namespace BenchData

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 // Data files with large journals, made once and kept in the build folder.
 namespace BenchData {
@@ -12,6 +13,13 @@ QByteArray key();
 // A data file holding `entries` journal entries (made on first use).
 QString journalFile(int entries);
 qint64 fileSize(const QString& path);
+// A copy of the journal of `entries` in `dir`, for a benchmark that writes to it; empty
+// (after saying why) when it cannot be made.
+QString workingCopy(int entries, const QString& dir);
+// The memory the process holds now (VmRSS).
+double residentMiB();
+// The value below which the share `p` (0 to 1) of `values` lies.
+double percentile(std::vector<double> values, double p);
 
 // Times of the benchmarks that ran, by name, in milliseconds. A name that ran more than
 // once (rounds taken in turn with what it is compared with, so that a slow spell of the

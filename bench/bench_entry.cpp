@@ -68,12 +68,6 @@ void type(QWidget* window, const QString& text) {
     }
 }
 
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const auto at = static_cast<std::size_t>(p * double(v.size() - 1) + 0.5);
-    return v[at];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,11 +78,9 @@ int main(int argc, char** argv) {
     const int entries = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("data.hdb"));
-    if (!QFile::copy(BenchData::journalFile(entries), path)) {
-        std::fprintf(stderr, "cannot copy the journal\n");
+    const QString path = BenchData::workingCopy(entries, dir.path());
+    if (path.isEmpty())
         return 1;
-    }
     Stores store(path, BenchData::key());
     for (const Typed& t : kBuys)
         (void)store.names.addItemName(EntryKind::Buy, QString::fromUtf16(t.item));
@@ -150,6 +142,7 @@ int main(int argc, char** argv) {
                 worstKeys);
     std::printf("Ctrl+Enter to the row and total, painted: median %.2f ms, 95th percentile "
                 "%.2f ms, worst %.2f ms (target 50)\n",
-                percentile(ms, 0.5), percentile(ms, 0.95), percentile(ms, 1.0));
-    return wrong == 0 && worstKeys <= 2 && percentile(ms, 0.95) <= 50 ? 0 : 1;
+                BenchData::percentile(ms, 0.5), BenchData::percentile(ms, 0.95),
+                BenchData::percentile(ms, 1.0));
+    return wrong == 0 && worstKeys <= 2 && BenchData::percentile(ms, 0.95) <= 50 ? 0 : 1;
 }

@@ -25,20 +25,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-double residentMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
@@ -53,7 +39,7 @@ int main(int argc, char** argv) {
     const QueryReport report(rows, JournalModel().headers(), QStringLiteral("全部"),
                              QStringLiteral("所有交易"));
     malloc_trim(0);
-    const double base = residentMiB();
+    const double base = BenchData::residentMiB();
     std::printf("print of %d entries; journal in memory: %.1f MiB\n", n, base);
 
     QElapsedTimer t;
@@ -77,22 +63,22 @@ int main(int argc, char** argv) {
         QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
                          [&](QPrinter* device) { report.paint(device, {}, 300); });
         preview.updatePreview();
-        previewPeak = residentMiB();
+        previewPeak = BenchData::residentMiB();
         std::printf("  preview of %d pages       %8.1f ms, %.1f MiB (%.2fx the journal)\n",
                     std::min(pages, 300), double(t.nsecsElapsed()) / 1e6, previewPeak,
                     previewPeak / base);
     }
     malloc_trim(0);
-    std::printf("  after the preview closed             %.1f MiB (%.2fx)\n", residentMiB(),
-                residentMiB() / base);
+    std::printf("  after the preview closed             %.1f MiB (%.2fx)\n",
+                BenchData::residentMiB(), BenchData::residentMiB() / base);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
-    double writePeak = residentMiB();
+    double writePeak = BenchData::residentMiB();
     t.start();
     const Result<bool> written =
         report.writePdf(path, QStringLiteral("收支查询"), [&](qsizetype, qsizetype) {
-            writePeak = std::max(writePeak, residentMiB());
+            writePeak = std::max(writePeak, BenchData::residentMiB());
             return true;
         });
     if (!written || !*written) {
