@@ -154,6 +154,11 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     query(std::nullopt);
 }
 
+FrmFind::~FrmFind() {
+    // The children (the list and its model) go after the members, m_fromFile among them.
+    m_model->setSelection(JournalSelection());
+}
+
 bool FrmFind::query(std::optional<EntryKind> kind) {
     if (m_loaded.current() && !m_session.journalChangedSinceLoad()) {
         m_model->setSelection(JournalSelection()); // before the journal under it goes
@@ -230,7 +235,7 @@ void FrmFind::focusSearch() {
 }
 
 void FrmFind::setBalanceShown(bool on) {
-    if (const Status s = m_options.setFlag(kBalanceOption, on); !s)
+    if (const Status s = m_options.setFlag(kBalanceOption, on, OptionStore::Missing::Add); !s)
         Msg::warn(this, s.error());
     m_refinable = false;
     search();

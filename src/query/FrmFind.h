@@ -33,6 +33,8 @@ public:
     // from it while it is current and the file unchanged. Without it every query reads
     // the file.
     FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent);
+    // The list lets go of its rows before the journal they lie in goes.
+    ~FrmFind() override;
 
     // Runs the query over the pickers' dates, for one kind or (none) for all; false (after
     // a warning) when the store fails.
