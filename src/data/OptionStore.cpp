@@ -14,13 +14,12 @@ Result<bool> OptionStore::flag(const QString& key) {
     });
 }
 
-Status OptionStore::setFlag(const QString& key, bool on) {
+Status OptionStore::setFlag(const QString& key, bool on, Missing missing) {
     return m_session.write(QStringLiteral("保存设置"), [&](Db& db) {
         Stmt u(db, "UPDATE tb_sysinf SET sysvalue = ?2 WHERE rowid = "
                    "(SELECT rowid FROM tb_sysinf WHERE syskey = ?1 ORDER BY rowid LIMIT 1)");
         u.bind(1, key).bind(2, QString::number(on ? 1 : 0)).step();
-        // An option that a file of an earlier version does not hold yet is added.
-        if (sqlite3_changes(db.handle()) == 0) {
+        if (missing == Missing::Add && sqlite3_changes(db.handle()) == 0) {
             Stmt add(db, "INSERT INTO tb_sysinf (syskey, sysvalue) VALUES (?1, ?2)");
             add.bind(1, key).bind(2, QString::number(on ? 1 : 0)).step();
         }

@@ -40,6 +40,23 @@ private slots:
         QVERIFY(!bytesOf(p.dataPath()).contains("tb_jy")); // encrypted, not plain SQLite
     }
 
+    // A yes/no option without its row stores nothing, as the entry dialog's option always
+    // did; one that earlier files do not hold yet is added on its first change, once.
+    void optionWithoutItsRow() {
+        ProgramDir p;
+        p.exec("DELETE FROM tb_sysinf WHERE syskey = 'boolbuy'");
+        OptionStore& o = p.store().options;
+        QVERIFY(o.setFlag(QStringLiteral("boolbuy"), true));
+        QCOMPARE(p.column("SELECT count(*) FROM tb_sysinf WHERE syskey = 'boolbuy'"),
+                 QStringList{"0"});
+        QCOMPARE(o.flag(QStringLiteral("boolbuy")).value(), false);
+        for (bool on : {true, false, true})
+            QVERIFY(o.setFlag(QStringLiteral("boolbalance"), on, OptionStore::Missing::Add));
+        QCOMPARE(p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'boolbalance'"),
+                 QStringList{"1"});
+        QCOMPARE(o.flag(QStringLiteral("boolbalance")).value(), true);
+    }
+
     void makerNeverOverwrites() {
         ProgramDir p;
         p.addRaw("2026-01-01 00:00:00", kBuy, "1.00");
