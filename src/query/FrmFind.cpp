@@ -12,6 +12,7 @@
 #include "JournalModel.h"
 #include "JournalQuery.h"
 #include "JournalView.h"
+#include "LongWork.h"
 #include "Money.h"
 #include "Msg.h"
 #include "QueryReport.h"
@@ -30,15 +31,11 @@
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTableWidget>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
-#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -242,45 +239,8 @@ void FrmFind::setBalanceShown(bool on) {
 }
 
 namespace {
-// Work over this many rows and more shows a progress box that can cancel it.
-constexpr qsizetype kLongWork = 100000;
-
 // Reports longer than this are written to a PDF file, or only this much is previewed.
 constexpr int kPreviewPages = 300;
-
-// The allocator keeps what a closed preview freed for later; it goes back to the system.
-void giveBackFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
-// The progress box of a long export or print; none for a short one.
-class LongWork {
-public:
-    LongWork(QWidget* parent, const QString& label, qsizetype rows) {
-        if (rows < kLongWork)
-            return;
-        m_box = std::make_unique<QProgressDialog>(label, QStringLiteral("取消"), 0, 1000, parent);
-        m_box->setObjectName(QStringLiteral("LongWork"));
-        m_box->setWindowTitle(QStringLiteral("查询统计"));
-        m_box->setWindowModality(Qt::WindowModal);
-        m_box->setMinimumDuration(0);
-        m_box->setValue(0);
-    }
-    Report::Progress progress() {
-        return [this](qsizetype done, qsizetype total) {
-            if (!m_box)
-                return true;
-            m_box->setValue(int(done * 1000 / std::max<qsizetype>(total, 1)));
-            QCoreApplication::processEvents();
-            return !m_box->wasCanceled();
-        };
-    }
-
-private:
-    std::unique_ptr<QProgressDialog> m_box;
-};
 } // namespace
 
 QString FrmFind::rangeText() const {
@@ -406,7 +366,7 @@ void FrmFind::itemTotals() {
     QString caption = QStringLiteral("%1  %2").arg(rangeText(), kindText());
     if (!m_txtSearch->text().trimmed().isEmpty())
         caption += QStringLiteral("  查找：%1").arg(m_txtSearch->text().trimmed());
-    FrmItems items(totals, m_lblSums->text(), caption, this);
+    FrmItems items(totals, rows.size(), rows.kindTotals(), m_lblSums->text(), caption, this);
     connect(&items, &FrmItems::exportWanted, this, [&] {
         const QString path =
             chooseTarget(QStringLiteral("导出按物品汇总"), QStringLiteral("导出"),
@@ -416,42 +376,6 @@ void FrmFind::itemTotals() {
         tellWritten(QStringLiteral("导出"),
                     Report::writeItemCsv(totals, rows.size(), rows.kindTotals(), path),
                     QStringLiteral("已导出 %1 个物品：%2").arg(totals.size()).arg(path));
-    });
-    connect(&items, &FrmItems::printWanted, this, [&] {
-        // A short table: one document, laid out by Qt's own text engine.
-        QString html = QStringLiteral("<h2>按物品汇总</h2><p>%1</p><table border='1' "
-                                      "cellspacing='0' cellpadding='4' width='100%'><tr>")
-                           .arg(caption.toHtmlEscaped());
-        for (const QString& h : Report::itemTotalsHeaders())
-            html += QStringLiteral("<th>%1</th>").arg(h);
-        html += QStringLiteral("</tr>");
-        // In the order the window shows them.
-        QTableWidget* table = items.table();
-        for (int r = 0; r < table->rowCount(); ++r) {
-            html += QStringLiteral("<tr>");
-            for (int c = 0; c < table->columnCount(); ++c)
-                html += (c ? QStringLiteral("<td align='right'>%1</td>")
-                           : QStringLiteral("<td>%1</td>"))
-                            .arg(table->item(r, c)->text().toHtmlEscaped());
-            html += QStringLiteral("</tr>");
-        }
-        html += QStringLiteral("</table>");
-        for (const auto& [what, value] : Report::totalsLines(rows.size(), rows.kindTotals()))
-            html += QStringLiteral("<p>%1：%2</p>").arg(what, value);
-        QTextDocument doc;
-        QFont font = doc.defaultFont();
-        font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), font.family()});
-        doc.setDefaultFont(font);
-        doc.setHtml(html);
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setDocName(QStringLiteral("按物品汇总"));
-        QPrintPreviewDialog preview(&printer, &items);
-        preview.setObjectName(QStringLiteral("PrintPreview"));
-        preview.setWindowTitle(QStringLiteral("打印预览 - 按物品汇总"));
-        connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                [&](QPrinter* device) { doc.print(device); });
-        preview.exec();
     });
     items.exec();
 }

@@ -9,8 +9,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextDocument>
 
 namespace {
 
@@ -30,9 +33,9 @@ private:
 
 } // namespace
 
-FrmItems::FrmItems(const QList<Report::ItemTotal>& totals, const QString& totalsText,
-                   const QString& caption, QWidget* parent)
-    : QDialog(parent) {
+FrmItems::FrmItems(const QList<Report::ItemTotal>& totals, qsizetype count, const KindTotals& all,
+                   const QString& totalsText, const QString& caption, QWidget* parent)
+    : QDialog(parent), m_caption(caption), m_totalsLines(Report::totalsLines(count, all)) {
     setUpDialog(this, "FrmItems", QStringLiteral("按物品汇总"), 7200, 6300, EscapeCloses::Yes);
     setAttribute(Qt::WA_DeleteOnClose, false); // the query window owns it while it is open
 
@@ -88,10 +91,46 @@ FrmItems::FrmItems(const QList<Report::ItemTotal>& totals, const QString& totals
     auto* closeButton = makeButton(this, QStringLiteral("CmdExit"), QStringLiteral("关闭(&C)"),
                                    twRect(5520, 5700, 1335, 435));
     connect(exportButton, &QPushButton::clicked, this, &FrmItems::exportWanted);
-    connect(printButton, &QPushButton::clicked, this, &FrmItems::printWanted);
+    connect(printButton, &QPushButton::clicked, this, &FrmItems::print);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(m_table, exportButton);
     setTabOrder(exportButton, printButton);
     setTabOrder(printButton, closeButton);
     m_table->setFocus();
+}
+
+void FrmItems::print() {
+    // A short table: one document, laid out by Qt's own text engine.
+    QString html = QStringLiteral("<h2>按物品汇总</h2><p>%1</p><table border='1' "
+                                  "cellspacing='0' cellpadding='4' width='100%'><tr>")
+                       .arg(m_caption.toHtmlEscaped());
+    for (const QString& h : Report::itemTotalsHeaders())
+        html += QStringLiteral("<th>%1</th>").arg(h);
+    html += QStringLiteral("</tr>");
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < m_table->columnCount(); ++c)
+            html +=
+                (c ? QStringLiteral("<td align='right'>%1</td>") : QStringLiteral("<td>%1</td>"))
+                    .arg(m_table->item(r, c)->text().toHtmlEscaped());
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    for (const auto& [what, value] : m_totalsLines)
+        html += QStringLiteral("<p>%1：%2</p>").arg(what, value);
+    QTextDocument doc;
+    // The report's face, whose glyphs read back as the same characters from a PDF.
+    QFont font = doc.defaultFont();
+    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), font.family()});
+    doc.setDefaultFont(font);
+    doc.setHtml(html);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(QStringLiteral("按物品汇总"));
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName(QStringLiteral("PrintPreview"));
+    preview.setWindowTitle(QStringLiteral("打印预览 - 按物品汇总"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+            [&](QPrinter* device) { doc.print(device); });
+    preview.exec();
 }

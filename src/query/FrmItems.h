@@ -11,19 +11,24 @@ class QTableWidget;
 
 // The rows a query lists, summed by item name: one line per name with its count, bought,
 // sold and balance, sorted by any column (click its caption, or F2 to F6 by keyboard), the
-// totals of all below. Export and print are the query window's, which connects them.
+// totals of all below; printed from here, exported by the query window, which connects it.
 class FrmItems : public QDialog {
     Q_OBJECT
 public:
-    FrmItems(const QList<Report::ItemTotal>& totals, const QString& totalsText,
-             const QString& caption, QWidget* parent);
+    // `count` rows summed up to `all`, said in `totalsText`; `caption` names the query.
+    FrmItems(const QList<Report::ItemTotal>& totals, qsizetype count, const KindTotals& all,
+             const QString& totalsText, const QString& caption, QWidget* parent);
 
     QTableWidget* table() const { return m_table; }
 
 signals:
     void exportWanted();
-    void printWanted();
 
 private:
+    // A print preview of the lines in the order shown, with the totals of all.
+    void print();
+
     QTableWidget* m_table;
+    QString m_caption;
+    QList<std::pair<QString, QString>> m_totalsLines;
 };
