@@ -337,6 +337,9 @@ bool FrmMain::previewKey(QKeyEvent* key) {
     case Qt::Key_S:
         command = &FrmMain::cmdSet;
         break;
+    case Qt::Key_F1: // the About box, which the mouse opens from the picture
+        command = &FrmMain::cmdAbout;
+        break;
     default:
         return false;
     }

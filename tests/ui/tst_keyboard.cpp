@@ -15,6 +15,7 @@
 #include "Msg.h"
 #include "QtTexts.h"
 #include "TestClock.h"
+#include "frmAbout.h"
 
 #include "JournalView.h"
 #include <QApplication>
@@ -166,6 +167,15 @@ private slots:
         d->findChild<QWidget*>("DtA")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
         QCOMPARE(nameOf(QApplication::focusWidget()), QStringLiteral("TxtSearch"));
+    }
+
+    // F1 opens the About box, which the mouse opens from the picture.
+    void f1OpensTheAboutBox() {
+        MainWindowFixture m;
+        activate(&m.main());
+        QTest::keyClick(&m.main(), Qt::Key_F1);
+        QCoreApplication::processEvents();
+        QVERIFY(m.dialog<frmAbout>());
     }
 
     void queryTabOrder() {
