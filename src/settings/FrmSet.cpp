@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -41,6 +42,29 @@ QFrame* frame(QWidget* parent, const char* name, QRect at) {
     return f;
 }
 
+} // namespace
+
+namespace {
+// Sees a double-click on the blank part of a list, where no item is to be opened.
+class BlankDoubleClick : public QObject {
+public:
+    BlankDoubleClick(QListWidget* list, std::function<void()> action)
+        : QObject(list), m_list(list), m_action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            !m_list->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            m_action();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QListWidget* m_list;
+    std::function<void()> m_action;
+};
 } // namespace
 
 FrmSet::FrmSet(DataSession& session, QWidget* parent)
@@ -130,6 +154,10 @@ void FrmSet::buildNamesPage() {
     connect(add, &QPushButton::clicked, this, &FrmSet::addName);
     connect(edit, &QPushButton::clicked, this, &FrmSet::renameName);
     connect(m_lt, &QListWidget::itemDoubleClicked, this, &FrmSet::renameName);
+    // A double-click beside the names asks for one, as 修改 does without one.
+    m_lt->viewport()->installEventFilter(new BlankDoubleClick(m_lt, [this] {
+        Msg::show(this, QStringLiteral("请选择一条记录！"), Msg::kAppTitle, Msg::Icon::None);
+    }));
     connect(del, &QPushButton::clicked, this, &FrmSet::deleteName);
 }
 

@@ -244,6 +244,24 @@ private slots:
         }
     }
 
+    // A double-click on a name opens it for renaming; on the blank part of the list it
+    // asks for a name first, as 修改 does with none selected.
+    void doubleClickOnTheListOrBesideIt() {
+        SetFixture f("INSERT INTO tb_buy VALUES ('苹果')");
+        f.click("OptBuy");
+        QWidget* viewport = f.lt()->viewport();
+        const QPoint blank(5, viewport->height() - 5);
+        QVERIFY(!f.lt()->itemAt(blank));
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, blank);
+        QCOMPARE(Msg::recorded().last().text, QStringLiteral("请选择一条记录！"));
+        QVERIFY(!f.add());
+        const QPoint onName = f.lt()->visualItemRect(f.lt()->item(0)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onName);
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, onName);
+        QVERIFY(f.add());
+        QCOMPARE(f.add()->findChild<QLineEdit*>("TxtStr")->text(), QStringLiteral("苹果"));
+    }
+
     void renamingNames_data() {
         QTest::addColumn<bool>("buy");
         QTest::addColumn<bool>("byDoubleClick");
