@@ -157,11 +157,8 @@ FrmFind::~FrmFind() {
 }
 
 bool FrmFind::query(std::optional<EntryKind> kind) {
-    if (m_loaded.current() && !m_session.journalChangedSinceLoad()) {
-        m_model->setSelection(JournalSelection()); // before the journal under it goes
-        m_source = m_loaded.journal();
-        m_fromFile.reset();
-    } else {
+    std::shared_ptr<const Journal> fromFile;
+    if (!m_loaded.current() || m_session.journalChangedSinceLoad()) {
         // The journal changed since it was handed over, or another program changed the
         // file: the file itself answers. Until it has, the rows listed stay valid, as the
         // journal they pick from is kept.
@@ -170,12 +167,11 @@ bool FrmFind::query(std::optional<EntryKind> kind) {
             Msg::warn(this, found.error());
             return false;
         }
-        auto fromFile = std::make_shared<const Journal>(std::move(found).value());
-        m_source = fromFile.get();
-        // The rows shown go with the model's next change; the journal under them, then.
-        m_model->setSelection(JournalSelection());
-        m_fromFile = std::move(fromFile);
+        fromFile = std::make_shared<const Journal>(std::move(found).value());
     }
+    m_model->setSelection(JournalSelection()); // before the journal under it may go
+    m_fromFile = std::move(fromFile);
+    m_source = m_fromFile ? m_fromFile.get() : m_loaded.journal();
     m_from = m_dtA->date();
     m_to = m_dtB->date();
     m_kind = kind;
