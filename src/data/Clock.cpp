@@ -31,3 +31,7 @@ QDateTime parse(const QString& text) {
 }
 
 } // namespace Clock
+
+QString Clock::nowText() {
+    return format(now());
+}

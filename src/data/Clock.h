@@ -17,5 +17,7 @@ void setSource(std::function<QDateTime()> source);
 // Time stamps as stored, listed and shown in the clock: "yyyy-MM-dd HH:mm:ss".
 QString format(const QDateTime& t);
 QDateTime parse(const QString& text);
+// The current time as stored.
+QString nowText();
 
 } // namespace Clock

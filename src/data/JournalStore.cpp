@@ -1,10 +1,9 @@
 #include "JournalStore.h"
 
+#include "ChangeRecords.h"
 #include "Clock.h"
 #include "Money.h"
 #include "SessionRun.h"
-
-#include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
 
@@ -115,15 +114,20 @@ Result<JournalEntry> JournalStore::addEntry(EntryKind kind, const QString& item,
         e.item = item.trimmed();
         e.amount = Money::formatAmount(amountCents);
         e.remark = remark.trimmed();
-        Stmt add(db,
-                 "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) VALUES (?1, ?2, ?3, ?4, ?5)");
+        Transaction tx(db);
+        e.id = ChangeRecords::nextId(db);
+        const qint64 seq = ChangeRecords::begin(db, ChangeRecords::kAdd, e.id, Clock::format(now));
+        Stmt add(db, "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) "
+                     "VALUES (?6, ?1, ?2, ?3, ?4, ?5)");
         add.bind(1, e.time)
             .bind(2, e.kind)
             .bind(3, e.item)
             .bind(4, e.amount)
             .bind(5, e.remark)
+            .bind(6, e.id)
             .step();
-        e.id = sqlite3_last_insert_rowid(db.handle());
+        ChangeRecords::finish(db, seq);
+        tx.commit();
         return e;
     });
     if (added)
@@ -141,6 +145,7 @@ Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString&
     if (item.trimmed().isEmpty())
         return Error{kNoItemName.arg(QStringLiteral("修改记录"))};
     return m_session.write(QStringLiteral("修改记录"), [&](Db& db) {
+        Transaction tx(db);
         Stmt q(db, "SELECT Ptime, Plx FROM tb_jy WHERE rowid = ?1");
         q.bind(1, id);
         if (!q.step())
@@ -160,6 +165,7 @@ Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString&
         const bool moved = date && date->isValid() && (!stamp.isValid() || stamp.date() != *date);
         if (moved)
             e.time = Clock::format(QDateTime(*date, stamp.isValid() ? stamp.time() : QTime(0, 0)));
+        const qint64 seq = ChangeRecords::begin(db, ChangeRecords::kEdit, id, Clock::nowText());
         Stmt u(db, moved ? "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4, Ptime = ?5 "
                            "WHERE rowid = ?1"
                          : "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4 WHERE rowid = ?1");
@@ -167,14 +173,25 @@ Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString&
         if (moved)
             u.bind(5, e.time);
         u.step();
+        ChangeRecords::finish(db, seq);
+        tx.commit();
         return Edited{EditOutcome::Saved, e};
     });
 }
 
 Status JournalStore::deleteEntry(qint64 id) {
     return m_session.write(QStringLiteral("删除记录"), [&](Db& db) {
+        // The entry goes into the bin; one already gone leaves nothing to record.
+        Transaction tx(db);
+        const QString now = Clock::nowText();
+        const qint64 seq = ChangeRecords::begin(db, ChangeRecords::kDelete, id, now);
+        ChangeRecords::keepInBin(db, id, now);
         Stmt d(db, "DELETE FROM tb_jy WHERE rowid = ?1");
         d.bind(1, id).step();
+        if (db.changes() == 0)
+            return Done{}; // rolled back
+        ChangeRecords::finish(db, seq);
+        tx.commit();
         return Done{};
     });
 }

@@ -36,7 +36,7 @@ private slots:
         QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"*initmark*"});
         QCOMPARE(p.column("SELECT syskey || '=' || sysvalue FROM tb_sysinf ORDER BY rowid"),
                  (QStringList{"booladd=0", "boolbuy=0", "datapath="}));
-        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"1"});
+        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"2"});
         QVERIFY(!bytesOf(p.dataPath()).contains("tb_jy")); // encrypted, not plain SQLite
     }
 
@@ -448,8 +448,12 @@ private slots:
             QFile f(p.dataPath());
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.size() > 20 * 1024);
-            f.seek(f.size() / 2 + 100); // inside a page of the journal
-            f.write(QByteArray(64, '\xff'));
+            // Three pages in the middle: the journal's and its time index's pages alternate
+            // there, and one of them at least is the journal's.
+            for (qint64 page = 0; page < 3; ++page) {
+                f.seek(f.size() / 2 + 100 + page * 4096);
+                f.write(QByteArray(64, '\xff'));
+            }
         }
         const Result<Journal> j = p.store().journal.loadJournal();
         QVERIFY(!j);

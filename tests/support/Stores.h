@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeLog.h"
 #include "DataSession.h"
 #include "FileOperations.h"
 #include "ItemNameStore.h"
@@ -12,7 +13,7 @@
 struct Stores {
     Stores(QString path, QByteArray settingKey)
         : session(std::move(path), std::move(settingKey)), journal(session), names(session),
-          options(session), logon(session), files(session) {}
+          options(session), logon(session), files(session), changes(session) {}
     Stores(const Stores&) = delete;
     Stores& operator=(const Stores&) = delete;
     operator DataSession&() { return session; }
@@ -23,4 +24,5 @@ struct Stores {
     OptionStore options;
     LogonStore logon;
     FileOperations files;
+    ChangeLog changes;
 };

@@ -5,6 +5,8 @@
 //   store_worker init     DATA KEY P       logs on with P and initialises the data file
 //   store_worker logon    DATA KEY P       logs on with P (converting a file of an earlier
 //                                          format), then says "done"
+//   store_worker changes  DATA KEY SEED  adds, edits, deletes, undoes, redoes and puts back
+//                                          from the bin at random, for ever
 //   store_worker wal      DATA KEY P       as another program might: puts the file (keyed
 //                                          with P, or KEY for an empty P) in WAL mode, adds
 //                                          an entry and dies, so the entry is only in the log
@@ -14,6 +16,7 @@
 #include "Stores.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,12 @@ void ready() {
 int failed(const QString& why) {
     std::fprintf(stderr, "%s\n", qPrintable(why));
     return 1;
+}
+
+template <class T> Status only(const Result<T>& r) {
+    if (!r)
+        return Error{r.error()};
+    return Done{};
 }
 
 bool logOn(Stores& store, const QString& password) {
@@ -69,6 +78,45 @@ int main(int argc, char** argv) {
             return failed(store.logon.logonNotice());
         std::printf("done\n");
         return 0;
+    }
+    if (mode == QLatin1String("changes") && a.size() == 5) {
+        QRandomGenerator rng(a[4].toUInt());
+        ready();
+        for (int i = 0;; ++i) {
+            const Result<Journal> j = store.journal.loadJournal();
+            if (!j)
+                return failed(j.error());
+            const qint64 id = j->size() ? j->id(qsizetype(rng.bounded(quint32(j->size())))) : 0;
+            Status s = Done{};
+            switch (rng.bounded(6)) {
+            case 0:
+                s = only(store.journal.addEntry(EntryKind::Sell, QStringLiteral("米"),
+                                                rng.bounded(1, 9999), QString::number(i)));
+                break;
+            case 1:
+                if (id)
+                    s = only(store.journal.updateEntry(id, QStringLiteral("改"),
+                                                       rng.bounded(1, 9999), {}));
+                break;
+            case 2:
+                if (id)
+                    s = store.journal.deleteEntry(id);
+                break;
+            case 3:
+                s = only(store.changes.undo());
+                break;
+            case 4:
+                s = only(store.changes.redo());
+                break;
+            default:
+                if (const Result<ChangeLog::Bin> bin = store.changes.bin();
+                    bin && bin->entries.size())
+                    s = only(store.changes.putBack({bin->entries.id(0)}));
+                break;
+            }
+            if (!s)
+                return failed(s.error());
+        }
     }
     if (mode == QLatin1String("wal") && a.size() == 5) {
         try {

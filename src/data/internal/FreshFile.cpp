@@ -17,9 +17,16 @@
 namespace FreshFile {
 
 namespace {
-const QStringList kTables = {QStringLiteral("tb_jy"), QStringLiteral("tb_buy"),
-                             QStringLiteral("tb_sell"), QStringLiteral("tb_pwd"),
-                             QStringLiteral("tb_sysinf")};
+const QStringList kTables = {QStringLiteral("tb_jy"),     QStringLiteral("tb_buy"),
+                             QStringLiteral("tb_sell"),   QStringLiteral("tb_pwd"),
+                             QStringLiteral("tb_sysinf"), QStringLiteral("tb_log"),
+                             QStringLiteral("tb_bin")};
+// The program's indexes, each on its table.
+const QList<std::pair<QString, QString>> kIndexes = {
+    {QStringLiteral("tb_jy_Ptime"), QStringLiteral("tb_jy")},
+    {QStringLiteral("tb_log_entry"), QStringLiteral("tb_log")},
+    {QStringLiteral("tb_log_state"), QStringLiteral("tb_log")},
+    {QStringLiteral("tb_bin_deleted"), QStringLiteral("tb_bin")}};
 
 // A value the program would not have written; ends the copy.
 struct Refused {
@@ -104,6 +111,60 @@ void copyNames(Db& from, Db& to, const char* select, const char* insert, const Q
     }
 }
 
+// The change log and the bin of a file that has them, each value of the kind the program
+// writes; an earlier version's file has none, and the copy then starts without.
+void copyChanges(Db& from, Db& to) {
+    if (!Schema::hasChangeTables(from))
+        return;
+    Stmt read(from, "SELECT seq, at, op, entry, target, state, was_there, was_time, was_kind, "
+                    "was_item, was_amount, was_remark, now_there, now_time, now_kind, now_item, "
+                    "now_amount, now_remark FROM tb_log ORDER BY seq");
+    Stmt add(to, "INSERT INTO tb_log VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+                 "?13, ?14, ?15, ?16, ?17, ?18)");
+    const QStringList ops = {QStringLiteral("add"),    QStringLiteral("edit"),
+                             QStringLiteral("delete"), QStringLiteral("putback"),
+                             QStringLiteral("undo"),   QStringLiteral("redo")};
+    while (read.step()) {
+        const QString where = QStringLiteral("第 %1 条修改记录").arg(read.int64(0));
+        const bool intsOk =
+            read.isInteger(0) && read.isInteger(3) && (read.isNull(4) || read.isInteger(4)) &&
+            (read.isNull(5) || (read.isInteger(5) && read.int64(5) >= 0 && read.int64(5) <= 2)) &&
+            read.isInteger(6) && read.isInteger(12);
+        if (!intsOk || !read.isText(1) || !isTimeStamp(read.utf8(1)) || !read.isText(2) ||
+            !ops.contains(read.text(2)))
+            throw Refused{where + QStringLiteral("不是本软件写的格式")};
+        for (int col : {7, 8, 9, 10, 11, 13, 14, 15, 16, 17})
+            requireText(read, col, where + QStringLiteral("的值"));
+        for (int col = 0; col < 18; ++col) {
+            if (read.isNull(col))
+                add.bindNull(col + 1);
+            else if (read.isInteger(col))
+                add.bind(col + 1, read.int64(col));
+            else
+                add.bind(col + 1, read.text(col));
+        }
+        add.step();
+        add.reset();
+    }
+    Stmt bin(from, "SELECT id, Ptime, Plx, Pname, Pcon, Pbz, deleted FROM tb_bin ORDER BY id");
+    Stmt keep(to, "INSERT INTO tb_bin VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    while (bin.step()) {
+        const QString where = QStringLiteral("回收站中第 %1 号记录").arg(bin.int64(0));
+        if (!bin.isText(6) || !isTimeStamp(bin.utf8(6)))
+            throw Refused{where + QStringLiteral("的删除时间不是本软件写的格式")};
+        keep.bind(1, bin.int64(0));
+        for (int col = 1; col <= 6; ++col) {
+            requireText(bin, col, where + QStringLiteral("的值"));
+            if (bin.isNull(col))
+                keep.bindNull(col + 1);
+            else
+                keep.bind(col + 1, bin.text(col));
+        }
+        keep.step();
+        keep.reset();
+    }
+}
+
 QString checkedPasswordRow(Db& from) {
     Stmt q(from, "SELECT pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
     if (!q.step())
@@ -145,6 +206,7 @@ void copyOptions(Db& from, Db& to, Rows rows) {
 void copyRows(Db& from, Db& to, Rows rows, const QString& passwordRow, Tally& t) {
     if (rows == Rows::All) {
         copyJournal(from, to, t);
+        copyChanges(from, to);
         copyNames(from, to, "SELECT buy FROM tb_buy ORDER BY rowid",
                   "INSERT INTO tb_buy (buy) VALUES (?1)", QStringLiteral("买入品名"));
         copyNames(from, to, "SELECT sell FROM tb_sell ORDER BY rowid",
@@ -172,9 +234,8 @@ Status checkOwnSchema(Db& db) {
         const bool ownTable =
             type == QLatin1String("table") && kTables.contains(name) &&
             !q.text(3).startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
-        const bool ownIndex = type == QLatin1String("index") &&
-                              name == QLatin1String("tb_jy_Ptime") &&
-                              q.text(2) == QLatin1String("tb_jy");
+        const bool ownIndex =
+            type == QLatin1String("index") && kIndexes.contains(std::pair(name, q.text(2)));
         if (ownTable || ownIndex)
             continue;
         if (type == QLatin1String("trigger"))
@@ -188,8 +249,13 @@ Status checkOwnSchema(Db& db) {
                                             {"tb_buy", "SELECT rowid FROM tb_buy LIMIT 0"},
                                             {"tb_sell", "SELECT rowid FROM tb_sell LIMIT 0"},
                                             {"tb_pwd", "SELECT rowid FROM tb_pwd LIMIT 0"},
-                                            {"tb_sysinf", "SELECT rowid FROM tb_sysinf LIMIT 0"}};
+                                            {"tb_sysinf", "SELECT rowid FROM tb_sysinf LIMIT 0"},
+                                            {"tb_log", "SELECT rowid FROM tb_log LIMIT 0"},
+                                            {"tb_bin", "SELECT rowid FROM tb_bin LIMIT 0"}};
+    const bool changeTables = Schema::hasChangeTables(db);
     for (const auto& [table, sql] : rowids) {
+        if (!changeTables && (qstrcmp(table, "tb_log") == 0 || qstrcmp(table, "tb_bin") == 0))
+            continue;
         try {
             Stmt rowid(db, sql);
         } catch (const SqlError&) {

@@ -16,8 +16,41 @@ void create(Db& db) {
             "CREATE TABLE tb_sysinf (syskey TEXT, sysvalue TEXT);"
             "INSERT INTO tb_pwd (pwd) VALUES ('*initmark*');"
             "INSERT INTO tb_sysinf (syskey, sysvalue) VALUES ('booladd', '0'), "
-            "('boolbuy', '0'), ('datapath', '');"
-            "PRAGMA user_version = 1;");
+            "('boolbuy', '0'), ('datapath', '');");
+    ensureChangeTables(db);
+}
+
+void ensureChangeTables(Db& db) {
+    // Each change of one entry, with what the entry was before and after it: `there` says
+    // whether the entry was in the journal at all (its values are then the row's, Null
+    // included, as the engine kept them). `state` is the undo state of a change made by a
+    // user: 0 done, 1 undone (and redoable), 2 undone for good (a change came after it);
+    // Null for an undo or a redo, which name the change they undid or redid in `target`.
+    db.exec("CREATE TABLE IF NOT EXISTS tb_log (seq INTEGER PRIMARY KEY, at TEXT NOT NULL, "
+            "op TEXT NOT NULL, entry INTEGER NOT NULL, target INTEGER, state INTEGER, "
+            "was_there INTEGER NOT NULL, was_time TEXT, was_kind TEXT, was_item TEXT, "
+            "was_amount TEXT, was_remark TEXT, "
+            "now_there INTEGER NOT NULL, now_time TEXT, now_kind TEXT, now_item TEXT, "
+            "now_amount TEXT, now_remark TEXT);"
+            "CREATE INDEX IF NOT EXISTS tb_log_entry ON tb_log (entry);"
+            "CREATE INDEX IF NOT EXISTS tb_log_state ON tb_log (state, seq);"
+            // The deleted entries, as they were, and when they were deleted.
+            "CREATE TABLE IF NOT EXISTS tb_bin (id INTEGER PRIMARY KEY, Ptime TEXT, Plx TEXT, "
+            "Pname TEXT, Pcon TEXT, Pbz TEXT, deleted TEXT NOT NULL);"
+            "CREATE INDEX IF NOT EXISTS tb_bin_deleted ON tb_bin (deleted);");
+    Stmt version(db, "PRAGMA user_version");
+    version.step();
+    if (version.int64(0) < kVersion) {
+        version.reset();
+        db.exec("PRAGMA user_version = 2");
+    }
+}
+
+bool hasChangeTables(Db& db) {
+    Stmt tables(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                    "('tb_log', 'tb_bin')");
+    tables.step();
+    return tables.int64(0) == 2;
 }
 
 bool hasTables(Db& db) {
@@ -38,6 +71,12 @@ Status checkUsable(Db& db) {
         {"tb_sell", {"sell"}},
         {"tb_pwd", {"pwd"}},
         {"tb_sysinf", {"syskey", "sysvalue"}},
+        // The change log and the bin, when the file has them (an earlier version's has not).
+        {"tb_log",
+         {"seq", "at", "op", "entry", "target", "state", "was_there", "was_time", "was_kind",
+          "was_item", "was_amount", "was_remark", "now_there", "now_time", "now_kind", "now_item",
+          "now_amount", "now_remark"}},
+        {"tb_bin", {"id", "Ptime", "Plx", "Pname", "Pcon", "Pbz", "deleted"}},
     };
     for (const Table& t : tables) {
         // Fixed table names of our own; nothing from the file or the user goes in here.
@@ -46,6 +85,8 @@ Status checkUsable(Db& db) {
         QSet<QString> present;
         while (info.step())
             present.insert(info.text(1).toLower()); // the engine matches names in any case
+        if (present.isEmpty() && (qstrcmp(t.name, "tb_log") == 0 || qstrcmp(t.name, "tb_bin") == 0))
+            continue;
         for (const QString& c : t.columns)
             if (!present.contains(c.toLower()))
                 return Error{

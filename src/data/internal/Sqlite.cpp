@@ -321,6 +321,10 @@ bool Stmt::isText(int col) const {
     return sqlite3_column_type(m_stmt, col) == SQLITE_TEXT;
 }
 
+bool Stmt::isInteger(int col) const {
+    return sqlite3_column_type(m_stmt, col) == SQLITE_INTEGER;
+}
+
 QByteArrayView Stmt::utf8(int col) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
     if (!p)
@@ -353,4 +357,8 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     m_db.exec("COMMIT");
     m_open = false;
+}
+
+qint64 Db::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(m_db);
 }

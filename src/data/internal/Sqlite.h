@@ -80,8 +80,11 @@ public:
     static QString cipherVersion();
     static QString sqliteVersion();
     static int busyTimeoutMs();
+    // How many rows the last statement changed.
     qint64 changes() const;
     sqlite3* handle() const { return m_db; }
+    // The row id the last insert on this connection gave.
+    qint64 lastInsertRowId() const;
 
 private:
     explicit Db(sqlite3* db) : m_db(db) {}
@@ -93,6 +96,7 @@ private:
 class Stmt {
 public:
     Stmt(Db& db, const char* sql);
+    Stmt(Db& db, const QByteArray& sql) : Stmt(db, sql.constData()) {}
     ~Stmt();
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
@@ -108,6 +112,7 @@ public:
     bool isNull(int col) const;
     // Whether the column holds a text (not a number, a blob or Null).
     bool isText(int col) const;
+    bool isInteger(int col) const;
     QString text(int col) const;
     // The column's UTF-8 bytes, valid until the next step.
     QByteArrayView utf8(int col) const;

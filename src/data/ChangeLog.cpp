@@ -1,0 +1,285 @@
+#include "ChangeLog.h"
+
+#include "ChangeRecords.h"
+#include "Clock.h"
+#include "Schema.h"
+#include "SessionRun.h"
+
+namespace {
+
+using namespace ChangeRecords;
+
+QString actionName(const QString& op) {
+    if (op == QLatin1String(kAdd))
+        return QStringLiteral("添加");
+    if (op == QLatin1String(kEdit))
+        return QStringLiteral("修改");
+    if (op == QLatin1String(kDelete))
+        return QStringLiteral("删除");
+    if (op == QLatin1String(kPutBack))
+        return QStringLiteral("恢复");
+    if (op == QLatin1String(kUndo))
+        return QStringLiteral("撤销");
+    if (op == QLatin1String(kRedo))
+        return QStringLiteral("重做");
+    return op;
+}
+
+// The five values of an entry from columns `first` on, with its id.
+JournalEntry entryAt(Stmt& q, int first, qint64 id) {
+    return {id,
+            q.text(first),
+            q.text(first + 1),
+            q.text(first + 2),
+            q.text(first + 3),
+            q.text(first + 4)};
+}
+
+// The columns of one side of a record: "was" or "now".
+QByteArray side(const char* prefix) {
+    const QByteArray p(prefix);
+    return p + "_time, " + p + "_kind, " + p + "_item, " + p + "_amount, " + p + "_remark";
+}
+
+// Whether the entry of record `seq` is now as that side of the record has it.
+bool entryIs(Db& db, qint64 seq, const char* prefix) {
+    const QByteArray p(prefix);
+    const QByteArray sql = "SELECT CASE WHEN l." + p +
+                           "_there THEN EXISTS (SELECT 1 FROM tb_jy j WHERE j.id = "
+                           "l.entry AND j.Ptime IS l." +
+                           p + "_time AND j.Plx IS l." + p + "_kind AND j.Pname IS l." + p +
+                           "_item AND j.Pcon IS l." + p + "_amount AND j.Pbz IS l." + p +
+                           "_remark) "
+                           "ELSE NOT EXISTS (SELECT 1 FROM tb_jy j WHERE j.id = l.entry) END "
+                           "FROM tb_log l WHERE l.seq = ?1";
+    Stmt q(db, sql.constData());
+    q.bind(1, seq).step();
+    return q.int64(0) != 0;
+}
+
+std::optional<JournalEntry> readEntry(Db& db, qint64 id) {
+    Stmt q(db, "SELECT Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy WHERE id = ?1");
+    if (!q.bind(1, id).step())
+        return std::nullopt;
+    return entryAt(q, 0, id);
+}
+
+// The newest change that undo would take back, or the undone one redo would make again.
+struct Target {
+    qint64 seq = 0;
+    QString op;
+    qint64 entry = 0;
+    JournalEntry shown; // the values that describe it
+};
+std::optional<Target> target(Db& db, ChangeLog::Direction d) {
+    Stmt q(db, d == ChangeLog::Direction::Undo
+                   ? "SELECT seq, op, entry, now_there, " + side("now") + ", " + side("was") +
+                         " FROM tb_log WHERE state = 0 ORDER BY seq DESC LIMIT 1"
+                   : "SELECT seq, op, entry, now_there, " + side("now") + ", " + side("was") +
+                         " FROM tb_log WHERE state = 1 ORDER BY seq LIMIT 1");
+    if (!q.step())
+        return std::nullopt;
+    Target t{q.int64(0), q.text(1), q.int64(2), {}};
+    // A delete is told by what was deleted, every other change by what it left.
+    t.shown = entryAt(q, q.int64(3) ? 4 : 9, t.entry);
+    return t;
+}
+} // namespace
+
+QString ChangeLog::describe(const QString& op, const JournalEntry& e) {
+    return QStringLiteral("%1 %2 %3 %4 元").arg(actionName(op), e.kind, e.item, e.amount);
+}
+
+Result<QString> ChangeLog::pending(Direction d) {
+    return m_session.run(QStringLiteral("读取修改记录"), [&](Db& db) -> Result<QString> {
+        const std::optional<Target> t = Schema::hasChangeTables(db) ? target(db, d) : std::nullopt;
+        return t ? describe(t->op, t->shown) : QString();
+    });
+}
+
+Result<ChangeLog::Step> ChangeLog::step(Direction d) {
+    const bool undo = d == Direction::Undo;
+    const QString what = undo ? QStringLiteral("撤销") : QStringLiteral("重做");
+    return m_session.write(what, [&](Db& db) -> Result<Step> {
+        if (!Schema::hasChangeTables(db)) // a file of an earlier version, unchanged since
+            return Step{};
+        Transaction tx(db);
+        const std::optional<Target> t = target(db, d);
+        if (!t)
+            return Step{};
+        // Undo goes from the values the change left to those it found; redo the other way.
+        const char* from = undo ? "now" : "was";
+        const char* to = undo ? "was" : "now";
+        Step s;
+        s.id = t->entry;
+        if (!entryIs(db, t->seq, from)) {
+            s.outcome = Step::Stopped;
+            s.message = QStringLiteral("无法%1：第 %2 号记录已被别的程序改动过，%1到此为止。")
+                            .arg(what)
+                            .arg(t->entry);
+            return s;
+        }
+        Stmt sides(db, QByteArray("SELECT ") + from + "_there, " + to +
+                           "_there FROM tb_log WHERE seq = ?1");
+        sides.bind(1, t->seq).step();
+        const bool fromThere = sides.int64(0) != 0, toThere = sides.int64(1) != 0;
+        s.wasThere = fromThere;
+        const QString at = Clock::nowText();
+        if (!toThere) {
+            // What leaves the journal by a delete goes into the bin, also when a redo makes
+            // the delete again or an undo takes back a put-back.
+            if (t->op == QLatin1String(undo ? kPutBack : kDelete))
+                keepInBin(db, t->entry, at);
+            Stmt del(db, "DELETE FROM tb_jy WHERE id = ?1");
+            del.bind(1, t->entry).step();
+        } else if (!fromThere) {
+            Stmt add(db, QByteArray("INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) "
+                                    "SELECT entry, ") +
+                             side(to) + " FROM tb_log WHERE seq = ?1");
+            add.bind(1, t->seq).step();
+            Stmt out(db, "DELETE FROM tb_bin WHERE id = ?1");
+            out.bind(1, t->entry).step();
+        } else {
+            Stmt set(db, QByteArray("UPDATE tb_jy SET (Ptime, Plx, Pname, Pcon, Pbz) = (SELECT ") +
+                             side(to) + " FROM tb_log WHERE seq = ?1) WHERE id = ?2");
+            set.bind(1, t->seq).bind(2, t->entry).step();
+        }
+        // The undo or redo is a change too, recorded from the values it went between.
+        Stmt record(db, QByteArray("INSERT INTO tb_log (at, op, entry, target, state, was_there, "
+                                   "was_time, was_kind, was_item, was_amount, was_remark, "
+                                   "now_there, now_time, now_kind, now_item, now_amount, "
+                                   "now_remark) SELECT ?2, ?3, entry, seq, NULL, ") +
+                            from + "_there, " + side(from) + ", " + to + "_there, " + side(to) +
+                            " FROM tb_log WHERE seq = ?1");
+        record.bind(1, t->seq)
+            .bind(2, at)
+            .bind(3, QString::fromLatin1(undo ? kUndo : kRedo))
+            .step();
+        Stmt state(db, "UPDATE tb_log SET state = ?2 WHERE seq = ?1");
+        state.bind(1, t->seq).bind(2, qint64(undo ? 1 : 0)).step();
+        s.entry = readEntry(db, t->entry);
+        tx.commit();
+        s.outcome = Step::Done;
+        s.message = (undo ? QStringLiteral("已撤销：") : QStringLiteral("已重做：")) +
+                    describe(t->op, t->shown);
+        return s;
+    });
+}
+
+Result<ChangeLog::Bin> ChangeLog::bin() {
+    return m_session.run(QStringLiteral("读取回收站"), [&](Db& db) -> Result<Bin> {
+        Bin b;
+        if (!Schema::hasChangeTables(db))
+            return b;
+        Stmt n(db, "SELECT count(*) FROM tb_bin");
+        n.step();
+        b.entries.reserve(n.int64(0));
+        b.deleted.reserve(n.int64(0) * kStampBytes);
+        Stmt q(db, "SELECT id, Ptime, Plx, Pname, Pcon, Pbz, deleted FROM tb_bin "
+                   "ORDER BY deleted DESC, id DESC");
+        while (q.step()) {
+            const QByteArrayView fields[Journal::FieldCount] = {q.utf8(1), q.utf8(2), q.utf8(3),
+                                                                q.utf8(4), q.utf8(5)};
+            if (!b.entries.append(q.int64(0), fields))
+                return Error{QStringLiteral("读取回收站失败：记录太多，内存放不下")};
+            b.deleted += q.utf8(6)
+                             .first(std::min(q.utf8(6).size(), kStampBytes))
+                             .toByteArray()
+                             .leftJustified(kStampBytes);
+        }
+        b.entries.squeeze();
+        return b;
+    });
+}
+
+Result<QList<JournalEntry>> ChangeLog::putBack(const QList<qint64>& ids) {
+    return m_session.write(QStringLiteral("恢复记录"), [&](Db& db) -> Result<QList<JournalEntry>> {
+        Transaction tx(db);
+        QList<JournalEntry> back;
+        const QString at = Clock::nowText();
+        for (const qint64 id : ids) {
+            if (readEntry(db, id))
+                return Error{QStringLiteral("恢复记录失败：第 %1 号记录已被别的记录占用").arg(id)};
+            const qint64 seq = begin(db, kPutBack, id, at);
+            Stmt add(db, "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) "
+                         "SELECT id, Ptime, Plx, Pname, Pcon, Pbz FROM tb_bin WHERE id = ?1");
+            add.bind(1, id).step();
+            if (db.changes() == 0)
+                return Error{QStringLiteral("恢复记录失败：第 %1 号记录已不在回收站中").arg(id)};
+            Stmt out(db, "DELETE FROM tb_bin WHERE id = ?1");
+            out.bind(1, id).step();
+            finish(db, seq);
+            back.append(*readEntry(db, id));
+        }
+        tx.commit();
+        return back;
+    });
+}
+
+Status ChangeLog::emptyBin() {
+    return m_session.write(QStringLiteral("清空回收站"), [&](Db& db) {
+        if (Schema::hasChangeTables(db))
+            db.exec("DELETE FROM tb_bin");
+        return Done{};
+    });
+}
+
+Result<QList<ChangeLog::Version>> ChangeLog::history(qint64 id) {
+    return m_session.run(QStringLiteral("读取修改记录"), [&](Db& db) -> Result<QList<Version>> {
+        QList<Version> versions;
+        if (!Schema::hasChangeTables(db))
+            return versions;
+        Stmt q(db, "SELECT l.at, l.op, t.op, l.now_there, " + side("l.now") + ", l.was_there, " +
+                       side("l.was") +
+                       " FROM tb_log l LEFT JOIN tb_log t ON t.seq = l.target "
+                       "WHERE l.entry = ?1 ORDER BY l.seq");
+        q.bind(1, id);
+        while (q.step()) {
+            if (versions.isEmpty() && q.int64(9) != 0)
+                versions.append({QString(), QStringLiteral("原来"), true, entryAt(q, 10, id)});
+            Version v;
+            v.at = q.text(0);
+            v.action = actionName(q.text(1));
+            if (!q.isNull(2))
+                v.action += actionName(q.text(2));
+            v.there = q.int64(3) != 0;
+            if (v.there)
+                v.entry = entryAt(q, 4, id);
+            versions.append(v);
+        }
+        return versions;
+    });
+}
+
+Result<ChangeLog::Size> ChangeLog::size() {
+    return m_session.run(QStringLiteral("读取修改记录"), [&](Db& db) -> Result<Size> {
+        Size s;
+        if (!Schema::hasChangeTables(db))
+            return s;
+        // The bytes of every value recorded, and a few for the numbers of each record.
+        QByteArray bytes = "32 + length(CAST(at AS BLOB))";
+        for (const char* p : {"was", "now"})
+            for (const char* f : {"_time", "_kind", "_item", "_amount", "_remark"})
+                bytes += QByteArray(" + coalesce(length(CAST(") + p + f + " AS BLOB)), 0)";
+        Stmt log(db, "SELECT count(*), coalesce(sum(" + bytes +
+                         "), 0), coalesce(min(at), '') FROM tb_log");
+        log.step();
+        s.changes = log.int64(0);
+        s.bytes = log.int64(1);
+        s.oldest = log.text(2);
+        Stmt bin(db, "SELECT count(*) FROM tb_bin");
+        bin.step();
+        s.binEntries = bin.int64(0);
+        return s;
+    });
+}
+
+Result<qint64> ChangeLog::clearBefore(const QDate& day) {
+    return m_session.write(QStringLiteral("清除修改记录"), [&](Db& db) -> Result<qint64> {
+        if (!Schema::hasChangeTables(db))
+            return qint64(0);
+        Stmt q(db, "DELETE FROM tb_log WHERE at < ?1");
+        q.bind(1, day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")).step();
+        return db.changes();
+    });
+}

@@ -1,0 +1,47 @@
+#include "ChangeRecords.h"
+
+#include "Schema.h"
+#include "Sqlite.h"
+
+namespace ChangeRecords {
+
+qint64 nextId(Db& db) {
+    // A file of an earlier version gets the change log and the bin with its first change.
+    if (!Schema::hasChangeTables(db))
+        Schema::ensureChangeTables(db);
+    Stmt q(db, "SELECT max(coalesce((SELECT max(id) FROM tb_jy), 0), "
+               "coalesce((SELECT max(id) FROM tb_bin), 0), "
+               "coalesce((SELECT max(entry) FROM tb_log), 0)) + 1");
+    q.step();
+    return q.int64(0);
+}
+
+qint64 begin(Db& db, const char* op, qint64 id, const QString& at) {
+    if (!Schema::hasChangeTables(db))
+        Schema::ensureChangeTables(db);
+    db.exec("UPDATE tb_log SET state = 2 WHERE state = 1");
+    // The entry's columns as the engine holds them, Null and all: undo gives back exactly
+    // what was there.
+    Stmt add(db,
+             "INSERT INTO tb_log (at, op, entry, state, was_there, was_time, was_kind, "
+             "was_item, was_amount, was_remark, now_there) "
+             "SELECT ?1, ?2, ?3, 0, j.id IS NOT NULL, j.Ptime, j.Plx, j.Pname, j.Pcon, j.Pbz, 0 "
+             "FROM (SELECT 1) LEFT JOIN tb_jy j ON j.id = ?3");
+    add.bind(1, at).bind(2, QString::fromLatin1(op)).bind(3, id).step();
+    return db.lastInsertRowId();
+}
+
+void finish(Db& db, qint64 seq) {
+    Stmt q(db, "UPDATE tb_log SET (now_there, now_time, now_kind, now_item, now_amount, "
+               "now_remark) = (SELECT j.id IS NOT NULL, j.Ptime, j.Plx, j.Pname, j.Pcon, j.Pbz "
+               "FROM (SELECT 1) LEFT JOIN tb_jy j ON j.id = tb_log.entry) WHERE seq = ?1");
+    q.bind(1, seq).step();
+}
+
+void keepInBin(Db& db, qint64 id, const QString& at) {
+    Stmt q(db, "INSERT OR REPLACE INTO tb_bin (id, Ptime, Plx, Pname, Pcon, Pbz, deleted) "
+               "SELECT id, Ptime, Plx, Pname, Pcon, Pbz, ?2 FROM tb_jy WHERE id = ?1");
+    q.bind(1, id).bind(2, at).step();
+}
+
+} // namespace ChangeRecords
