@@ -4,7 +4,7 @@
 # Layers, lowest first; a file may include headers of its own folder and of the layers below:
 #   0 data                            the data file and its rules
 #   1 ui                              shared widgets and the journal list
-#   2 entries, query, settings, about the dialogs
+#   2 entries, query, settings, about, history   the dialogs
 #   3 main, app                       the main window and start-up
 # Between two folders of one layer only the edges listed below are allowed: start-up opens
 # the main window, nothing else. One dialog never includes another; the main window opens
@@ -20,6 +20,7 @@ set(layer_entries 2)
 set(layer_query 2)
 set(layer_settings 2)
 set(layer_about 2)
+set(layer_history 2)
 set(layer_main 3)
 set(layer_app 3)
 

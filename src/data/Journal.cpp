@@ -20,6 +20,12 @@ JournalEntry Journal::entry(qsizetype row) const {
 }
 
 qsizetype Journal::rowOf(qint64 id) const {
+    // Entries are listed in the order of ids, as read and as added: a binary search finds
+    // one. A journal in another order (the bin's) is searched row by row.
+    size_t at = 0, goneBefore = 0;
+    const qsizetype sorted = placeFor(id, at, goneBefore);
+    if (at < m_ids.size() && m_ids[at] == id && !isGone(at, goneBefore))
+        return sorted;
     qsizetype found = -1;
     forEachRow([&](qsizetype row, size_t place) {
         if (m_ids[place] == id)
@@ -121,6 +127,59 @@ void Journal::remove(qsizetype row) {
     m_goneLiveBefore.insert(at, quint32(row));
     for (size_t i = at + 1; i < m_goneLiveBefore.size(); ++i)
         --m_goneLiveBefore[i];
+}
+
+qsizetype Journal::placeFor(qint64 id, size_t& at, size_t& goneBefore) const {
+    const qint64* ids = m_ids.data();
+    at = size_t(std::lower_bound(ids, ids + m_ids.size(), id) - ids);
+    // The gone entries before the place.
+    goneBefore = 0;
+    while (goneBefore < m_goneLiveBefore.size() && m_goneLiveBefore[goneBefore] + goneBefore < at)
+        ++goneBefore;
+    return qsizetype(at - goneBefore);
+}
+
+bool Journal::listsInOrder(qint64 id) const {
+    size_t at = 0, goneBefore = 0;
+    placeFor(id, at, goneBefore);
+    return at < m_ids.size() && m_ids[at] == id && !isGone(at, goneBefore);
+}
+
+bool Journal::isGone(size_t at, size_t goneBefore) const {
+    return goneBefore < m_goneLiveBefore.size() && m_goneLiveBefore[goneBefore] + goneBefore == at;
+}
+
+qsizetype Journal::insertRow(qint64 id) const {
+    size_t at = 0, goneBefore = 0;
+    return placeFor(id, at, goneBefore);
+}
+
+qsizetype Journal::insert(const JournalEntry& e) {
+    const Utf8Fields u(e);
+    if (!fits(u.bytes()))
+        return -1;
+    const QByteArrayView fields[FieldCount] = {u.t, u.k, u.i, u.a, u.r};
+    size_t at = 0, goneBefore = 0;
+    const qsizetype row = placeFor(e.id, at, goneBefore);
+    const bool revive = at < m_ids.size() && m_ids[at] == e.id && isGone(at, goneBefore);
+    if (!revive && at < m_ids.size() && m_ids[at] == e.id)
+        return -1; // listed already
+    const size_t firstAfter = goneBefore;
+    if (revive) {
+        m_goneLiveBefore.erase(goneBefore);
+    } else {
+        m_ids.insert(at, e.id);
+        m_kinds.insert(at, KindCode{});
+        m_starts.insert(at, 0);
+        for (int f = 0; f < FieldCount; ++f)
+            m_ends.insert(at * FieldCount, 0);
+    }
+    // The gone entries after it have one row more before them.
+    for (size_t i = firstAfter; i < m_goneLiveBefore.size(); ++i)
+        ++m_goneLiveBefore[i];
+    place(at, fields);
+    count(row, true);
+    return row;
 }
 
 void Journal::squeeze() {

@@ -57,6 +57,14 @@ public:
     // Gives the row the entry's texts; false (and nothing changed) when they do not fit.
     bool replace(qsizetype row, const JournalEntry& e);
     void remove(qsizetype row);
+    // Puts an entry back among the others in the order of ids, where a deleted entry of
+    // that id still keeps its place, else in a new one. Returns its row, or -1 (and
+    // nothing changed) when its texts do not fit.
+    qsizetype insert(const JournalEntry& e);
+    // Whether an entry of this id is listed, in a journal in the order of ids.
+    bool listsInOrder(qint64 id) const;
+    // The row an entry of this id would take among the others.
+    qsizetype insertRow(qint64 id) const;
 
     // The exact total of all amounts in cents, kept as rows come, change and go; 0 when
     // the total is out of range.
@@ -93,6 +101,11 @@ private:
         return size_t(row) + size_t(std::upper_bound(first, last, quint32(row)) - first);
     }
     void place(size_t slot, const QByteArrayView (&fields)[FieldCount]);
+    // Where an entry of this id goes (`at`, its place), how many gone entries lie before
+    // that place, and the row it takes.
+    qsizetype placeFor(qint64 id, size_t& at, size_t& goneBefore) const;
+    // Whether the entry at place `at`, with that many gone ones before it, is gone.
+    bool isGone(size_t at, size_t goneBefore) const;
     // Where a text lies in the block; it stays there until the journal is cleared.
     struct Span {
         quint32 begin = 0, end = 0;

@@ -69,6 +69,11 @@ public:
         m_data[i] = v;
         ++m_size;
     }
+    // Takes out element i; what follows moves up by one.
+    void erase(size_t i) {
+        std::memmove(m_data + i, m_data + i + 1, (m_size - i - 1) * sizeof(T));
+        --m_size;
+    }
     void clear() { m_size = 0; }
     void reserve(size_t n) {
         if (n > m_cap)

@@ -5,27 +5,28 @@
 #include "CommandBar.h"
 #include "Controls.h"
 #include "DataSession.h"
+#include "FrmBin.h"
 #include "FrmEdit.h"
 #include "FrmFind.h"
+#include "FrmHistory.h"
 #include "FrmInOut.h"
 #include "FrmSet.h"
 #include "JournalKeeper.h"
+#include "JournalMenu.h"
 #include "JournalModel.h"
 #include "JournalView.h"
 #include "KeyPreview.h"
+#include "MainStatusBar.h"
 #include "Msg.h"
 #include "Twips.h"
 #include "frmAbout.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTimer>
 
 FrmMain::FrmMain(DataSession& session, QWidget* parent)
@@ -48,8 +49,6 @@ FrmMain::FrmMain(DataSession& session, QWidget* parent)
 
     // Key preview: the window sees every key before the focused control does.
     new KeyPreview(this, [this](QKeyEvent* key) { return previewKey(key); });
-    // Clicks on the list are followed the same way.
-    qApp->installEventFilter(this);
 
     centreOnScreen(this);
 
@@ -57,9 +56,7 @@ FrmMain::FrmMain(DataSession& session, QWidget* parent)
     layoutWindow();
 }
 
-FrmMain::~FrmMain() {
-    qApp->removeEventFilter(this);
-}
+FrmMain::~FrmMain() = default;
 
 void FrmMain::buildCommandBar() {
     m_frame1 = new CommandBar(this);
@@ -76,44 +73,23 @@ void FrmMain::buildList() {
     m_lv->setAccessibleName(QStringLiteral("账目列表"));
     m_lv->setGeometry(twRect(240, 1140, 13155, 5955));
 
-    m_menu = new QMenu(QStringLiteral("Main"), this);
-    m_menu->setObjectName(QStringLiteral("Mnumain"));
-    QAction* xg = m_menu->addAction(QStringLiteral("修改数据(&A)"), this, &FrmMain::cmdEdit);
-    xg->setObjectName(QStringLiteral("MnuXg"));
-    QAction* sep = m_menu->addSeparator();
-    sep->setObjectName(QStringLiteral("MnuLine1"));
-    QAction* del = m_menu->addAction(QStringLiteral("删除数据(&D)"), this, &FrmMain::cmdDelete);
-    del->setObjectName(QStringLiteral("MnuDel"));
+    m_menu = new JournalMenu(this);
+    m_menu->attach(m_lv);
+    connect(m_menu->edit(), &QAction::triggered, this, &FrmMain::cmdEdit);
+    connect(m_menu->remove(), &QAction::triggered, this, &FrmMain::cmdDelete);
+    connect(m_menu->undo(), &QAction::triggered, this, &FrmMain::cmdUndo);
+    connect(m_menu->redo(), &QAction::triggered, this, &FrmMain::cmdRedo);
+    connect(m_menu->history(), &QAction::triggered, this, &FrmMain::cmdHistory);
+    connect(m_menu->bin(), &QAction::triggered, this, &FrmMain::cmdBin);
+    connect(m_menu, &JournalMenu::opening, this, [this] {
+        const Result<QString> undo = m_keeper->changes().pending(ChangeLog::Direction::Undo);
+        const Result<QString> redo = m_keeper->changes().pending(ChangeLog::Direction::Redo);
+        m_menu->setPending(undo ? *undo : QString(), redo ? *redo : QString());
+    });
 }
 
 void FrmMain::buildStatusBar() {
-    m_staBar = new QStatusBar(this);
-    m_staBar->setObjectName(QStringLiteral("StaBar"));
-    m_staBar->setSizeGripEnabled(true);
-    m_staBar->setGeometry(twRect(0, 9225, 13800, 375));
-    for (int i = 0; i < 2; ++i) {
-        m_panel[i] = new QLabel(m_staBar);
-        m_panel[i]->setObjectName(QStringLiteral("StaBar_%1").arg(i + 1));
-        m_panel[i]->setFrameShape(QFrame::StyledPanel);
-        m_panel[i]->setFrameShadow(QFrame::Sunken);
-    }
-    m_panel[1]->setText(QStringLiteral("合计金额："));
-    m_panel[1]->setToolTip(QStringLiteral("合计金额："));
-
-    m_clockPanel = new QWidget(m_staBar);
-    auto* clockLayout = new QHBoxLayout(m_clockPanel);
-    clockLayout->setContentsMargins(2, 0, 2, 0);
-    clockLayout->setSpacing(4);
-    auto* clockIcon = new QLabel(m_clockPanel);
-    clockIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
-    m_panel[2] = new QLabel(m_clockPanel);
-    m_panel[2]->setObjectName(QStringLiteral("StaBar_3"));
-    clockLayout->addWidget(clockIcon);
-    clockLayout->addWidget(m_panel[2], 1);
-
-    m_staBar->addWidget(m_panel[0]);
-    m_staBar->addWidget(m_panel[1]);
-    m_staBar->addWidget(m_clockPanel);
+    m_staBar = new MainStatusBar(this);
 }
 
 void FrmMain::showEvent(QShowEvent* event) {
@@ -153,14 +129,7 @@ void FrmMain::layoutWindow() {
     if (lvH > 0)
         m_lv->resize(m_lv->width(), lvH);
 
-    m_panel[0]->setFixedWidth(tw(800));
-    const int totalW = W - tw(3300);
-    if (totalW > 0)
-        m_panel[1]->setFixedWidth(totalW);
-    // Wide enough for the whole time stamp with the default fonts.
-    const int clockText =
-        m_panel[2]->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
-    m_clockPanel->setFixedWidth(qMax(tw(2200), clockText + 16 + 16));
+    m_staBar->fitTo(W);
     update();
 }
 
@@ -170,7 +139,7 @@ bool FrmMain::LoadJournal() {
 }
 
 bool FrmMain::showOutcome(const Status& outcome, std::optional<qint64> selectedId) {
-    m_panel[1]->setText(m_keeper->totalText());
+    m_staBar->setTotal(m_keeper->totalText());
     if (!outcome) {
         Msg::warn(this, outcome.error());
         return false;
@@ -194,7 +163,7 @@ bool FrmMain::ShowJournalTotal() {
 }
 
 void FrmMain::tick() {
-    m_panel[2]->setText(Clock::format(Clock::now()));
+    m_staBar->setTime(Clock::format(Clock::now()));
 }
 
 void FrmMain::appendEntry(const JournalEntry& entry) {
@@ -314,6 +283,83 @@ void FrmMain::cmdDelete() {
     showOutcome(m_keeper->deleteEntry(entry->id, selectedRow()));
 }
 
+void FrmMain::cmdUndo() {
+    stepChange(ChangeLog::Direction::Undo);
+}
+
+void FrmMain::cmdRedo() {
+    stepChange(ChangeLog::Direction::Redo);
+}
+
+void FrmMain::stepChange(ChangeLog::Direction direction) {
+    if (dialogOpen())
+        return;
+    const bool undo = direction == ChangeLog::Direction::Undo;
+    emit commandStarted(undo ? QStringLiteral("MnuUndo") : QStringLiteral("MnuRedo"));
+    const Result<JournalKeeper::Stepped> r = m_keeper->step(direction);
+    if (!r) {
+        Msg::warn(this, r.error());
+        return;
+    }
+    const ChangeLog::Step& s = r->step;
+    switch (s.outcome) {
+    case ChangeLog::Step::Nothing:
+        m_staBar->say(undo ? QStringLiteral("没有可撤销的操作")
+                           : QStringLiteral("没有可重做的操作"));
+        return;
+    case ChangeLog::Step::Stopped:
+        m_staBar->say(s.message);
+        Msg::show(this, s.message, Msg::kTitleInfo, Msg::Icon::Warning);
+        return;
+    case ChangeLog::Step::Done:
+        m_staBar->say(s.message);
+        showOutcome(r->list);
+        selectEntry(s.id);
+        return;
+    }
+}
+
+void FrmMain::selectEntry(qint64 id) {
+    // The entry, or where it was: the row that took its place.
+    const Journal& j = m_keeper->model()->journal();
+    const qsizetype row = j.rowOf(id);
+    const qsizetype at = row >= 0 ? row : std::min(j.insertRow(id), j.size() - 1);
+    if (at >= 0)
+        m_lv->selectRow(int(at));
+}
+
+void FrmMain::putBack(const QList<JournalEntry>& entries) {
+    showOutcome(m_keeper->insertEntries(entries));
+    if (!entries.isEmpty())
+        selectEntry(entries.last().id);
+}
+
+void FrmMain::cmdBin() {
+    if (dialogOpen())
+        return;
+    emit commandStarted(QStringLiteral("MnuBin"));
+    auto* bin = new FrmBin(m_session, this);
+    connect(bin, &FrmBin::entriesPutBack, this, &FrmMain::putBack);
+    if (!bin->reload())
+        return bin->deleteLater();
+    openDialog(bin);
+}
+
+void FrmMain::cmdHistory() {
+    if (dialogOpen())
+        return;
+    emit commandStarted(QStringLiteral("MnuHistory"));
+    const std::optional<qint64> id = selectedId();
+    if (!id) {
+        Msg::show(this, QStringLiteral("请选择一条记录！"), Msg::kTitleInfo, Msg::Icon::Warning);
+        return;
+    }
+    auto* history = new FrmHistory(m_session, *id, this);
+    if (!history->reload())
+        return history->deleteLater();
+    openDialog(history);
+}
+
 void FrmMain::cmdAbout() {
     if (dialogOpen())
         return;
@@ -347,50 +393,4 @@ bool FrmMain::previewKey(QKeyEvent* key) {
     // delivery of the key itself.
     QMetaObject::invokeMethod(this, command, Qt::QueuedConnection);
     return false;
-}
-
-// Enter opens the selected row for editing, Delete deletes it, the Menu key and Shift+F10
-// open the pop-up menu at it; with no row selected these keys do nothing.
-bool FrmMain::listKey(QKeyEvent* key) {
-    const bool menuKey = key->key() == Qt::Key_Menu ||
-                         (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
-    void (FrmMain::*command)() = nullptr;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        command = &FrmMain::cmdEdit;
-    else if (key->key() == Qt::Key_Delete)
-        command = &FrmMain::cmdDelete;
-    else if (!menuKey)
-        return false;
-    const QModelIndexList rows = m_lv->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return true;
-    if (command) {
-        QMetaObject::invokeMethod(this, command, Qt::QueuedConnection);
-        return true;
-    }
-    const QRect row = m_lv->visualRect(rows.first());
-    m_menu->popup(m_lv->viewport()->mapToGlobal(row.center()));
-    return true;
-}
-
-bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        if (watched == m_lv && listKey(static_cast<QKeyEvent*>(event)))
-            return true;
-        break;
-    case QEvent::MouseButtonPress:
-        if (watched == m_lv->viewport() &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
-            m_menu->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-        break;
-    case QEvent::MouseButtonDblClick:
-        if (watched == m_lv->viewport() &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            cmdEdit();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeLog.h"
 #include "JournalEntry.h"
 #include "Result.h"
 
@@ -14,9 +15,9 @@ class JournalKeeper;
 class QKeyEvent;
 class CommandBar;
 class QLabel;
-class QMenu;
+class JournalMenu;
 class QPushButton;
-class QStatusBar;
+class MainStatusBar;
 class QTimer;
 class JournalView;
 class DataSession;
@@ -39,6 +40,12 @@ public:
     void cmdEdit();
     void cmdDelete();
     void cmdAbout();
+    // Undo and redo the last change (Ctrl+Z, Ctrl+Y), the selected entry's history
+    // (Ctrl+H), the recycle bin (Ctrl+B).
+    void cmdUndo();
+    void cmdRedo();
+    void cmdHistory();
+    void cmdBin();
 
 signals:
     // A command started (its button's or menu item's name); lets tests follow the keys.
@@ -52,7 +59,6 @@ private slots:
     bool ShowJournalTotal();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -64,6 +70,10 @@ private:
     // selected across a reload.
     bool showOutcome(const Status& outcome, std::optional<qint64> selectedId = std::nullopt);
     void openEntryDialog(EntryKind kind);
+    void stepChange(ChangeLog::Direction direction);
+    // Selects the entry's row, or the row where it was.
+    void selectEntry(qint64 id);
+    void putBack(const QList<JournalEntry>& entries);
     // Empties the list after the journal was wiped, and shows the total recounted.
     void clearJournal();
     // The selected row and its entry, if a row is selected.
@@ -77,7 +87,6 @@ private:
     void layoutWindow();
     void tick();
     bool previewKey(QKeyEvent* key);
-    bool listKey(QKeyEvent* key);
     // Opens one of the window's dialogs, unless one is open already (a burst of shortcut
     // keys opens one window, not one per key).
     bool dialogOpen() const { return m_dialog && m_dialog->isVisible(); }
@@ -88,10 +97,8 @@ private:
 
     CommandBar* m_frame1 = nullptr;
     JournalView* m_lv = nullptr;
-    QMenu* m_menu = nullptr;
-    QStatusBar* m_staBar = nullptr;
-    QLabel* m_panel[3] = {};
-    QWidget* m_clockPanel = nullptr;
+    JournalMenu* m_menu = nullptr;
+    MainStatusBar* m_staBar = nullptr;
     QTimer* m_tmrSys = nullptr;
     QPointer<QDialog> m_dialog;
 };

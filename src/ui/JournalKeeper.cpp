@@ -7,7 +7,8 @@
 #include <utility>
 
 JournalKeeper::JournalKeeper(DataSession& session, QObject* parent)
-    : QObject(parent), m_session(session), m_store(session), m_model(new JournalModel(this)) {}
+    : QObject(parent), m_session(session), m_store(session), m_changes(session),
+      m_model(new JournalModel(this)) {}
 
 void JournalKeeper::changed() {
     ++*m_generation;
@@ -83,6 +84,32 @@ Status JournalKeeper::deleteEntry(qint64 id, qsizetype hintRow) {
     if (Status s = m_store.deleteEntry(id); !s)
         return s;
     return removeEntry(id, hintRow);
+}
+
+Status JournalKeeper::insertEntries(const QList<JournalEntry>& entries) {
+    for (const JournalEntry& e : entries) {
+        if (!mayChangeInPlace() || m_model->insert(e) < 0)
+            return load();
+        changed();
+    }
+    return Done{};
+}
+
+Result<JournalKeeper::Stepped> JournalKeeper::step(ChangeLog::Direction direction) {
+    Result<ChangeLog::Step> s = m_changes.step(direction);
+    if (!s)
+        return Error{s.error()};
+    Stepped done{std::move(s).value()};
+    const ChangeLog::Step& step = done.step;
+    if (step.outcome != ChangeLog::Step::Done)
+        return done;
+    if (step.entry && step.wasThere)
+        done.list = changeEntry(*step.entry);
+    else if (step.entry)
+        done.list = insertEntries({*step.entry});
+    else
+        done.list = removeEntry(step.id);
+    return done;
 }
 
 Status JournalKeeper::clearAfterWipe() {

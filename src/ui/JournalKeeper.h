@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeLog.h"
 #include "JournalEntry.h"
 #include "JournalSnapshot.h"
 #include "JournalStore.h"
@@ -37,6 +38,16 @@ public:
     Status removeEntry(qint64 id, qsizetype hintRow = -1);
     // Deletes the entry from the file and then from the list.
     Status deleteEntry(qint64 id, qsizetype hintRow = -1);
+    // Entries back in the file (from the bin): the list takes each in its place.
+    Status insertEntries(const QList<JournalEntry>& entries);
+    // Undoes or redoes one change in the file, then in the list. A failure of the list
+    // after the file changed is the step's `list` (the list is read again then).
+    struct Stepped {
+        ChangeLog::Step step;
+        Status list = Done{};
+    };
+    Result<Stepped> step(ChangeLog::Direction direction);
+    ChangeLog& changes() { return m_changes; }
     // The file was wiped: the list is emptied and the total counted in the file.
     Status clearAfterWipe();
     // Counts the total of all entries in the file, to be shown until the next change.
@@ -63,6 +74,7 @@ private:
 
     DataSession& m_session;
     JournalStore m_store;
+    ChangeLog m_changes;
     JournalModel* m_model;
     // Whether the list shows the file's journal; false after a load failed.
     bool m_loaded = false;

@@ -94,6 +94,23 @@ void JournalModel::remove(int row) {
                          {Qt::DisplayRole});
 }
 
+int JournalModel::insert(const JournalEntry& entry) {
+    Q_ASSERT(!journalShared());
+    const qsizetype bytes = entry.time.size() + entry.kind.size() + entry.item.size() +
+                            entry.amount.size() + entry.remark.size();
+    if (!m_journal->fits(3 * bytes) || m_journal->listsInOrder(entry.id))
+        return -1;
+    const int row = int(m_journal->insertRow(entry.id));
+    beginInsertRows(QModelIndex(), row, row);
+    m_journal->insert(entry);
+    endInsertRows();
+    // The rows after it now carry numbers one higher.
+    if (row + 1 < rowCount())
+        emit dataChanged(index(row + 1, ColNumber), index(rowCount() - 1, ColNumber),
+                         {Qt::DisplayRole});
+    return row;
+}
+
 bool JournalModel::append(const JournalEntry& entry) {
     const qsizetype bytes = entry.time.size() + entry.kind.size() + entry.item.size() +
                             entry.amount.size() + entry.remark.size();

@@ -44,6 +44,8 @@ public:
     bool replace(int row, const JournalEntry& entry);
     // Takes a row out; the numbers of the rows after it go down by one, and say so.
     void remove(int row);
+    // Puts an entry back in the order of ids; its row, or -1 when it does not fit.
+    int insert(const JournalEntry& entry);
     void clear();
 
     // The journal of its own (empty while it shows a selection).

@@ -61,7 +61,7 @@ private slots:
         QFETCH(quint32, seed);
         QRandomGenerator rng(seed);
         Journal j;
-        QList<JournalEntry> expected;
+        QList<JournalEntry> expected, removed;
         qint64 nextId = 1;
         for (int i = 0; i < 60; ++i) {
             expected << randomEntry(rng, nextId++);
@@ -77,6 +77,7 @@ private slots:
                                       : pick == 1 ? expected.size() - 1
                                                   : rng.bounded(int(expected.size()));
                 const qint64 goneId = expected[row].id;
+                removed << expected[row];
                 j.remove(row);
                 expected.removeAt(row);
                 QCOMPARE(j.rowOf(goneId), qsizetype(-1));
@@ -87,6 +88,21 @@ private slots:
                 const qsizetype row = rng.bounded(int(expected.size()));
                 expected[row] = randomEntry(rng, expected[row].id);
                 QVERIFY(j.replace(row, expected[row]));
+            }
+            // Now and then a deleted entry comes back (undo, the bin), into its old place
+            // or, as after a reload, a place of its own, with new values or its own.
+            if (rng.bounded(4) == 0 && !removed.isEmpty()) {
+                JournalEntry back = removed.takeAt(rng.bounded(int(removed.size())));
+                if (rng.bounded(2))
+                    back = randomEntry(rng, back.id);
+                const auto at =
+                    std::lower_bound(expected.begin(), expected.end(), back.id,
+                                     [](const JournalEntry& e, qint64 id) { return e.id < id; });
+                const qsizetype row = at - expected.begin();
+                expected.insert(row, back);
+                QCOMPARE(j.insert(back), row);
+                QCOMPARE(j.insert(back), qsizetype(-1)); // listed already
+                QCOMPARE(j.rowOf(back.id), row);
             }
             compare(j, expected);
             if (QTest::currentTestFailed())

@@ -797,7 +797,7 @@ private slots:
         f.p.addRaw(QStringLiteral("2026-12-01 08:00:00"), kBuy, QStringLiteral("3.00"));
         f.select(0);
         Msg::answerNext(false);
-        f.main().findChild<QMenu*>("Mnumain")->actions().last()->trigger();
+        f.main().findChild<QAction*>("MnuDel")->trigger();
         QCOMPARE(Msg::recorded().size(), 1);
         QCOMPARE(Msg::recorded().first().text, QStringLiteral("是否删除本条记录？"));
         QCOMPARE(Msg::recorded().first().icon, Msg::Icon::Question);

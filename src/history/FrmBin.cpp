@@ -1,0 +1,150 @@
+#include "FrmBin.h"
+
+#include "Controls.h"
+#include "DialogSetup.h"
+#include "JournalView.h"
+#include "Msg.h"
+#include "Twips.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+#include <set>
+
+// The bin's rows: when each entry was deleted, its number and its five values.
+class BinModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    enum Column { ColDeleted, ColId, ColumnCount = ColId + 1 + Journal::FieldCount };
+
+    void setBin(ChangeLog::Bin bin) {
+        beginResetModel();
+        m_bin = std::move(bin);
+        endResetModel();
+    }
+    const Journal& entries() const { return m_bin.entries; }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_bin.entries.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : ColumnCount;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
+            return {};
+        if (index.column() == ColDeleted)
+            return m_bin.deletedAt(index.row());
+        if (index.column() == ColId)
+            return QString::number(m_bin.entries.id(index.row()));
+        return m_bin.entries.text(index.row(), index.column() - ColId - 1);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const QString headers[ColumnCount] = {
+            QStringLiteral("删除时间"), QStringLiteral("编号"),     QStringLiteral("买卖时间"),
+            QStringLiteral("类别"),     QStringLiteral("物品名称"), QStringLiteral("金额"),
+            QStringLiteral("备注")};
+        if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+            return {};
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        return role == Qt::DisplayRole ? QVariant(headers[section]) : QVariant();
+    }
+
+private:
+    ChangeLog::Bin m_bin;
+};
+
+FrmBin::FrmBin(DataSession& session, QWidget* parent)
+    : QDialog(parent), m_changes(session), m_model(new BinModel(this)) {
+    setUpDialog(this, "FrmBin", QStringLiteral("回收站"), 10800, 6600, EscapeCloses::Yes);
+
+    auto* caption = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("已删除的记录(&L)："),
+                              twRect(240, 120, 5000, 255));
+    m_count = makeLabel(this, QStringLiteral("LblCount"), QString(), twRect(5400, 120, 5160, 255));
+    m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_lv = new JournalView(this);
+    m_lv->setObjectName(QStringLiteral("LvBin"));
+    m_lv->setAccessibleName(QStringLiteral("回收站"));
+    m_lv->setModel(m_model);
+    m_lv->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_lv->setGeometry(twRect(240, 420, 10320, 5280));
+    caption->setBuddy(m_lv);
+    const int widths[BinModel::ColumnCount] = {2300, 700, 2300, 700, 1500, 1100, 1500};
+    const int stamp = m_lv->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
+    for (int c = 0; c < BinModel::ColumnCount; ++c)
+        m_lv->setColumnWidth(c, c == 0 || c == 2 ? std::max(tw(widths[c]), stamp + 16)
+                                                 : tw(widths[c]));
+
+    m_cmdRestore = makeButton(this, QStringLiteral("CmdRestore"), QStringLiteral("恢复(&R)"),
+                              twRect(5400, 5880, 1500, 450));
+    m_cmdEmpty = makeButton(this, QStringLiteral("CmdEmpty"), QStringLiteral("清空(&E)"),
+                            twRect(7080, 5880, 1500, 450));
+    auto* close = makeButton(this, QStringLiteral("CmdClose"), QStringLiteral("关闭(&C)"),
+                             twRect(9060, 5880, 1500, 450));
+    connect(m_cmdRestore, &QPushButton::clicked, this, &FrmBin::putBack);
+    connect(m_cmdEmpty, &QPushButton::clicked, this, &FrmBin::empty);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter on a row puts the selected ones back.
+    connect(m_lv, &QAbstractItemView::activated, this, &FrmBin::putBack);
+    setTabOrder(m_lv, m_cmdRestore);
+    setTabOrder(m_cmdRestore, m_cmdEmpty);
+    setTabOrder(m_cmdEmpty, close);
+    m_lv->setFocus();
+}
+
+bool FrmBin::reload() {
+    Result<ChangeLog::Bin> bin = m_changes.bin();
+    if (!bin) {
+        Msg::warn(this, bin.error());
+        return false;
+    }
+    m_model->setBin(std::move(bin).value());
+    const int n = m_model->rowCount();
+    m_count->setText(QStringLiteral("共 %1 条").arg(n));
+    m_lv->setAccessibleDescription(m_count->text());
+    m_cmdRestore->setEnabled(n > 0);
+    m_cmdEmpty->setEnabled(n > 0);
+    if (n > 0)
+        m_lv->selectRow(0);
+    return true;
+}
+
+void FrmBin::putBack() {
+    std::set<int> rows;
+    for (const QModelIndex& i : m_lv->selectionModel()->selectedRows())
+        rows.insert(i.row());
+    if (rows.empty()) {
+        Msg::show(this, QStringLiteral("请选择要恢复的记录！"), Msg::kTitleInfo,
+                  Msg::Icon::Warning);
+        return;
+    }
+    QList<qint64> ids;
+    for (const int row : rows)
+        ids << m_model->entries().id(row);
+    const Result<QList<JournalEntry>> back = m_changes.putBack(ids);
+    if (!back) {
+        Msg::warn(this, back.error());
+        return;
+    }
+    emit entriesPutBack(*back);
+    if (reload() && !rows.empty() && m_model->rowCount() > 0)
+        m_lv->selectRow(std::min(*rows.begin(), m_model->rowCount() - 1));
+}
+
+void FrmBin::empty() {
+    if (!Msg::ask(this,
+                  QStringLiteral("是否清空回收站？清空后其中的 %1 条记录不能再从回收站恢复。")
+                      .arg(m_model->rowCount()),
+                  Msg::kTitleInfo))
+        return;
+    if (const Status s = m_changes.emptyBin(); !s)
+        Msg::warn(this, s.error());
+    reload();
+}

@@ -1,0 +1,60 @@
+#include "FrmHistory.h"
+
+#include "Controls.h"
+#include "DialogSetup.h"
+#include "Msg.h"
+#include "Twips.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+FrmHistory::FrmHistory(DataSession& session, qint64 id, QWidget* parent)
+    : QDialog(parent), m_changes(session), m_id(id) {
+    setUpDialog(this, "FrmHistory", QStringLiteral("修改记录"), 10800, 5400, EscapeCloses::Yes);
+    auto* caption = makeLabel(this, QStringLiteral("Label1"),
+                              QStringLiteral("第 %1 号记录的修改记录(&L)：").arg(id),
+                              twRect(240, 120, 10320, 255));
+    m_lv = new QTreeWidget(this);
+    m_lv->setObjectName(QStringLiteral("LvHistory"));
+    m_lv->setAccessibleName(QStringLiteral("第 %1 号记录的修改记录").arg(id));
+    m_lv->setGeometry(twRect(240, 420, 10320, 4080));
+    m_lv->setRootIsDecorated(false);
+    m_lv->setUniformRowHeights(true);
+    m_lv->setHeaderLabels({QStringLiteral("修改时间"), QStringLiteral("操作"),
+                           QStringLiteral("买卖时间"), QStringLiteral("类别"),
+                           QStringLiteral("物品名称"), QStringLiteral("金额"),
+                           QStringLiteral("备注")});
+    const int stamp =
+        m_lv->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
+    const int widths[] = {0, 1100, 0, 700, 1500, 1100, 1500};
+    for (int c = 0; c < 7; ++c)
+        m_lv->setColumnWidth(c, widths[c] ? tw(widths[c]) : std::max(tw(2300), stamp));
+    caption->setBuddy(m_lv);
+    auto* close = makeButton(this, QStringLiteral("CmdClose"), QStringLiteral("关闭(&C)"),
+                             twRect(9060, 4680, 1500, 450));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    m_lv->setFocus();
+}
+
+bool FrmHistory::reload() {
+    const Result<QList<ChangeLog::Version>> versions = m_changes.history(m_id);
+    if (!versions) {
+        Msg::warn(this, versions.error());
+        return false;
+    }
+    m_lv->clear();
+    for (const ChangeLog::Version& v : *versions) {
+        const JournalEntry& e = v.entry;
+        const QStringList cells =
+            v.there ? QStringList{v.at, v.action, e.time, e.kind, e.item, e.amount, e.remark}
+                    : QStringList{v.at, v.action, QStringLiteral("（已删除）")};
+        m_lv->addTopLevelItem(new QTreeWidgetItem(cells));
+    }
+    if (versions->isEmpty())
+        m_lv->addTopLevelItem(new QTreeWidgetItem({QString(), QStringLiteral("没有修改记录")}));
+    // The newest change is current, the one the question is usually about.
+    m_lv->setCurrentItem(m_lv->topLevelItem(m_lv->topLevelItemCount() - 1));
+    return true;
+}

@@ -1,0 +1,215 @@
+// Undo, redo, the recycle bin and an entry's history, as the main window offers them: by
+// key and by the list's menu, with the list and its exact total following.
+
+#include "EntryKind.h"
+#include "Fixture.h"
+#include "FrmBin.h"
+#include "FrmHistory.h"
+#include "FrmMain.h"
+#include "JournalView.h"
+#include "Msg.h"
+#include "Stores.h"
+#include "TestClock.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+QString total(FrmMain& w) {
+    return w.findChild<QLabel*>("StaBar_2")->text();
+}
+QString said(FrmMain& w) {
+    return w.findChild<QLabel*>("StaBar_1")->text();
+}
+QList<qint64> listedIds(FrmMain& w) {
+    QList<qint64> ids;
+    const auto* lv = journalList(&w);
+    // The tests name each item after its entry's id.
+    for (int r = 0; r < lv->model()->rowCount(); ++r)
+        ids << lv->model()->index(r, 3).data().toString().toLongLong();
+    return ids;
+}
+int selectedRow(FrmMain& w) {
+    const QModelIndexList rows = journalList(&w)->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+void activate(QWidget* window) {
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+void key(QWidget* to, int k, Qt::KeyboardModifiers mods = {}) {
+    QTest::keyClick(to, Qt::Key(k), mods);
+    QTest::qWait(10); // a command runs once its key is delivered
+}
+} // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Msg::startRecording(); }
+    void cleanup() { Msg::stopRecording(); }
+
+    // Ctrl+Z takes back a delete, an edit and an add in turn, Ctrl+Y and Ctrl+Shift+Z make
+    // them again: each says what it did in the status bar, the total follows exactly and
+    // the entry's row is selected, in its own place.
+    void undoAndRedoByKey() {
+        TestClock clock;
+        MainWindowFixture m;
+        Stores& s = m.p.store();
+        // Item names as ids, to read back the order from the list.
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(s.journal.addEntry(EntryKind::Buy, QString::number(i), i * 110, {}));
+        FrmMain& w = m.main();
+        QVERIFY(reloadJournal(w));
+        JournalView* lv = journalList(&w);
+        lv->setFocus();
+        lv->selectRow(1);
+        Msg::answerNext(true);
+        key(lv, Qt::Key_Delete);
+        QCOMPARE(listedIds(w), (QList<qint64>{1, 3}));
+        QCOMPARE(total(w), QStringLiteral("合计金额：4.4 元"));
+
+        key(lv, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(said(w), QStringLiteral("已撤销：删除 买入 2 2.20 元"));
+        QCOMPARE(listedIds(w), (QList<qint64>{1, 2, 3}));
+        QCOMPARE(selectedRow(w), 1);
+        QCOMPARE(total(w), QStringLiteral("合计金额：6.6 元"));
+        key(lv, Qt::Key_Z, Qt::ControlModifier); // the add of 3
+        QCOMPARE(listedIds(w), (QList<qint64>{1, 2}));
+        QCOMPARE(total(w), QStringLiteral("合计金额：3.3 元"));
+        key(lv, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(said(w), QStringLiteral("已重做：添加 买入 3 3.30 元"));
+        QCOMPARE(selectedRow(w), 2);
+        key(lv, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(listedIds(w), (QList<qint64>{1, 3}));
+        QCOMPARE(total(w), QStringLiteral("合计金额：4.4 元"));
+        key(lv, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(said(w), QStringLiteral("没有可重做的操作"));
+        // Nothing went by a message box.
+        QCOMPARE(Msg::recorded().size(), 1); // the delete's question
+        // The list is the file's.
+        QCOMPARE(s.journal.journalTotalCents().value(), 440);
+    }
+
+    // The menu's undo and redo are disabled when there is nothing to do, and say what
+    // they would do; another program's change stops undo with a message.
+    void menuItemsAndAnotherProgramsChange() {
+        MainWindowFixture m;
+        FrmMain& w = m.main();
+        auto* menu = w.findChild<QMenu*>("Mnumain");
+        QAction* undo = w.findChild<QAction*>("MnuUndo");
+        QAction* redo = w.findChild<QAction*>("MnuRedo");
+        emit menu->aboutToShow();
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        emit menu->aboutToHide();
+        QVERIFY(m.p.store().journal.addEntry(EntryKind::Sell, QStringLiteral("米"), 500, {}));
+        QVERIFY(reloadJournal(w));
+        emit menu->aboutToShow();
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->toolTip(), QStringLiteral("添加 卖出 米 5.00 元"));
+        QVERIFY(!redo->isEnabled());
+        emit menu->aboutToHide();
+
+        m.p.exec("UPDATE tb_jy SET Pcon = '6.00'");
+        undo->trigger();
+        QCOMPARE(Msg::recorded().size(), 1);
+        QCOMPARE(Msg::recorded().first().text,
+                 QStringLiteral("无法撤销：第 1 号记录已被别的程序改动过，撤销到此为止。"));
+        QCOMPARE(m.p.column("SELECT Pcon FROM tb_jy"), QStringList{"6.00"});
+    }
+
+    // The bin by keyboard: Ctrl+B opens it on the newest deletion, Shift+Down selects two,
+    // Alt+R puts them back where they were; Alt+E empties it after a question.
+    void binByKeyboard() {
+        TestClock clock;
+        MainWindowFixture m;
+        Stores& s = m.p.store();
+        for (int i = 1; i <= 4; ++i)
+            QVERIFY(s.journal.addEntry(EntryKind::Buy, QString::number(i), 100, {}));
+        for (const qint64 id : {1, 3, 4}) {
+            clock.advance(5);
+            QVERIFY(s.journal.deleteEntry(id));
+        }
+        FrmMain& w = m.main();
+        QVERIFY(reloadJournal(w));
+        journalList(&w)->setFocus();
+        key(journalList(&w), Qt::Key_B, Qt::ControlModifier);
+        auto* bin = m.dialog<FrmBin>();
+        QVERIFY(bin);
+        QCOMPARE(bin->windowTitle(), QStringLiteral("回收站"));
+        auto* lv = bin->findChild<JournalView*>("LvBin");
+        QCOMPARE(bin->findChild<QLabel*>("LblCount")->text(), QStringLiteral("共 3 条"));
+        QCOMPARE(lv->model()->index(0, 0).data().toString(), QStringLiteral("2026-12-13 09:30:15"));
+        QCOMPARE(lv->model()->index(0, 1).data().toString(), QStringLiteral("4"));
+        QCOMPARE(lv->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("删除时间"));
+        activate(bin); // shortcuts answer in the active window
+        lv->setFocus();
+        key(lv, Qt::Key_Down, Qt::ShiftModifier); // 4 and 3
+        key(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+        // A button's key clicks it as the mouse does, a moment later.
+        QTRY_COMPARE(listedIds(w), (QList<qint64>{2, 3, 4}));
+        QCOMPARE(total(w), QStringLiteral("合计金额：3 元"));
+        QCOMPARE(bin->findChild<QLabel*>("LblCount")->text(), QStringLiteral("共 1 条"));
+        Msg::answerNext(false);
+        key(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(Msg::recorded().size(), 1);
+        QCOMPARE(Msg::recorded().last().text,
+                 QStringLiteral("是否清空回收站？清空后其中的 1 条记录不能再从回收站恢复。"));
+        QCOMPARE(bin->findChild<QLabel*>("LblCount")->text(), QStringLiteral("共 1 条"));
+        Msg::answerNext(true);
+        key(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(bin->findChild<QLabel*>("LblCount")->text(), QStringLiteral("共 0 条"));
+        QVERIFY(!bin->findChild<QPushButton*>("CmdRestore")->isEnabled());
+        key(bin, Qt::Key_Escape);
+        QTRY_VERIFY(!m.dialog<FrmBin>());
+        activate(&w);
+        // The put-backs are changes: undo sends the last one (3) back to the bin.
+        key(journalList(&w), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(listedIds(w), (QList<qint64>{2, 4}));
+        QCOMPARE(s.changes.bin()->entries.size(), 1);
+    }
+
+    // The history of the selected entry, from its add to its last edit, opened by Ctrl+H;
+    // without a selection the key says so.
+    void historyOfTheSelectedEntry() {
+        TestClock clock;
+        MainWindowFixture m;
+        Stores& s = m.p.store();
+        const qint64 id = s.journal.addEntry(EntryKind::Buy, QStringLiteral("油"), 500, {})->id;
+        clock.advance(60);
+        QVERIFY(s.journal.updateEntry(id, QStringLiteral("油"), 650, QStringLiteral("涨价")));
+        FrmMain& w = m.main();
+        QVERIFY(reloadJournal(w));
+        JournalView* list = journalList(&w);
+        list->setFocus();
+        key(list, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(Msg::recorded().size(), 1);
+        QCOMPARE(Msg::recorded().first().text, QStringLiteral("请选择一条记录！"));
+        list->selectRow(0);
+        key(list, Qt::Key_H, Qt::ControlModifier);
+        auto* h = m.dialog<FrmHistory>();
+        QVERIFY(h);
+        auto* lv = h->findChild<QTreeWidget*>("LvHistory");
+        QCOMPARE(lv->topLevelItemCount(), 2);
+        QStringList rows;
+        for (int i = 0; i < 2; ++i) {
+            const QTreeWidgetItem* it = lv->topLevelItem(i);
+            rows << QStringList{it->text(0), it->text(1), it->text(5), it->text(6)}.join('|');
+        }
+        QCOMPARE(rows, (QStringList{"2026-12-13 09:30:00|添加|5.00|",
+                                    "2026-12-13 09:31:00|修改|6.50|涨价"}));
+        QCOMPARE(lv->currentItem(), lv->topLevelItem(1));
+        QCOMPARE(lv->accessibleName(), QStringLiteral("第 1 号记录的修改记录"));
+        key(h, Qt::Key_Escape);
+        QTRY_VERIFY(!m.dialog<FrmHistory>());
+    }
+};
+
+QTEST_MAIN(TestHistory)
+#include "tst_history.moc"
