@@ -2,6 +2,7 @@
 
 #include "BrowseFolder.h"
 #include "BusyWork.h"
+#include "ChangeLogRow.h"
 #include "Controls.h"
 #include "DataFile.h"
 #include "DataSession.h"
@@ -70,11 +71,11 @@ private:
 FrmSet::FrmSet(DataSession& session, QWidget* parent)
     : QDialog(parent), m_session(session), m_names(session), m_options(session), m_logon(session),
       m_files(session) {
-    setUpDialog(this, "FrmSet", QStringLiteral("软件设置"), 5865, 4635);
+    setUpDialog(this, "FrmSet", QStringLiteral("软件设置"), 5865, 5655);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tbsOptions"));
-    m_tabs->setGeometry(twRect(180, 180, 5475, 4335));
+    m_tabs->setGeometry(twRect(180, 180, 5475, 5355));
     for (const char16_t* caption : {u"修改密码", u"基本信息", u"数据库操作"})
         m_tabs->addTab(new QWidget, QString::fromUtf16(caption));
 
@@ -82,7 +83,7 @@ FrmSet::FrmSet(DataSession& session, QWidget* parent)
         m_pages[i] = new QFrame(this);
         m_pages[i]->setObjectName(QStringLiteral("Picoptions_%1").arg(i));
         m_pages[i]->setFrameShape(QFrame::Box);
-        m_pages[i]->setGeometry(twRect(360, 540, 5175, 3795));
+        m_pages[i]->setGeometry(twRect(360, 540, 5175, 4815));
         m_pages[i]->setAutoFillBackground(true);
     }
 
@@ -207,7 +208,11 @@ void FrmSet::buildDataPage() {
     connect(bak, &QPushButton::clicked, this, &FrmSet::chooseBackupFolder);
     connect(ref, &QPushButton::clicked, this, &FrmSet::chooseRestoreFolder);
     // Top to bottom, as the page lays them out.
-    QWidget* const order[] = {m_optBak, m_txtBak, bak, m_optRef, m_txtRef, ref, start, run, exit};
+    // Below the buttons: the change log's size, and clearing its old records.
+    m_logRow = new ChangeLogRow(m_session, p, twRect(120, 3720, 4935, 795));
+    const QList<QWidget*> logControls = m_logRow->tabOrder();
+    QWidget* const order[] = {m_optBak, m_txtBak, bak,  m_optRef,       m_txtRef,      ref,
+                              start,    run,      exit, logControls[0], logControls[1]};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     connect(run, &QPushButton::clicked, this, &FrmSet::runDataOperation);
@@ -395,6 +400,7 @@ void FrmSet::runDataOperation() {
     }
     Msg::show(this, QStringLiteral("还原成功！\n下次登陆时，请输入所还原数据的登陆密码。"),
               Msg::kTitleInfo, Msg::Icon::None);
+    m_logRow->refresh();
     emit journalChanged();
 }
 
@@ -408,6 +414,7 @@ void FrmSet::initialise() {
         Msg::warn(this, s.error());
         return;
     }
+    m_logRow->refresh();
     emit journalWiped();
     m_lt->clear();
 }

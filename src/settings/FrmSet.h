@@ -14,6 +14,8 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class ChangeLogRow;
+class ChangeLogRow;
 class QTabWidget;
 class DataSession;
 
@@ -62,6 +64,7 @@ private:
     OptionStore m_options;
     LogonStore m_logon;
     FileOperations m_files;
+    ChangeLogRow* m_logRow = nullptr;
     QTabWidget* m_tabs;
     QFrame* m_pages[3];
 

@@ -1,11 +1,13 @@
 // Undo, redo, the recycle bin and an entry's history, as the main window offers them: by
 // key and by the list's menu, with the list and its exact total following.
 
+#include "DatePicker.h"
 #include "EntryKind.h"
 #include "Fixture.h"
 #include "FrmBin.h"
 #include "FrmHistory.h"
 #include "FrmMain.h"
+#include "FrmSet.h"
 #include "JournalView.h"
 #include "Msg.h"
 #include "Stores.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -208,6 +211,36 @@ private slots:
         QCOMPARE(lv->accessibleName(), QStringLiteral("第 1 号记录的修改记录"));
         key(h, Qt::Key_Escape);
         QTRY_VERIFY(!m.dialog<FrmHistory>());
+    }
+
+    // The settings window's data page shows the log's size and clears what is older than
+    // the chosen day after a question; No keeps everything.
+    void settingsShowAndClearTheLog() {
+        TestClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        MainWindowFixture m;
+        Stores& s = m.p.store();
+        const qint64 id = s.journal.addEntry(EntryKind::Buy, QStringLiteral("油"), 500, {})->id;
+        clock.advance(86400 * 30);
+        QVERIFY(s.journal.deleteEntry(id));
+        m.main().cmdSet();
+        auto* set = m.dialog<FrmSet>();
+        set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(2);
+        auto* size = set->findChild<QLabel*>("LblLog");
+        QVERIFY(size->isVisible());
+        QVERIFY2(size->text().startsWith(QStringLiteral("修改记录 2 条（")),
+                 qPrintable(size->text()));
+        QVERIFY(size->text().endsWith(QStringLiteral("，最早 2026-03-01；回收站 1 条")));
+        set->findChild<DatePicker*>("DtLog")->setDate(QDate(2026, 3, 31));
+        auto* clear = set->findChild<QPushButton*>("CmdClearLog");
+        Msg::answerNext(false);
+        clear->click();
+        QCOMPARE(s.changes.size()->changes, 2);
+        Msg::answerNext(true);
+        clear->click();
+        QCOMPARE(Msg::recorded().last().text, QStringLiteral("已清除 1 条修改记录。"));
+        QCOMPARE(s.changes.size()->changes, 1);
+        QVERIFY(size->text().startsWith(QStringLiteral("修改记录 1 条（")));
+        QVERIFY(size->text().contains(QStringLiteral("，最早 2026-03-31；")));
     }
 };
 

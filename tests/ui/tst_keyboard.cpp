@@ -214,17 +214,18 @@ private slots:
         tabs->setCurrentIndex(2);
         tabs->setFocus();
         // Top to bottom; of the two options only the chosen one is a stop, and the restore
-        // box and its button are off in backup mode.
-        checkCycle(
-            {"tbsOptions", "OptBak", "TxtBak", "CmdBak", "CmdStart", "CmdDataAdd", "CmdDataExit"});
+        // box and its button are off in backup mode. The change log's day comes last (its
+        // button is off while the log is empty).
+        checkCycle({"tbsOptions", "OptBak", "TxtBak", "CmdBak", "CmdStart", "CmdDataAdd",
+                    "CmdDataExit", "DtLog"});
         set->findChild<QRadioButton*>("OptBak")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // to restore mode
         QVERIFY(set->findChild<QRadioButton*>("OptRef")->isChecked());
         QVERIFY(set->findChild<QFrame*>("Frame2")->isEnabled());
         QVERIFY(!set->findChild<QFrame*>("Frame1")->isEnabled());
         tabs->setFocus();
-        checkCycle(
-            {"tbsOptions", "OptRef", "TxtRef", "CmdRef", "CmdStart", "CmdDataAdd", "CmdDataExit"});
+        checkCycle({"tbsOptions", "OptRef", "TxtRef", "CmdRef", "CmdStart", "CmdDataAdd",
+                    "CmdDataExit", "DtLog"});
         const QStringList reached = walk(12);
         for (const QString& name : reached) {
             QWidget* w = set->findChild<QWidget*>(name);
