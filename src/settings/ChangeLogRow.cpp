@@ -14,16 +14,17 @@ ChangeLogRow::ChangeLogRow(DataSession& session, QWidget* parent, QRect at)
     : QWidget(parent), m_changes(session) {
     setObjectName(QStringLiteral("LogRow"));
     setGeometry(at);
-    m_size = makeLabel(this, QStringLiteral("LblLog"), QString(), QRect(0, 0, at.width(), tw(255)));
+    m_size = makeLabel(this, QStringLiteral("LblLog"), QString(), QRect(0, 0, at.width(), tw(480)));
+    m_size->setWordWrap(true);
     auto* caption =
-        makeLabel(this, QStringLiteral("LblLogDay"), QStringLiteral("清除此日以前的修改记录(&L)："),
-                  twRect(0, 420, 2520, 255));
-    m_day = new DatePicker(this, QStringLiteral("DtLog"), twRect(2520, 360, 1395, 375));
+        makeLabel(this, QStringLiteral("LblLogDay"), QStringLiteral("清除此日以前的记录(&L)："),
+                  twRect(0, 660, 2160, 255));
+    m_day = new DatePicker(this, QStringLiteral("DtLog"), twRect(2160, 600, 1680, 375));
     const QDate today = Clock::now().date();
     m_day->setDate(QDate(today.year() - 1, today.month(), 1));
     caption->setBuddy(m_day);
     m_clear = makeButton(this, QStringLiteral("CmdClearLog"), QStringLiteral("清除(&R)"),
-                         twRect(4020, 360, 915, 375));
+                         twRect(3960, 600, 975, 375));
     connect(m_clear, &QPushButton::clicked, this, &ChangeLogRow::clearOld);
 }
 
@@ -43,12 +44,12 @@ void ChangeLogRow::refresh() {
         return;
     }
     QString text =
-        QStringLiteral("修改记录 %1 条（%2）")
+        QStringLiteral("修改记录 %1 条，%2")
             .arg(size->changes)
             .arg(QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(size->bytes));
     if (!size->oldest.isEmpty())
         text += QStringLiteral("，最早 %1").arg(size->oldest.left(10));
-    text += QStringLiteral("；回收站 %1 条").arg(size->binEntries);
+    text += QStringLiteral("；\n回收站中 %1 条").arg(size->binEntries);
     m_size->setText(text);
     m_size->setToolTip(text);
     m_clear->setEnabled(size->changes > 0);

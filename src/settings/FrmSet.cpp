@@ -71,11 +71,11 @@ private:
 FrmSet::FrmSet(DataSession& session, QWidget* parent)
     : QDialog(parent), m_session(session), m_names(session), m_options(session), m_logon(session),
       m_files(session) {
-    setUpDialog(this, "FrmSet", QStringLiteral("软件设置"), 5865, 5655);
+    setUpDialog(this, "FrmSet", QStringLiteral("软件设置"), 5865, 5895);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tbsOptions"));
-    m_tabs->setGeometry(twRect(180, 180, 5475, 5355));
+    m_tabs->setGeometry(twRect(180, 180, 5475, 5595));
     for (const char16_t* caption : {u"修改密码", u"基本信息", u"数据库操作"})
         m_tabs->addTab(new QWidget, QString::fromUtf16(caption));
 
@@ -83,7 +83,7 @@ FrmSet::FrmSet(DataSession& session, QWidget* parent)
         m_pages[i] = new QFrame(this);
         m_pages[i]->setObjectName(QStringLiteral("Picoptions_%1").arg(i));
         m_pages[i]->setFrameShape(QFrame::Box);
-        m_pages[i]->setGeometry(twRect(360, 540, 5175, 4815));
+        m_pages[i]->setGeometry(twRect(360, 540, 5175, 5055));
         m_pages[i]->setAutoFillBackground(true);
     }
 
@@ -209,7 +209,7 @@ void FrmSet::buildDataPage() {
     connect(ref, &QPushButton::clicked, this, &FrmSet::chooseRestoreFolder);
     // Top to bottom, as the page lays them out.
     // Below the buttons: the change log's size, and clearing its old records.
-    m_logRow = new ChangeLogRow(m_session, p, twRect(120, 3720, 4935, 795));
+    m_logRow = new ChangeLogRow(m_session, p, twRect(120, 3660, 4935, 1035));
     const QList<QWidget*> logControls = m_logRow->tabOrder();
     QWidget* const order[] = {m_optBak, m_txtBak, bak,  m_optRef,       m_txtRef,      ref,
                               start,    run,      exit, logControls[0], logControls[1]};

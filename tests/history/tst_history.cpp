@@ -227,9 +227,9 @@ private slots:
         set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(2);
         auto* size = set->findChild<QLabel*>("LblLog");
         QVERIFY(size->isVisible());
-        QVERIFY2(size->text().startsWith(QStringLiteral("修改记录 2 条（")),
+        QVERIFY2(size->text().startsWith(QStringLiteral("修改记录 2 条，")),
                  qPrintable(size->text()));
-        QVERIFY(size->text().endsWith(QStringLiteral("，最早 2026-03-01；回收站 1 条")));
+        QVERIFY(size->text().endsWith(QStringLiteral("，最早 2026-03-01；\n回收站中 1 条")));
         set->findChild<DatePicker*>("DtLog")->setDate(QDate(2026, 3, 31));
         auto* clear = set->findChild<QPushButton*>("CmdClearLog");
         Msg::answerNext(false);
@@ -239,7 +239,7 @@ private slots:
         clear->click();
         QCOMPARE(Msg::recorded().last().text, QStringLiteral("已清除 1 条修改记录。"));
         QCOMPARE(s.changes.size()->changes, 1);
-        QVERIFY(size->text().startsWith(QStringLiteral("修改记录 1 条（")));
+        QVERIFY(size->text().startsWith(QStringLiteral("修改记录 1 条，")));
         QVERIFY(size->text().contains(QStringLiteral("，最早 2026-03-31；")));
     }
 };
