@@ -2,6 +2,7 @@
 
 #include "DataFile.h"
 #include "Money.h"
+#include "Schema.h"
 #include "Sqlite.h"
 
 #include <QCoreApplication>
@@ -102,6 +103,35 @@ QString workingCopy(int entries, const QString& dir) {
         return QString();
     }
     return path;
+}
+
+bool addChangeLog(const QString& path, int changes, int binned) {
+    try {
+        auto db = Db::openExisting(path, key());
+        Transaction tx(*db);
+        // As the first change to a file of an earlier version makes them.
+        Schema::ensureChangeTables(*db);
+        Stmt log(*db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                      "i < ?1) INSERT INTO tb_log (at, op, entry, state, was_there, was_time, "
+                      "was_kind, was_item, was_amount, was_remark, now_there, now_time, now_kind, "
+                      "now_item, now_amount, now_remark) SELECT '2025-01-01 08:00:00', 'edit', "
+                      "j.id, 2, 1, j.Ptime, j.Plx, j.Pname, '1.00', j.Pbz, 1, j.Ptime, j.Plx, "
+                      "j.Pname, j.Pcon, j.Pbz FROM n JOIN tb_jy j ON j.id = "
+                      "1 + (n.i * 7919) % (SELECT max(id) FROM tb_jy)");
+        log.bind(1, qint64(changes)).step();
+        // Entries deleted after the last one: copies of the last ones, numbered beyond.
+        Stmt bin(*db,
+                 "INSERT INTO tb_bin SELECT id + (SELECT max(id) FROM tb_jy), Ptime, Plx, "
+                 "Pname, Pcon, Pbz, '2025-06-01 08:00:00' FROM tb_jy WHERE id > (SELECT max(id) "
+                 "FROM tb_jy) - ?1");
+        bin.bind(1, qint64(binned)).step();
+        tx.commit();
+    } catch (const SqlError& e) {
+        std::fprintf(stderr, "cannot add a change log to %s: %s\n", qPrintable(path),
+                     qPrintable(e.detail()));
+        return false;
+    }
+    return true;
 }
 
 double residentMiB() {

@@ -16,6 +16,11 @@ qint64 fileSize(const QString& path);
 // A copy of the journal of `entries` in `dir`, for a benchmark that writes to it; empty
 // (after saying why) when it cannot be made.
 QString workingCopy(int entries, const QString& dir);
+// Gives the data file at `path` a change log of `changes` records (edits of entries spread
+// over the journal, each with the entry's values before and after, undone for good so
+// that they take no part in an undo) and a bin of `binned` entries (copies of the last
+// ones, numbered after them); false (after saying why) when that fails.
+bool addChangeLog(const QString& path, int changes, int binned = 0);
 // The memory the process holds now (VmRSS).
 double residentMiB();
 // The value below which the share `p` (0 to 1) of `values` lies.

@@ -168,6 +168,27 @@ int main(int argc, char** argv) {
         std::printf("in one process:     logon to full main window, %7d entries: %9.1f ms; "
                     "engine reading every column %9.1f ms; ratio %.2f\n",
                     n, ours, engine, ours / engine);
+        {
+            // The same journal with a change log of 10^5 records and a bin of 10^4 entries
+            // beside it: the start reads nothing of them. Taken in turn with the plain file.
+            QTemporaryDir logged;
+            const QString withLog = DataFile::pathIn(logged.path());
+            if (!QFile::copy(journal, withLog) || !BenchData::addChangeLog(withLog, 100000, 10000))
+                return 1;
+            double plain = 1e18, logs = 1e18;
+            for (int run = 0; run < kRuns; ++run) {
+                plain = std::min(plain, startupMs(dir.path(), n));
+                const double l = startupMs(logged.path(), n);
+                if (l < 0) {
+                    std::fprintf(stderr, "the main window did not show the %d entries\n", n);
+                    return 1;
+                }
+                logs = std::min(logs, l);
+            }
+            std::printf("in one process:     with a change log of 100000 and a bin of 10000: "
+                        "%9.1f ms; without %9.1f ms; ratio %.3f (target 1.05)\n",
+                        logs, plain, logs / plain);
+        }
         // Enter at once, and Enter half a second after the logon window showed, as a user
         // who types no password presses it at the earliest.
         QList<double> logonMs, logonCpu, pausedMs, pausedCpu, engineRead, engineCpu;

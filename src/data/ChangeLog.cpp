@@ -5,6 +5,10 @@
 #include "Schema.h"
 #include "SessionRun.h"
 
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
 namespace {
 
 using namespace ChangeRecords;
@@ -171,22 +175,39 @@ Result<ChangeLog::Bin> ChangeLog::bin() {
         Bin b;
         if (!Schema::hasChangeTables(db))
             return b;
-        Stmt n(db, "SELECT count(*) FROM tb_bin");
-        n.step();
-        b.entries.reserve(n.int64(0));
-        b.deleted.reserve(n.int64(0) * kStampBytes);
-        Stmt q(db, "SELECT id, Ptime, Plx, Pname, Pcon, Pbz, deleted FROM tb_bin "
-                   "ORDER BY deleted DESC, id DESC");
+        // Straight through the table: a walk down the index of deletion times would fetch the rows
+        // one by one all over the file. The order is made here.
+        // Room for the rows first: filling memory as it grows costs more than the reading.
+        // The span of numbers is a cheap bound on their count.
+        // (Each of min and max on its own is one step down the table.)
+        Stmt last(db, "SELECT max(id) FROM tb_bin");
+        Stmt first(db, "SELECT min(id) FROM tb_bin");
+        last.step();
+        first.step();
+        const qsizetype rows =
+            qsizetype(std::clamp<qint64>(last.int64(0) - first.int64(0) + 1, 0, 50000000));
+        b.entries.reserve(rows);
+        b.deleted.reserve(rows * kStampBytes);
+        Stmt q(db, "SELECT id, Ptime, Plx, Pname, Pcon, Pbz, deleted FROM tb_bin ORDER BY id");
         while (q.step()) {
             const QByteArrayView fields[Journal::FieldCount] = {q.utf8(1), q.utf8(2), q.utf8(3),
                                                                 q.utf8(4), q.utf8(5)};
             if (!b.entries.append(q.int64(0), fields))
                 return Error{QStringLiteral("读取回收站失败：记录太多，内存放不下")};
-            b.deleted += q.utf8(6)
-                             .first(std::min(q.utf8(6).size(), kStampBytes))
-                             .toByteArray()
-                             .leftJustified(kStampBytes);
+            // Each stamp takes its 19 bytes, cut or filled with spaces.
+            const QByteArrayView at = q.utf8(6);
+            b.deleted.append(at.data(), std::min(at.size(), kStampBytes));
+            if (at.size() < kStampBytes)
+                b.deleted.append(kStampBytes - at.size(), ' ');
         }
+        b.order.resize(size_t(b.entries.size()));
+        std::iota(b.order.begin(), b.order.end(), 0u);
+        const char* stamps = b.deleted.constData();
+        std::sort(b.order.begin(), b.order.end(), [stamps](quint32 x, quint32 y) {
+            const int c = std::memcmp(stamps + x * kStampBytes, stamps + y * kStampBytes,
+                                      size_t(kStampBytes));
+            return c != 0 ? c > 0 : x > y; // rows are in the order of numbers
+        });
         b.entries.squeeze();
         return b;
     });

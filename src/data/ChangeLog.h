@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class DataSession;
 
@@ -44,14 +45,22 @@ public:
     // or an empty text when there is nothing to.
     Result<QString> pending(Direction direction);
 
-    // The bin: deleted entries, the newest deletion first. The journal holds them in that
-    // order, `deleted` the time of each deletion, 19 bytes per row.
+    // The bin: deleted entries, the newest deletion first (the same second: the higher
+    // number first). They are read in the order the file keeps them, in one pass, and
+    // listed through `order`.
     struct Bin {
-        Journal entries;
-        QByteArray deleted;
+        Journal entries;            // in the order of numbers
+        QByteArray deleted;         // per entry, when it was deleted: 19 bytes each
+        std::vector<quint32> order; // the rows of `entries`, as listed
+        qsizetype size() const { return qsizetype(order.size()); }
+        qint64 id(qsizetype row) const { return entries.id(at(row)); }
+        QString text(qsizetype row, int field) const { return entries.text(at(row), field); }
         QString deletedAt(qsizetype row) const {
-            return QString::fromLatin1(deleted.mid(row * kStampBytes, kStampBytes));
+            return QString::fromLatin1(deleted.mid(at(row) * kStampBytes, kStampBytes));
         }
+
+    private:
+        qsizetype at(qsizetype row) const { return qsizetype(order[size_t(row)]); }
     };
     static constexpr qsizetype kStampBytes = 19;
     Result<Bin> bin();

@@ -24,10 +24,10 @@ public:
         m_bin = std::move(bin);
         endResetModel();
     }
-    const Journal& entries() const { return m_bin.entries; }
+    const ChangeLog::Bin& bin() const { return m_bin; }
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(m_bin.entries.size());
+        return parent.isValid() ? 0 : int(m_bin.size());
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : ColumnCount;
@@ -42,8 +42,8 @@ public:
         if (index.column() == ColDeleted)
             return m_bin.deletedAt(index.row());
         if (index.column() == ColId)
-            return QString::number(m_bin.entries.id(index.row()));
-        return m_bin.entries.text(index.row(), index.column() - ColId - 1);
+            return QString::number(m_bin.id(index.row()));
+        return m_bin.text(index.row(), index.column() - ColId - 1);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         static const QString headers[ColumnCount] = {
@@ -127,7 +127,7 @@ void FrmBin::putBack() {
     }
     QList<qint64> ids;
     for (const int row : rows)
-        ids << m_model->entries().id(row);
+        ids << m_model->bin().id(row);
     const Result<QList<JournalEntry>> back = m_changes.putBack(ids);
     if (!back) {
         Msg::warn(this, back.error());

@@ -169,10 +169,10 @@ private slots:
         const qint64 fresh = s.journal.addEntry(EntryKind::Buy, QStringLiteral("米"), 1, {})->id;
         QVERIFY(fresh > ids[3]);
         ChangeLog::Bin bin = s.changes.bin().value();
-        QCOMPARE(bin.entries.size(), 2);
-        QCOMPARE(bin.entries.id(0), ids[3]);
+        QCOMPARE(bin.size(), 2);
+        QCOMPARE(bin.id(0), ids[3]);
         QCOMPARE(bin.deletedAt(0), QStringLiteral("2026-12-13 09:30:20"));
-        QCOMPARE(bin.entries.text(1, Journal::Amount), QStringLiteral("2.00"));
+        QCOMPARE(bin.text(1, Journal::Amount), QStringLiteral("2.00"));
 
         const QList<JournalEntry> back = s.changes.putBack({ids[1]}).value();
         QCOMPARE(back.size(), 1);
@@ -180,15 +180,15 @@ private slots:
         const Journal j = s.journal.loadJournal().value();
         QCOMPARE(j.rowOf(ids[1]), 1); // where it was in the list
         QCOMPARE(j.totalCents(), 100 + 200 + 300 + 1);
-        QCOMPARE(s.changes.bin()->entries.size(), 1);
+        QCOMPARE(s.changes.bin()->size(), 1);
         // Putting back one that is not in the bin changes nothing.
         QVERIFY(!s.changes.putBack({ids[3], ids[0]}));
-        QCOMPARE(s.changes.bin()->entries.size(), 1);
+        QCOMPARE(s.changes.bin()->size(), 1);
 
         QCOMPARE(s.changes.undo()->message, QStringLiteral("已撤销：恢复 卖出 米 2.00 元"));
-        QCOMPARE(s.changes.bin()->entries.size(), 2);
+        QCOMPARE(s.changes.bin()->size(), 2);
         QVERIFY(s.changes.emptyBin());
-        QCOMPARE(s.changes.bin()->entries.size(), 0);
+        QCOMPARE(s.changes.bin()->size(), 0);
         // Undo goes on past the put-back: the new entry, then the deletes, from the log.
         QVERIFY(s.changes.undo()); // the put-back's undo was undone: now the add of `fresh`
         QCOMPARE(s.changes.undo()->entry->id, ids[3]);
@@ -252,7 +252,7 @@ private slots:
 
         QVERIFY(s.files.restoreFrom(backup));
         QCOMPARE(s.changes.size()->changes, 2);
-        QCOMPARE(s.changes.bin()->entries.id(0), a);
+        QCOMPARE(s.changes.bin()->id(0), a);
         QCOMPARE(s.changes.undo()->entry->id, a);
         QCOMPARE(s.journal.journalTotalCents().value(), 500);
     }
@@ -265,7 +265,7 @@ private slots:
         Stores& s = p.store();
         QCOMPARE(s.journal.loadJournal()->size(), 1);
         QCOMPARE(stepOutcome(s.changes.undo()), ChangeLog::Step::Nothing);
-        QCOMPARE(s.changes.bin()->entries.size(), 0);
+        QCOMPARE(s.changes.bin()->size(), 0);
         QCOMPARE(p.column("PRAGMA user_version"), QStringList{"1"});
         QVERIFY(s.journal.deleteEntry(1));
         QCOMPARE(p.column("PRAGMA user_version"), QStringList{"2"});

@@ -175,7 +175,7 @@ private slots:
         // The put-backs are changes: undo sends the last one (3) back to the bin.
         key(journalList(&w), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(listedIds(w), (QList<qint64>{2, 4}));
-        QCOMPARE(s.changes.bin()->entries.size(), 1);
+        QCOMPARE(s.changes.bin()->size(), 1);
     }
 
     // The history of the selected entry, from its add to its last edit, opened by Ctrl+H;

@@ -109,9 +109,8 @@ int main(int argc, char** argv) {
                 s = only(store.changes.redo());
                 break;
             default:
-                if (const Result<ChangeLog::Bin> bin = store.changes.bin();
-                    bin && bin->entries.size())
-                    s = only(store.changes.putBack({bin->entries.id(0)}));
+                if (const Result<ChangeLog::Bin> bin = store.changes.bin(); bin && bin->size())
+                    s = only(store.changes.putBack({bin->id(0)}));
                 break;
             }
             if (!s)

@@ -36,8 +36,7 @@ void ensureChangeTables(Db& db) {
             "CREATE INDEX IF NOT EXISTS tb_log_state ON tb_log (state, seq);"
             // The deleted entries, as they were, and when they were deleted.
             "CREATE TABLE IF NOT EXISTS tb_bin (id INTEGER PRIMARY KEY, Ptime TEXT, Plx TEXT, "
-            "Pname TEXT, Pcon TEXT, Pbz TEXT, deleted TEXT NOT NULL);"
-            "CREATE INDEX IF NOT EXISTS tb_bin_deleted ON tb_bin (deleted);");
+            "Pname TEXT, Pcon TEXT, Pbz TEXT, deleted TEXT NOT NULL);");
     Stmt version(db, "PRAGMA user_version");
     version.step();
     if (version.int64(0) < kVersion) {
