@@ -6,8 +6,7 @@
 #include "SessionRun.h"
 
 #include <algorithm>
-#include <cstring>
-#include <numeric>
+#include <functional>
 
 namespace {
 
@@ -105,12 +104,15 @@ Result<ChangeLog::Step> ChangeLog::step(Direction d) {
     const bool undo = d == Direction::Undo;
     const QString what = undo ? QStringLiteral("撤销") : QStringLiteral("重做");
     return m_session.write(what, [&](Db& db) -> Result<Step> {
+        Step nothing;
+        nothing.message =
+            undo ? QStringLiteral("没有可撤销的操作") : QStringLiteral("没有可重做的操作");
         if (!Schema::hasChangeTables(db)) // a file of an earlier version, unchanged since
-            return Step{};
+            return nothing;
         Transaction tx(db);
         const std::optional<Target> t = target(db, d);
         if (!t)
-            return Step{};
+            return nothing;
         // Undo goes from the values the change left to those it found; redo the other way.
         const char* from = undo ? "now" : "was";
         const char* to = undo ? "was" : "now";
@@ -200,14 +202,21 @@ Result<ChangeLog::Bin> ChangeLog::bin() {
             if (at.size() < kStampBytes)
                 b.deleted.append(kStampBytes - at.size(), ' ');
         }
-        b.order.resize(size_t(b.entries.size()));
-        std::iota(b.order.begin(), b.order.end(), 0u);
-        const char* stamps = b.deleted.constData();
-        std::sort(b.order.begin(), b.order.end(), [stamps](quint32 x, quint32 y) {
-            const int c = std::memcmp(stamps + x * kStampBytes, stamps + y * kStampBytes,
-                                      size_t(kStampBytes));
-            return c != 0 ? c > 0 : x > y; // rows are in the order of numbers
-        });
+        // Newest deletion first, the higher number first within a second: sorted by the
+        // stamp's digits as one number.
+        static constexpr int kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+        std::vector<std::pair<quint64, quint32>> keys(size_t(b.entries.size()));
+        for (size_t row = 0; row < keys.size(); ++row) {
+            const char* stamp = b.deleted.constData() + row * size_t(kStampBytes);
+            quint64 key = 0;
+            for (const int d : kDigits)
+                key = key * 10 + quint64(std::clamp(stamp[d] - '0', 0, 9));
+            keys[row] = {key, quint32(row)};
+        }
+        std::sort(keys.begin(), keys.end(), std::greater<>());
+        b.order.resize(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            b.order[i] = keys[i].second;
         b.entries.squeeze();
         return b;
     });

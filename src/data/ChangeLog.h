@@ -33,8 +33,10 @@ public:
             Nothing, // there was nothing to undo or redo
             Stopped  // the entry is no longer as the change left it; nothing was written
         } outcome = Nothing;
-        QString message; // for the status bar: "已撤销：删除 买入 面粉 12.50 元"
-        qint64 id = 0;   // the entry
+        // For the status bar: "已撤销：删除 买入 面粉 12.50 元", "没有可撤销的操作", or why
+        // it stopped.
+        QString message;
+        qint64 id = 0; // the entry
         bool wasThere = false;
         std::optional<JournalEntry> entry; // as it is now, when it is in the journal
     };

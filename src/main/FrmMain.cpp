@@ -294,29 +294,19 @@ void FrmMain::cmdRedo() {
 void FrmMain::stepChange(ChangeLog::Direction direction) {
     if (dialogOpen())
         return;
-    const bool undo = direction == ChangeLog::Direction::Undo;
-    emit commandStarted(undo ? QStringLiteral("MnuUndo") : QStringLiteral("MnuRedo"));
+    emit commandStarted(direction == ChangeLog::Direction::Undo ? QStringLiteral("MnuUndo")
+                                                                : QStringLiteral("MnuRedo"));
     const Result<JournalKeeper::Stepped> r = m_keeper->step(direction);
-    if (!r) {
-        Msg::warn(this, r.error());
-        return;
-    }
+    if (!r)
+        return Msg::warn(this, r.error());
     const ChangeLog::Step& s = r->step;
-    switch (s.outcome) {
-    case ChangeLog::Step::Nothing:
-        m_staBar->say(undo ? QStringLiteral("没有可撤销的操作")
-                           : QStringLiteral("没有可重做的操作"));
-        return;
-    case ChangeLog::Step::Stopped:
-        m_staBar->say(s.message);
+    m_staBar->say(s.message);
+    if (s.outcome == ChangeLog::Step::Stopped)
         Msg::show(this, s.message, Msg::kTitleInfo, Msg::Icon::Warning);
+    if (s.outcome != ChangeLog::Step::Done)
         return;
-    case ChangeLog::Step::Done:
-        m_staBar->say(s.message);
-        showOutcome(r->list);
-        selectEntry(s.id);
-        return;
-    }
+    showOutcome(r->list);
+    selectEntry(s.id);
 }
 
 void FrmMain::selectEntry(qint64 id) {

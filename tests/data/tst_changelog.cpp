@@ -194,6 +194,17 @@ private slots:
         QCOMPARE(s.changes.undo()->entry->id, ids[3]);
         QCOMPARE(s.journal.loadJournal()->rowOf(ids[3]), 2);
         QCOMPARE(s.changes.size()->binEntries, 0);
+        // Deleted in the same second: the higher number first; then an older deletion.
+        clock.advance(60);
+        QVERIFY(s.journal.deleteEntry(ids[0]));
+        QVERIFY(s.journal.deleteEntry(ids[3]));
+        clock.advance(1);
+        QVERIFY(s.journal.deleteEntry(ids[2]));
+        bin = s.changes.bin().value();
+        QCOMPARE(bin.size(), 3);
+        QCOMPARE((QList<qint64>{bin.id(0), bin.id(1), bin.id(2)}),
+                 (QList<qint64>{ids[2], ids[3], ids[0]}));
+        QCOMPARE(bin.deletedAt(2), QStringLiteral("2026-12-13 09:31:20"));
     }
 
     // Another program's change is never undone: undo stops at the entry it changed, says
