@@ -38,27 +38,45 @@ JournalEntry entryAt(Stmt& q, int first, qint64 id) {
             q.text(first + 4)};
 }
 
-// The columns of one side of a record: "was" or "now".
-QByteArray side(const char* prefix) {
-    const QByteArray p(prefix);
-    return p + "_time, " + p + "_kind, " + p + "_item, " + p + "_amount, " + p + "_remark";
-}
-
-// Whether the entry of record `seq` is now as that side of the record has it.
-bool entryIs(Db& db, qint64 seq, const char* prefix) {
-    const QByteArray p(prefix);
-    const QByteArray sql = "SELECT CASE WHEN l." + p +
-                           "_there THEN EXISTS (SELECT 1 FROM tb_jy j WHERE j.id = "
-                           "l.entry AND j.Ptime IS l." +
-                           p + "_time AND j.Plx IS l." + p + "_kind AND j.Pname IS l." + p +
-                           "_item AND j.Pcon IS l." + p + "_amount AND j.Pbz IS l." + p +
-                           "_remark) "
-                           "ELSE NOT EXISTS (SELECT 1 FROM tb_jy j WHERE j.id = l.entry) END "
-                           "FROM tb_log l WHERE l.seq = ?1";
-    Stmt q(db, sql.constData());
-    q.bind(1, seq).step();
-    return q.int64(0) != 0;
-}
+// The statements of a step, one set for each direction: undo goes from the values a
+// change left (its "now" side) to those it found ("was"), redo the other way.
+struct StepSql {
+    const char* isAsLeft; // whether the entry is now as the side the step starts from
+    const char* sides;    // whether the entry was there on that side, and on the other
+    const char* insert;   // puts the entry in the journal with the other side's values
+    const char* update;   // gives the entry the other side's values
+    const char* record;   // records the step, from one side to the other
+};
+const StepSql kUndoSql = {
+    "SELECT CASE WHEN l.now_there THEN EXISTS (SELECT 1 FROM tb_jy j WHERE j.id = l.entry "
+    "AND j.Ptime IS l.now_time AND j.Plx IS l.now_kind AND j.Pname IS l.now_item AND "
+    "j.Pcon IS l.now_amount AND j.Pbz IS l.now_remark) ELSE NOT EXISTS (SELECT 1 FROM tb_jy j "
+    "WHERE j.id = l.entry) END FROM tb_log l WHERE l.seq = ?1",
+    "SELECT now_there, was_there FROM tb_log WHERE seq = ?1",
+    "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) SELECT entry, was_time, was_kind, "
+    "was_item, was_amount, was_remark FROM tb_log WHERE seq = ?1",
+    "UPDATE tb_jy SET (Ptime, Plx, Pname, Pcon, Pbz) = (SELECT was_time, was_kind, was_item, "
+    "was_amount, was_remark FROM tb_log WHERE seq = ?1) WHERE id = ?2",
+    "INSERT INTO tb_log (at, op, entry, target, state, was_there, was_time, was_kind, was_item, "
+    "was_amount, was_remark, now_there, now_time, now_kind, now_item, now_amount, now_remark) "
+    "SELECT ?2, 'undo', entry, seq, NULL, now_there, now_time, now_kind, now_item, now_amount, "
+    "now_remark, was_there, was_time, was_kind, was_item, was_amount, was_remark FROM tb_log "
+    "WHERE seq = ?1"};
+const StepSql kRedoSql = {
+    "SELECT CASE WHEN l.was_there THEN EXISTS (SELECT 1 FROM tb_jy j WHERE j.id = l.entry "
+    "AND j.Ptime IS l.was_time AND j.Plx IS l.was_kind AND j.Pname IS l.was_item AND "
+    "j.Pcon IS l.was_amount AND j.Pbz IS l.was_remark) ELSE NOT EXISTS (SELECT 1 FROM tb_jy j "
+    "WHERE j.id = l.entry) END FROM tb_log l WHERE l.seq = ?1",
+    "SELECT was_there, now_there FROM tb_log WHERE seq = ?1",
+    "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) SELECT entry, now_time, now_kind, "
+    "now_item, now_amount, now_remark FROM tb_log WHERE seq = ?1",
+    "UPDATE tb_jy SET (Ptime, Plx, Pname, Pcon, Pbz) = (SELECT now_time, now_kind, now_item, "
+    "now_amount, now_remark FROM tb_log WHERE seq = ?1) WHERE id = ?2",
+    "INSERT INTO tb_log (at, op, entry, target, state, was_there, was_time, was_kind, was_item, "
+    "was_amount, was_remark, now_there, now_time, now_kind, now_item, now_amount, now_remark) "
+    "SELECT ?2, 'redo', entry, seq, NULL, was_there, was_time, was_kind, was_item, was_amount, "
+    "was_remark, now_there, now_time, now_kind, now_item, now_amount, now_remark FROM tb_log "
+    "WHERE seq = ?1"};
 
 std::optional<JournalEntry> readEntry(Db& db, qint64 id) {
     Stmt q(db, "SELECT Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy WHERE id = ?1");
@@ -76,10 +94,12 @@ struct Target {
 };
 std::optional<Target> target(Db& db, ChangeLog::Direction d) {
     Stmt q(db, d == ChangeLog::Direction::Undo
-                   ? "SELECT seq, op, entry, now_there, " + side("now") + ", " + side("was") +
-                         " FROM tb_log WHERE state = 0 ORDER BY seq DESC LIMIT 1"
-                   : "SELECT seq, op, entry, now_there, " + side("now") + ", " + side("was") +
-                         " FROM tb_log WHERE state = 1 ORDER BY seq LIMIT 1");
+                   ? "SELECT seq, op, entry, now_there, now_time, now_kind, now_item, now_amount, "
+                     "now_remark, was_time, was_kind, was_item, was_amount, was_remark FROM tb_log "
+                     "WHERE state = 0 ORDER BY seq DESC LIMIT 1"
+                   : "SELECT seq, op, entry, now_there, now_time, now_kind, now_item, now_amount, "
+                     "now_remark, was_time, was_kind, was_item, was_amount, was_remark FROM tb_log "
+                     "WHERE state = 1 ORDER BY seq LIMIT 1");
     if (!q.step())
         return std::nullopt;
     Target t{q.int64(0), q.text(1), q.int64(2), {}};
@@ -113,20 +133,18 @@ Result<ChangeLog::Step> ChangeLog::step(Direction d) {
         const std::optional<Target> t = target(db, d);
         if (!t)
             return nothing;
-        // Undo goes from the values the change left to those it found; redo the other way.
-        const char* from = undo ? "now" : "was";
-        const char* to = undo ? "was" : "now";
+        const StepSql& sql = undo ? kUndoSql : kRedoSql;
         Step s;
         s.id = t->entry;
-        if (!entryIs(db, t->seq, from)) {
+        Stmt asLeft(db, sql.isAsLeft);
+        if (asLeft.bind(1, t->seq).step() && asLeft.int64(0) == 0) {
             s.outcome = Step::Stopped;
             s.message = QStringLiteral("无法%1：第 %2 号记录已被别的程序改动过，%1到此为止。")
                             .arg(what)
                             .arg(t->entry);
             return s;
         }
-        Stmt sides(db, QByteArray("SELECT ") + from + "_there, " + to +
-                           "_there FROM tb_log WHERE seq = ?1");
+        Stmt sides(db, sql.sides);
         sides.bind(1, t->seq).step();
         const bool fromThere = sides.int64(0) != 0, toThere = sides.int64(1) != 0;
         s.wasThere = fromThere;
@@ -139,28 +157,17 @@ Result<ChangeLog::Step> ChangeLog::step(Direction d) {
             Stmt del(db, "DELETE FROM tb_jy WHERE id = ?1");
             del.bind(1, t->entry).step();
         } else if (!fromThere) {
-            Stmt add(db, QByteArray("INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) "
-                                    "SELECT entry, ") +
-                             side(to) + " FROM tb_log WHERE seq = ?1");
+            Stmt add(db, sql.insert);
             add.bind(1, t->seq).step();
             Stmt out(db, "DELETE FROM tb_bin WHERE id = ?1");
             out.bind(1, t->entry).step();
         } else {
-            Stmt set(db, QByteArray("UPDATE tb_jy SET (Ptime, Plx, Pname, Pcon, Pbz) = (SELECT ") +
-                             side(to) + " FROM tb_log WHERE seq = ?1) WHERE id = ?2");
+            Stmt set(db, sql.update);
             set.bind(1, t->seq).bind(2, t->entry).step();
         }
         // The undo or redo is a change too, recorded from the values it went between.
-        Stmt record(db, QByteArray("INSERT INTO tb_log (at, op, entry, target, state, was_there, "
-                                   "was_time, was_kind, was_item, was_amount, was_remark, "
-                                   "now_there, now_time, now_kind, now_item, now_amount, "
-                                   "now_remark) SELECT ?2, ?3, entry, seq, NULL, ") +
-                            from + "_there, " + side(from) + ", " + to + "_there, " + side(to) +
-                            " FROM tb_log WHERE seq = ?1");
-        record.bind(1, t->seq)
-            .bind(2, at)
-            .bind(3, QString::fromLatin1(undo ? kUndo : kRedo))
-            .step();
+        Stmt record(db, sql.record);
+        record.bind(1, t->seq).bind(2, at).step();
         Stmt state(db, "UPDATE tb_log SET state = ?2 WHERE seq = ?1");
         state.bind(1, t->seq).bind(2, qint64(undo ? 1 : 0)).step();
         s.entry = readEntry(db, t->entry);
@@ -177,11 +184,10 @@ Result<ChangeLog::Bin> ChangeLog::bin() {
         Bin b;
         if (!Schema::hasChangeTables(db))
             return b;
-        // Straight through the table: a walk down the index of deletion times would fetch the rows
-        // one by one all over the file. The order is made here.
-        // Room for the rows first: filling memory as it grows costs more than the reading.
-        // The span of numbers is a cheap bound on their count.
-        // (Each of min and max on its own is one step down the table.)
+        // Straight through the table: a walk down an index of deletion times would fetch
+        // the rows one by one all over the file; the order is made here. Room for the rows
+        // comes first, since filling memory as it grows costs more than the reading: the
+        // span of numbers bounds their count (min and max, each one step down the table).
         Stmt last(db, "SELECT max(id) FROM tb_bin");
         Stmt first(db, "SELECT min(id) FROM tb_bin");
         last.step();
@@ -259,10 +265,10 @@ Result<QList<ChangeLog::Version>> ChangeLog::history(qint64 id) {
         QList<Version> versions;
         if (!Schema::hasChangeTables(db))
             return versions;
-        Stmt q(db, "SELECT l.at, l.op, t.op, l.now_there, " + side("l.now") + ", l.was_there, " +
-                       side("l.was") +
-                       " FROM tb_log l LEFT JOIN tb_log t ON t.seq = l.target "
-                       "WHERE l.entry = ?1 ORDER BY l.seq");
+        Stmt q(db, "SELECT l.at, l.op, t.op, l.now_there, l.now_time, l.now_kind, l.now_item, "
+                   "l.now_amount, l.now_remark, l.was_there, l.was_time, l.was_kind, l.was_item, "
+                   "l.was_amount, l.was_remark FROM tb_log l LEFT JOIN tb_log t ON t.seq = "
+                   "l.target WHERE l.entry = ?1 ORDER BY l.seq");
         q.bind(1, id);
         while (q.step()) {
             if (versions.isEmpty() && q.int64(9) != 0)
@@ -287,12 +293,18 @@ Result<ChangeLog::Size> ChangeLog::size() {
         if (!Schema::hasChangeTables(db))
             return s;
         // The bytes of every value recorded, and a few for the numbers of each record.
-        QByteArray bytes = "32 + length(CAST(at AS BLOB))";
-        for (const char* p : {"was", "now"})
-            for (const char* f : {"_time", "_kind", "_item", "_amount", "_remark"})
-                bytes += QByteArray(" + coalesce(length(CAST(") + p + f + " AS BLOB)), 0)";
-        Stmt log(db, "SELECT count(*), coalesce(sum(" + bytes +
-                         "), 0), coalesce(min(at), '') FROM tb_log");
+        Stmt log(db, "SELECT count(*), coalesce(sum(32 + length(CAST(at AS BLOB)) + "
+                     "coalesce(length(CAST(was_time AS BLOB)), 0) + "
+                     "coalesce(length(CAST(was_kind AS BLOB)), 0) + "
+                     "coalesce(length(CAST(was_item AS BLOB)), 0) + "
+                     "coalesce(length(CAST(was_amount AS BLOB)), 0) + "
+                     "coalesce(length(CAST(was_remark AS BLOB)), 0) + "
+                     "coalesce(length(CAST(now_time AS BLOB)), 0) + "
+                     "coalesce(length(CAST(now_kind AS BLOB)), 0) + "
+                     "coalesce(length(CAST(now_item AS BLOB)), 0) + "
+                     "coalesce(length(CAST(now_amount AS BLOB)), 0) + "
+                     "coalesce(length(CAST(now_remark AS BLOB)), 0)), 0), "
+                     "coalesce(min(at), '') FROM tb_log");
         log.step();
         s.changes = log.int64(0);
         s.bytes = log.int64(1);

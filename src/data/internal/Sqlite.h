@@ -96,7 +96,6 @@ private:
 class Stmt {
 public:
     Stmt(Db& db, const char* sql);
-    Stmt(Db& db, const QByteArray& sql) : Stmt(db, sql.constData()) {}
     ~Stmt();
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
