@@ -52,8 +52,9 @@ void JournalMenu::setPending(const QString& undo, const QString& redo) {
 
 void JournalMenu::attach(QAbstractItemView* list) {
     m_list = list;
+    m_rows = list->viewport();
     list->installEventFilter(this);
-    list->viewport()->installEventFilter(this);
+    m_rows->installEventFilter(this);
 }
 
 bool JournalMenu::listKey(QKeyEvent* key) {
@@ -82,7 +83,9 @@ bool JournalMenu::listKey(QKeyEvent* key) {
 bool JournalMenu::eventFilter(QObject* watched, QEvent* event) {
     if (!m_list)
         return QMenu::eventFilter(watched, event);
-    const bool onRows = watched == m_list->viewport();
+    // Only the pointers are compared: the list may be on its way out (its events still
+    // come here while it is destroyed).
+    const bool onRows = watched == m_rows;
     switch (event->type()) {
     case QEvent::KeyPress:
         if (watched == m_list && listKey(static_cast<QKeyEvent*>(event)))

@@ -40,6 +40,7 @@ private:
     bool listKey(QKeyEvent* key);
 
     QAbstractItemView* m_list = nullptr;
+    QWidget* m_rows = nullptr; // the list's viewport, where its rows are clicked
     QAction* m_edit;
     QAction* m_remove;
     QAction* m_undo;
