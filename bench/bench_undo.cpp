@@ -4,7 +4,10 @@
 // its total up to date. Rounds take the three in turn on a random entry (an edit, its
 // undo, its redo; a delete, its undo, its redo), so that a slow spell of the disk falls on
 // all of them; the medians are compared. Then the bin of 10^5 entries opens and paints,
-// in turn with the query window listing 10^5 entries read from the file.
+// in turn with the query window listing 10^5 entries read from the file; the bin reads
+// the values of the rows it shows as they are shown, so the way to its last row and
+// every row's values read once (as a screen reader's review of the whole list does) are
+// timed as well.
 //
 //   build/bench/bench_undo [ENTRIES] [ROUNDS]      (10^6 and 40 when not given)
 
@@ -123,7 +126,7 @@ int main(int argc, char** argv) {
     if (queried.isEmpty())
         return 1;
     Stores q(queried, BenchData::key());
-    std::vector<double> bin, find;
+    std::vector<double> bin, find, toEnd, everyRow;
     int listed = 0, binned = 0;
     for (int run = 0; run < 5; ++run) {
         bin.push_back(openedMs([&]() -> QWidget* {
@@ -133,6 +136,26 @@ int main(int argc, char** argv) {
                 return nullptr;
             binned = w->findChild<QAbstractItemView*>("LvBin")->model()->rowCount();
             return w;
+        }));
+        FrmBin shown(s.session);
+        shown.setAttribute(Qt::WA_DeleteOnClose, false);
+        if (!shown.reload())
+            return 1;
+        shown.show();
+        QCoreApplication::processEvents();
+        auto* lv = shown.findChild<QAbstractItemView*>("LvBin");
+        toEnd.push_back(msOf([&] {
+            lv->scrollToBottom();
+            lv->viewport()->repaint();
+            return true;
+        }));
+        everyRow.push_back(msOf([&] {
+            const QAbstractItemModel* m = lv->model();
+            for (int row = 0; row < m->rowCount(); ++row)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    if (m->index(row, c).data(Qt::AccessibleTextRole).isNull())
+                        return false;
+            return true;
         }));
         find.push_back(openedMs([&]() -> QWidget* {
             auto* w = new FrmFind(q.session, JournalSnapshot(), nullptr);
@@ -149,5 +172,8 @@ int main(int argc, char** argv) {
                 "%.1f ms; ratio %.2f (target 1)\n",
                 binned, BenchData::percentile(bin, 0.5), listed, BenchData::percentile(find, 0.5),
                 BenchData::percentile(bin, 0.5) / BenchData::percentile(find, 0.5));
+    std::printf("in the open bin: to its last row %.1f ms; every row's values read %.1f ms "
+                "(medians)\n",
+                BenchData::percentile(toEnd, 0.5), BenchData::percentile(everyRow, 0.5));
     return 0;
 }

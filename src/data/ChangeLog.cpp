@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -184,47 +185,43 @@ Result<ChangeLog::Bin> ChangeLog::bin() {
         Bin b;
         if (!Schema::hasChangeTables(db))
             return b;
-        // Straight through the table: a walk down an index of deletion times would fetch
-        // the rows one by one all over the file; the order is made here. Room for the rows
-        // comes first, since filling memory as it grows costs more than the reading: the
-        // span of numbers bounds their count (min and max, each one step down the table).
-        Stmt last(db, "SELECT max(id) FROM tb_bin");
-        Stmt first(db, "SELECT min(id) FROM tb_bin");
-        last.step();
-        first.step();
-        const qsizetype rows =
-            qsizetype(std::clamp<qint64>(last.int64(0) - first.int64(0) + 1, 0, 50000000));
-        b.entries.reserve(rows);
-        b.deleted.reserve(rows * kStampBytes);
-        Stmt q(db, "SELECT id, Ptime, Plx, Pname, Pcon, Pbz, deleted FROM tb_bin ORDER BY id");
+        // Down the index of deletion times, which holds the number beside each time: the
+        // rows themselves stay unread. A file whose bin has no index yet is sorted here.
+        Stmt q(db, "SELECT id, deleted FROM tb_bin ORDER BY deleted DESC, id DESC");
         while (q.step()) {
-            const QByteArrayView fields[Journal::FieldCount] = {q.utf8(1), q.utf8(2), q.utf8(3),
-                                                                q.utf8(4), q.utf8(5)};
-            if (!b.entries.append(q.int64(0), fields))
-                return Error{QStringLiteral("读取回收站失败：记录太多，内存放不下")};
+            b.ids.push_back(q.int64(0));
             // Each stamp takes its 19 bytes, cut or filled with spaces.
-            const QByteArrayView at = q.utf8(6);
+            const QByteArrayView at = q.utf8(1);
             b.deleted.append(at.data(), std::min(at.size(), kStampBytes));
             if (at.size() < kStampBytes)
                 b.deleted.append(kStampBytes - at.size(), ' ');
         }
-        // Newest deletion first, the higher number first within a second: sorted by the
-        // stamp's digits as one number.
-        static constexpr int kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
-        std::vector<std::pair<quint64, quint32>> keys(size_t(b.entries.size()));
-        for (size_t row = 0; row < keys.size(); ++row) {
-            const char* stamp = b.deleted.constData() + row * size_t(kStampBytes);
-            quint64 key = 0;
-            for (const int d : kDigits)
-                key = key * 10 + quint64(std::clamp(stamp[d] - '0', 0, 9));
-            keys[row] = {key, quint32(row)};
-        }
-        std::sort(keys.begin(), keys.end(), std::greater<>());
-        b.order.resize(keys.size());
-        for (size_t i = 0; i < keys.size(); ++i)
-            b.order[i] = keys[i].second;
-        b.entries.squeeze();
         return b;
+    });
+}
+
+Result<Journal> ChangeLog::binEntries(std::span<const qint64> ids) {
+    return m_session.run(QStringLiteral("读取回收站"), [&](Db& db) -> Result<Journal> {
+        Journal entries;
+        entries.reserve(qsizetype(ids.size()));
+        // A file of an earlier version, unchanged since, has no bin to read from.
+        std::unique_ptr<Stmt> q;
+        if (Schema::hasChangeTables(db))
+            q = std::make_unique<Stmt>(
+                db, "SELECT Ptime, Plx, Pname, Pcon, Pbz FROM tb_bin WHERE id = ?1");
+        Transaction read(db, Transaction::Kind::Read);
+        for (const qint64 id : ids) {
+            const bool there = q && q->bind(1, id).step();
+            QByteArrayView fields[Journal::FieldCount];
+            for (int f = 0; there && f < Journal::FieldCount; ++f)
+                fields[f] = q->utf8(f);
+            if (!entries.append(id, fields))
+                return Error{QStringLiteral("读取回收站失败：记录太多，内存放不下")};
+            if (q)
+                q->reset();
+        }
+        read.commit();
+        return entries;
     });
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 class DataSession;
@@ -47,25 +48,24 @@ public:
     // or an empty text when there is nothing to.
     Result<QString> pending(Direction direction);
 
-    // The bin: deleted entries, the newest deletion first (the same second: the higher
-    // number first). They are read in the order the file keeps them, in one pass, and
-    // listed through `order`.
+    // The bin: the numbers of the deleted entries and when each was deleted, the newest
+    // deletion first (the same second: the higher number first). This much is read from
+    // the index of deletion times alone, which holds a fraction of the rows' bytes; the
+    // values come with binEntries(), for the rows a window shows.
     struct Bin {
-        Journal entries;            // in the order of numbers
-        QByteArray deleted;         // per entry, when it was deleted: 19 bytes each
-        std::vector<quint32> order; // the rows of `entries`, as listed
-        qsizetype size() const { return qsizetype(order.size()); }
-        qint64 id(qsizetype row) const { return entries.id(at(row)); }
-        QString text(qsizetype row, int field) const { return entries.text(at(row), field); }
+        std::vector<qint64> ids; // as listed
+        QByteArray deleted;      // per entry, when it was deleted: 19 bytes each
+        qsizetype size() const { return qsizetype(ids.size()); }
+        qint64 id(qsizetype row) const { return ids[size_t(row)]; }
         QString deletedAt(qsizetype row) const {
-            return QString::fromLatin1(deleted.mid(at(row) * kStampBytes, kStampBytes));
+            return QString::fromLatin1(deleted.mid(row * kStampBytes, kStampBytes));
         }
-
-    private:
-        qsizetype at(qsizetype row) const { return qsizetype(order[size_t(row)]); }
     };
     static constexpr qsizetype kStampBytes = 19;
     Result<Bin> bin();
+    // The values of these entries of the bin, in this order. One that is no longer there
+    // (another program put it back or emptied the bin meanwhile) has empty values.
+    Result<Journal> binEntries(std::span<const qint64> ids);
     // Puts the entries back into the journal with their own numbers and values, each a
     // change that undo takes back. Returns them as now stored; one whose number another
     // entry took meanwhile stays in the bin, and the error names it.

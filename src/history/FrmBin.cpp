@@ -11,17 +11,27 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <functional>
+#include <optional>
 #include <set>
+#include <span>
 
-// The bin's rows: when each entry was deleted, its number and its five values.
+// The bin's rows: when each entry was deleted, its number and its five values. The
+// numbers and times are read whole; the values a block of rows at a time, when a row of
+// the block is first shown or read out, so that a large bin opens at once.
 class BinModel : public QAbstractTableModel {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
     enum Column { ColDeleted, ColId, ColumnCount = ColId + 1 + Journal::FieldCount };
+    // `failed` hears of a block that could not be read, after the view asked for it.
+    BinModel(ChangeLog& changes, std::function<void(const QString&)> failed, QObject* parent)
+        : QAbstractTableModel(parent), m_changes(changes), m_failed(std::move(failed)) {}
 
     void setBin(ChangeLog::Bin bin) {
         beginResetModel();
         m_bin = std::move(bin);
+        m_blocks.clear();
+        m_blocks.resize(size_t((m_bin.size() + kBlockRows - 1) / kBlockRows));
+        m_told = false;
         endResetModel();
     }
     const ChangeLog::Bin& bin() const { return m_bin; }
@@ -43,7 +53,7 @@ public:
             return m_bin.deletedAt(index.row());
         if (index.column() == ColId)
             return QString::number(m_bin.id(index.row()));
-        return m_bin.text(index.row(), index.column() - ColId - 1);
+        return block(index.row()).text(index.row() % kBlockRows, index.column() - ColId - 1);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         static const QString headers[ColumnCount] = {
@@ -58,11 +68,49 @@ public:
     }
 
 private:
+    static constexpr qsizetype kBlockRows = 128;
+
+    // The values of the rows of row's block, read when first asked for. A block that
+    // could not be read lists empty values, and the window says why, once per reading.
+    const Journal& block(qsizetype row) const {
+        std::optional<Journal>& b = m_blocks[size_t(row / kBlockRows)];
+        if (b)
+            return *b;
+        const qsizetype first = row / kBlockRows * kBlockRows;
+        const qsizetype count = std::min(kBlockRows, m_bin.size() - first);
+        Result<Journal> read =
+            m_changes.binEntries(std::span(m_bin.ids).subspan(size_t(first), size_t(count)));
+        if (read) {
+            b = std::move(read).value();
+            return *b;
+        }
+        b.emplace();
+        const QByteArrayView none[Journal::FieldCount];
+        for (qsizetype i = 0; i < count; ++i)
+            (void)b->append(m_bin.id(first + i), none);
+        if (!m_told) {
+            m_told = true;
+            m_failed(read.error());
+        }
+        return *b;
+    }
+
+    ChangeLog& m_changes;
+    std::function<void(const QString&)> m_failed;
     ChangeLog::Bin m_bin;
+    mutable std::vector<std::optional<Journal>> m_blocks;
+    mutable bool m_told = false;
 };
 
-FrmBin::FrmBin(DataSession& session, QWidget* parent)
-    : QDialog(parent), m_changes(session), m_model(new BinModel(this)) {
+FrmBin::FrmBin(DataSession& session, QWidget* parent) : QDialog(parent), m_changes(session) {
+    // Not while the list paints: the message comes a moment later.
+    m_model = new BinModel(
+        m_changes,
+        [this](const QString& why) {
+            QMetaObject::invokeMethod(
+                this, [this, why] { Msg::warn(this, why); }, Qt::QueuedConnection);
+        },
+        this);
     setUpDialog(this, "FrmBin", QStringLiteral("回收站"), 10800, 6600, EscapeCloses::Yes);
 
     auto* caption = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("已删除的记录(&L)："),

@@ -172,7 +172,12 @@ private slots:
         QCOMPARE(bin.size(), 2);
         QCOMPARE(bin.id(0), ids[3]);
         QCOMPARE(bin.deletedAt(0), QStringLiteral("2026-12-13 09:30:20"));
-        QCOMPARE(bin.text(1, Journal::Amount), QStringLiteral("2.00"));
+        // The values come for the rows asked for; one no longer in the bin lists empty.
+        const Journal values = s.changes.binEntries(std::vector<qint64>{bin.id(1), 999}).value();
+        QCOMPARE(values.text(0, Journal::Amount), QStringLiteral("2.00"));
+        QCOMPARE(values.text(0, Journal::Item), QStringLiteral("米"));
+        QCOMPARE(values.id(1), 999);
+        QCOMPARE(values.text(1, Journal::Amount), QString());
 
         const QList<JournalEntry> back = s.changes.putBack({ids[1]}).value();
         QCOMPARE(back.size(), 1);
@@ -205,6 +210,13 @@ private slots:
         QCOMPARE((QList<qint64>{bin.id(0), bin.id(1), bin.id(2)}),
                  (QList<qint64>{ids[2], ids[3], ids[0]}));
         QCOMPARE(bin.deletedAt(2), QStringLiteral("2026-12-13 09:31:20"));
+        // A bin kept before its index of deletion times lists the same; the next change
+        // makes the index.
+        p.exec("DROP INDEX tb_bin_deleted");
+        QCOMPARE(s.changes.bin()->ids, (std::vector<qint64>{ids[2], ids[3], ids[0]}));
+        QVERIFY(s.journal.addEntry(EntryKind::Buy, QStringLiteral("米"), 1, {}));
+        QCOMPARE(p.column("SELECT name FROM sqlite_master WHERE name = 'tb_bin_deleted'"),
+                 QStringList{QStringLiteral("tb_bin_deleted")});
     }
 
     // Another program's change is never undone: undo stops at the entry it changed, says

@@ -178,6 +178,40 @@ private slots:
         QCOMPARE(s.changes.bin()->size(), 1);
     }
 
+    // The bin reads the values of its rows a block at a time, as they are shown: every
+    // row, at the start, the end and either side of a block's edge, shows its own.
+    void largeBinShowsEachRowsOwnValues() {
+        ProgramDir p;
+        Stores& s = p.store();
+        QVERIFY(s.journal.deleteEntry(s.journal.addEntry(EntryKind::Buy, "0", 1, {})->id));
+        // 300 entries, number n deleted in second n, so the newest deletion is number 300.
+        p.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+               "INSERT OR REPLACE INTO tb_bin SELECT i, '2026-01-01 00:00:00', '卖出', "
+               "'物品' || i, i || '.00', '', '2026-02-01 00:' || printf('%02d:%02d', i / 60, "
+               "i % 60) FROM n");
+        FrmBin bin(s.session);
+        bin.setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(bin.reload());
+        bin.show();
+        auto* lv = bin.findChild<JournalView*>("LvBin");
+        QCOMPARE(lv->model()->rowCount(), 300);
+        for (const int row : {299, 0, 127, 128, 255, 256, 1}) {
+            const int id = 300 - row;
+            const auto cell = [&](int c) { return lv->model()->index(row, c).data().toString(); };
+            QCOMPARE(cell(1), QString::number(id));
+            QCOMPARE(cell(4), QStringLiteral("物品%1").arg(id));
+            QCOMPARE(cell(5), QStringLiteral("%1.00").arg(id));
+        }
+        // One put back meanwhile by another program lists with empty values, the rest
+        // unharmed.
+        QVERIFY(bin.reload());
+        p.exec("DELETE FROM tb_bin WHERE id = 150");
+        QCOMPARE(lv->model()->index(150, 1).data().toString(), QStringLiteral("150"));
+        QCOMPARE(lv->model()->index(150, 5).data().toString(), QString());
+        QCOMPARE(lv->model()->index(149, 5).data().toString(), QStringLiteral("151.00"));
+        QVERIFY(Msg::recorded().isEmpty());
+    }
+
     // The history of the selected entry, from its add to its last edit, opened by Ctrl+H;
     // without a selection the key says so.
     void historyOfTheSelectedEntry() {

@@ -6,8 +6,9 @@
 namespace ChangeRecords {
 
 qint64 nextId(Db& db) {
-    // A file of an earlier version gets the change log and the bin with its first change.
-    if (!Schema::hasChangeTables(db))
+    // A file of an earlier version gets the change log and the bin with its first change,
+    // and one with the tables the indexes it lacks.
+    if (!Schema::hasCurrentChangeTables(db))
         Schema::ensureChangeTables(db);
     Stmt q(db, "SELECT max(coalesce((SELECT max(id) FROM tb_jy), 0), "
                "coalesce((SELECT max(id) FROM tb_bin), 0), "
@@ -17,7 +18,7 @@ qint64 nextId(Db& db) {
 }
 
 qint64 begin(Db& db, const char* op, qint64 id, const QString& at) {
-    if (!Schema::hasChangeTables(db))
+    if (!Schema::hasCurrentChangeTables(db))
         Schema::ensureChangeTables(db);
     db.exec("UPDATE tb_log SET state = 2 WHERE state = 1");
     // The entry's columns as the engine holds them, Null and all: undo gives back exactly

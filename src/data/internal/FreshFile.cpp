@@ -25,7 +25,8 @@ const QStringList kTables = {QStringLiteral("tb_jy"),     QStringLiteral("tb_buy
 const QList<std::pair<QString, QString>> kIndexes = {
     {QStringLiteral("tb_jy_Ptime"), QStringLiteral("tb_jy")},
     {QStringLiteral("tb_log_entry"), QStringLiteral("tb_log")},
-    {QStringLiteral("tb_log_state"), QStringLiteral("tb_log")}};
+    {QStringLiteral("tb_log_state"), QStringLiteral("tb_log")},
+    {QStringLiteral("tb_bin_deleted"), QStringLiteral("tb_bin")}};
 
 // A value the program would not have written; ends the copy.
 struct Refused {

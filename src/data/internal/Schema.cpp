@@ -36,7 +36,10 @@ void ensureChangeTables(Db& db) {
             "CREATE INDEX IF NOT EXISTS tb_log_state ON tb_log (state, seq);"
             // The deleted entries, as they were, and when they were deleted.
             "CREATE TABLE IF NOT EXISTS tb_bin (id INTEGER PRIMARY KEY, Ptime TEXT, Plx TEXT, "
-            "Pname TEXT, Pcon TEXT, Pbz TEXT, deleted TEXT NOT NULL);");
+            "Pname TEXT, Pcon TEXT, Pbz TEXT, deleted TEXT NOT NULL);"
+            // The bin lists the newest deletion first; this index holds each number
+            // beside its time, so the list is read without reading the rows.
+            "CREATE INDEX IF NOT EXISTS tb_bin_deleted ON tb_bin (deleted);");
     Stmt version(db, "PRAGMA user_version");
     version.step();
     if (version.int64(0) < kVersion) {
@@ -50,6 +53,13 @@ bool hasChangeTables(Db& db) {
                     "('tb_log', 'tb_bin')");
     tables.step();
     return tables.int64(0) == 2;
+}
+
+bool hasCurrentChangeTables(Db& db) {
+    Stmt q(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('tb_log', 'tb_bin', "
+               "'tb_log_entry', 'tb_log_state', 'tb_bin_deleted')");
+    q.step();
+    return q.int64(0) == 5;
 }
 
 bool hasTables(Db& db) {

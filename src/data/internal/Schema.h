@@ -13,11 +13,14 @@ constexpr int kVersion = 2; // 2: the change log and the bin
 // Makes every table and index, and the rows a first start needs, in an empty file.
 void create(Db& db);
 
-// Makes the change log and the bin when the file lacks them (a file of an earlier
-// version), and marks the file as of this version.
+// Makes the change log and the bin, and their indexes, when the file lacks them (a file
+// of an earlier version), and marks the file as of this version.
 void ensureChangeTables(Db& db);
 // Whether the file holds the change log and the bin.
 bool hasChangeTables(Db& db);
+// Whether it holds them with every index they have now (the bin's index of deletion
+// times came after the tables).
+bool hasCurrentChangeTables(Db& db);
 
 // Whether the file holds all five tables; the first read after keying, so it also
 // proves the key.

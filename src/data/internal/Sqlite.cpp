@@ -340,8 +340,8 @@ qint64 Stmt::int64(int col) const {
     return sqlite3_column_int64(m_stmt, col);
 }
 
-Transaction::Transaction(Db& db) : m_db(db) {
-    m_db.exec("BEGIN IMMEDIATE");
+Transaction::Transaction(Db& db, Kind kind) : m_db(db) {
+    m_db.exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
 }
 
 Transaction::~Transaction() {

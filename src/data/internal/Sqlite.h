@@ -122,10 +122,13 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-// BEGIN IMMEDIATE ... COMMIT; rolled back unless committed.
+// BEGIN IMMEDIATE ... COMMIT; rolled back unless committed. A read takes no write lock
+// (BEGIN DEFERRED): statements run in it see one state of the file and share one lock,
+// where each would otherwise take and drop its own.
 class Transaction {
 public:
-    explicit Transaction(Db& db);
+    enum class Kind { Write, Read };
+    explicit Transaction(Db& db, Kind kind = Kind::Write);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
