@@ -35,9 +35,9 @@ QPixmap sidePicture(QSize size) {
 } // namespace
 
 FrmLogon::FrmLogon(DataSession& session, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    : TopWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                            Qt::MSWindowsFixedSizeDialogHint),
       m_session(session), m_logon(session) {
     setObjectName(QStringLiteral("FrmLogon"));
     setWindowTitle(QStringLiteral("登陆软件"));

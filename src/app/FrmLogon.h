@@ -2,7 +2,7 @@
 
 #include "LogonStore.h"
 
-#include <QWidget>
+#include "Panel.h"
 
 class QLabel;
 class QLineEdit;
@@ -10,7 +10,7 @@ class QPushButton;
 class DataSession;
 
 // The logon window: asks for the password and hands over to the main window.
-class FrmLogon : public QWidget {
+class FrmLogon : public TopWindow {
     Q_OBJECT
 public:
     explicit FrmLogon(DataSession& session, QWidget* parent = nullptr);

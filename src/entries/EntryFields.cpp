@@ -4,6 +4,7 @@
 #include "ItemNameStore.h"
 #include "ItemPicker.h"
 #include "Msg.h"
+#include "Panel.h"
 #include "Twips.h"
 
 #include <QComboBox>
@@ -15,7 +16,7 @@
 #include <QTextEdit>
 
 EntryFields::EntryFields(QDialog* dialog, const Places& at, const char* remarkName) {
-    frame = new QFrame(dialog);
+    frame = new Panel(dialog);
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setGeometry(at.frame);
@@ -36,6 +37,8 @@ EntryFields::EntryFields(QDialog* dialog, const Places& at, const char* remarkNa
     item->setObjectName(QStringLiteral("CmbLx"));
     item->setGeometry(at.item);
     picker = new ItemPicker(item);
+    // The box's text line is reached on its own by a screen reader's review.
+    item->lineEdit()->setAccessibleName(QStringLiteral("物品名称"));
 
     amount = new QLineEdit(frame);
     amount->setObjectName(QStringLiteral("TxtM"));

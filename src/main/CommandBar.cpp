@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "Controls.h"
+#include "Panel.h"
 #include "Twips.h"
 
 #include <QLabel>
@@ -22,7 +23,7 @@ QWidget* buttonBox(QWidget* parent, int index, QRect box, QPushButton* button, Q
 
 } // namespace
 
-CommandBar::CommandBar(QWidget* parent) : QFrame(parent) {
+CommandBar::CommandBar(QWidget* parent) : Panel(parent) {
     setObjectName(QStringLiteral("Frame1"));
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);
@@ -56,7 +57,7 @@ CommandBar::CommandBar(QWidget* parent) : QFrame(parent) {
                  QRect(tw(xs[i]) + 1, tw(100), 1, tw(950) - tw(100)), grey);
     }
 
-    m_shp = new QFrame(this);
+    m_shp = new Decoration(this);
     m_shp->setObjectName(QStringLiteral("Shp"));
     m_shp->setGeometry(twRect(11100, 225, 690, 690));
     m_shp->setStyleSheet(
@@ -103,5 +104,5 @@ bool CommandBar::eventFilter(QObject* watched, QEvent* event) {
             m_imgAbout->rect().contains(mouse->position().toPoint()))
             emit aboutClicked();
     }
-    return QFrame::eventFilter(watched, event);
+    return Panel::eventFilter(watched, event);
 }

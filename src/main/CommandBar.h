@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QFrame>
+#include "Panel.h"
 
 class QLabel;
 class QPushButton;
 
 // The main window's bar of commands: the four buttons, the lines between them and the
 // About icon, whose dotted frame shows while the mouse is over it.
-class CommandBar : public QFrame {
+class CommandBar : public Panel {
     Q_OBJECT
 public:
     explicit CommandBar(QWidget* parent);

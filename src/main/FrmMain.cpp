@@ -30,7 +30,7 @@
 #include <QTimer>
 
 FrmMain::FrmMain(DataSession& session, QWidget* parent)
-    : QWidget(parent), m_session(session), m_keeper(new JournalKeeper(session, this)) {
+    : TopWindow(parent), m_session(session), m_keeper(new JournalKeeper(session, this)) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Quillory"));
     setWindowIcon(appIcon());
@@ -93,12 +93,12 @@ void FrmMain::buildStatusBar() {
 }
 
 void FrmMain::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    TopWindow::showEvent(event);
     layoutWindow();
 }
 
 void FrmMain::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    TopWindow::resizeEvent(event);
     layoutWindow();
 }
 

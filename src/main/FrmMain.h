@@ -4,9 +4,9 @@
 #include "JournalEntry.h"
 #include "Result.h"
 
+#include "Panel.h"
 #include <QDialog>
 #include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
@@ -23,7 +23,7 @@ class JournalView;
 class DataSession;
 
 // The main window: the journal, its total and a clock, and the doors to every dialog.
-class FrmMain : public QWidget {
+class FrmMain : public TopWindow {
     Q_OBJECT
 public:
     explicit FrmMain(DataSession& session, QWidget* parent = nullptr);

@@ -10,6 +10,7 @@
 #include "FrmAdd.h"
 #include "KeyPreview.h"
 #include "Msg.h"
+#include "Panel.h"
 #include "RestoreBackup.h"
 #include "StateChange.h"
 #include "Twips.h"
@@ -36,7 +37,7 @@ QRadioButton* option(QWidget* parent, const char* name, const QString& text, QRe
 }
 
 QFrame* frame(QWidget* parent, const char* name, QRect at) {
-    auto* f = new QFrame(parent);
+    auto* f = new Panel(parent);
     f->setObjectName(QString::fromLatin1(name));
     f->setFrameShape(QFrame::StyledPanel);
     f->setGeometry(at);
@@ -75,12 +76,13 @@ FrmSet::FrmSet(DataSession& session, QWidget* parent)
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tbsOptions"));
+    m_tabs->setAccessibleName(QStringLiteral("设置选项"));
     m_tabs->setGeometry(twRect(180, 180, 5475, 5595));
     for (const char16_t* caption : {u"修改密码", u"基本信息", u"数据库操作"})
         m_tabs->addTab(new QWidget, QString::fromUtf16(caption));
 
     for (int i = 0; i < 3; ++i) {
-        m_pages[i] = new QFrame(this);
+        m_pages[i] = new Panel(this);
         m_pages[i]->setObjectName(QStringLiteral("Picoptions_%1").arg(i));
         m_pages[i]->setFrameShape(QFrame::Box);
         m_pages[i]->setGeometry(twRect(360, 540, 5175, 5055));

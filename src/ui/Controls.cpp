@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "Panel.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -41,7 +43,7 @@ void maskAsPassword(QLineEdit* box) {
 }
 
 QFrame* makeLine(QWidget* parent, const QString& name, QRect at, const QColor& color) {
-    auto* l = new QFrame(parent);
+    auto* l = new Decoration(parent);
     l->setObjectName(name);
     l->setGeometry(at);
     l->setAutoFillBackground(true);
