@@ -311,12 +311,19 @@ void JournalView::contentsChanged() {
 
 void JournalView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QAbstractItemView::currentChanged(current, previous);
-    // A screen reader follows the focus to the cell it lands on (its children start with
-    // the row of column captions).
+    // A screen reader follows the focus to the cell it lands on, by its place among the
+    // list's children.
     if (QAccessible::isActive() && current.isValid() && hasFocus()) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild((current.row() + 1) * model()->columnCount(rootIndex()) + current.column());
-        QAccessible::updateAccessibility(&focus);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+        QAccessibleInterface* cell =
+            table && table->tableInterface()
+                ? table->tableInterface()->cellAt(current.row(), current.column())
+                : nullptr;
+        if (cell) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(table->indexOfChild(cell));
+            QAccessible::updateAccessibility(&focus);
+        }
     }
 }
 

@@ -112,18 +112,26 @@ public:
     int columns() const { return view()->model() ? view()->model()->columnCount() : 0; }
     int rows() const { return view()->model() ? view()->model()->rowCount() : 0; }
 
-    // Children are the caption row, then the rows, each left to right.
-    int childCount() const override { return (rows() + 1) * columns(); }
+    // Children are the caption row, then the rows on screen and the current row wherever
+    // it is, each left to right. A screen reader's review of the window walks every child:
+    // all the cells of a large journal would keep it busy for minutes. Every cell is still
+    // reached through the table (cellAt), and each child knows its row.
+    int childCount() const override { return (1 + shownRows().count()) * columns(); }
     QAccessibleInterface* child(int i) const override {
         const int c = columns();
         if (i < 0 || c == 0 || i >= childCount())
             return nullptr;
-        return cell(i / c - 1, i % c);
+        const int r = i / c - 1;
+        return cell(r < 0 ? -1 : shownRows().row(r), i % c);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        if (const auto* cell = dynamic_cast<const JournalCell*>(child))
-            return (cell->rowIndex() + 1) * columns() + cell->columnIndex();
-        return -1;
+        const auto* cell = dynamic_cast<const JournalCell*>(child);
+        if (!cell)
+            return -1;
+        if (cell->rowIndex() < 0)
+            return cell->columnIndex();
+        const int r = shownRows().indexOf(cell->rowIndex());
+        return r < 0 ? -1 : (r + 1) * columns() + cell->columnIndex();
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPoint global(x, y);
@@ -207,6 +215,35 @@ public:
     }
 
 private:
+    // The rows among the children: a run on screen, then the current row when it is not.
+    struct Shown {
+        int first = 0, onScreen = 0, current = -1;
+        int count() const { return onScreen + (current >= 0 ? 1 : 0); }
+        int row(int r) const { return r < onScreen ? first + r : current; }
+        int indexOf(int row) const {
+            if (row >= first && row < first + onScreen)
+                return row - first;
+            return row == current ? onScreen : -1;
+        }
+    };
+    Shown shownRows() const {
+        Shown s;
+        const int n = rows();
+        const int height = view()->viewport()->height();
+        if (n > 0 && height > 0) {
+            const int top = view()->rowAt(0);
+            const int bottom = view()->rowAt(height - 1);
+            if (top >= 0) {
+                s.first = top;
+                s.onScreen = (bottom >= 0 ? bottom : n - 1) - top + 1;
+            }
+        }
+        const int current = view()->currentIndex().row();
+        if (current >= 0 && s.indexOf(current) < 0)
+            s.current = current;
+        return s;
+    }
+
     void forgetCells() {
         for (const QAccessible::Id id : std::as_const(m_cells))
             QAccessible::deleteAccessibleInterface(id);

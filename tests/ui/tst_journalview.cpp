@@ -125,7 +125,8 @@ private slots:
     }
 
     // A screen reader sees a table of every row and column, each cell with its text, and
-    // the header's captions as the columns' names.
+    // the header's captions as the columns' names. Its children are the captions, the rows
+    // on screen and the current row: a review of the window walks those alone.
     void aScreenReaderSeesATable() {
         ListFixture f(1000);
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f.view);
@@ -140,8 +141,14 @@ private slots:
         QVERIFY(cell);
         QCOMPARE(cell->role(), QAccessible::Cell);
         QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("物品998"));
-        QCOMPARE(list->child(list->indexOfChild(cell)), cell);
+        QCOMPARE(list->indexOfChild(cell), -1); // not on screen
         QCOMPARE(cell->parent(), list);
+        const int onScreen = f.view->viewport()->height() / f.view->rowHeight() + 1;
+        QVERIFY(list->childCount() <= (1 + onScreen) * 6);
+        QVERIFY(list->childCount() >= 6 * 2);
+        for (int i = 0; i < list->childCount(); ++i)
+            QCOMPARE(list->indexOfChild(list->child(i)), i);
+        QCOMPARE(list->child(6)->tableCellInterface()->rowIndex(), 0);
         // Each cell names its column's caption, as the first row of children does.
         QAccessibleTableCellInterface* place = cell->tableCellInterface();
         QVERIFY(place);
@@ -159,6 +166,11 @@ private slots:
         QVERIFY(table->isRowSelected(998));
         QVERIFY(cell->state().selected);
         QVERIFY(!cell->state().invisible); // scrolled into view
+        QCOMPARE(list->child(list->indexOfChild(cell)), cell);
+        // Scrolled away from the current row, the list still offers it after those shown.
+        f.view->scrollToTop();
+        QCOMPARE(list->child(6)->tableCellInterface()->rowIndex(), 0);
+        QCOMPARE(list->indexOfChild(cell), list->childCount() - 6 + JournalModel::ColItem);
         QVERIFY(cell->state().focused ==
                 (f.view->currentIndex().column() == JournalModel::ColItem));
         QCOMPARE(table->selectedRows(), QList<int>{998});
