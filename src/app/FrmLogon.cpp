@@ -125,8 +125,11 @@ void FrmLogon::offerRestore(const QString& why) {
         Msg::warn(this, restored.error());
         return;
     }
-    Msg::show(this, QStringLiteral("还原成功！\n请输入所还原数据的登陆密码。"), Msg::kTitleInfo,
-              Msg::Icon::None);
+    Msg::show(this,
+              files.restoredHasPassword()
+                  ? QStringLiteral("还原成功！\n请输入所还原数据的登陆密码。")
+                  : QStringLiteral("还原成功！"),
+              Msg::kTitleInfo, Msg::Icon::None);
     // The password is typed next, whatever took the focus while the restore ran.
     m_txtPwd->setFocus();
 }

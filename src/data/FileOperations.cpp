@@ -2,6 +2,7 @@
 
 #include "DataFile.h"
 #include "FreshFile.h"
+#include "Password.h"
 #include "Schema.h"
 #include "SessionRun.h"
 
@@ -139,6 +140,9 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
             return unusable(s.error());
         if (Status s = Schema::checkUsable(*db); !s)
             return unusable(s.error());
+        Stmt row(*db, "SELECT pwd FROM tb_pwd LIMIT 1");
+        const bool rowHolds = row.step() && (row.isNull(0) || row.text(0) != Password::kInitMark);
+        m_restoredHasPassword = key->fresh != m_session.settingKey() || rowHolds;
         fresh = FreshFile::write(m_session.path(), key->fresh, *db, FreshFile::Rows::All);
     } catch (const SqlError& e) {
         return unusable(EngineError::describe(e));

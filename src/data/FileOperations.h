@@ -31,6 +31,9 @@ public:
     // file's key.
     using PasswordPrompt = std::function<std::optional<QString>()>;
     Status restoreFrom(const QString& source, const PasswordPrompt& askPassword = {});
+    // Whether the file the last restore put in place asks for a password at the logon: it
+    // is keyed with one, or its password row holds one.
+    bool restoredHasPassword() const { return m_restoredHasPassword; }
     // Puts a new, empty data file in place, keyed with the setting: the journal and both
     // name lists empty, no password, both options off. The remembered backup path stays.
     Status wipeAll();
@@ -63,4 +66,5 @@ private:
                        bool emptyFile, const QString& passwordRow);
 
     DataSession& m_session;
+    bool m_restoredHasPassword = false;
 };

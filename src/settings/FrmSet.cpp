@@ -400,7 +400,10 @@ void FrmSet::runDataOperation() {
         Msg::show(this, restored.error(), Msg::kTitleInfo, Msg::Icon::Warning);
         return;
     }
-    Msg::show(this, QStringLiteral("还原成功！\n下次登陆时，请输入所还原数据的登陆密码。"),
+    Msg::show(this,
+              m_files.restoredHasPassword()
+                  ? QStringLiteral("还原成功！\n下次登陆时，请输入所还原数据的登陆密码。")
+                  : QStringLiteral("还原成功！"),
               Msg::kTitleInfo, Msg::Icon::None);
     m_logRow->refresh();
     emit journalChanged();

@@ -6,6 +6,7 @@
 #include "FileKey.h"
 #include "Files.h"
 #include "Fixture.h"
+#include "Password.h"
 #include "Sqlite.h"
 #include "Stores.h"
 
@@ -169,6 +170,7 @@ private slots:
         s = p.store().files.restoreFrom(older, answer(kOld));
         QVERIFY2(s, qPrintable(s.error()));
         QCOMPARE(asked, 3);
+        QVERIFY(p.store().files.restoredHasPassword()); // the user is told to type it
         QCOMPARE(p.store().journal.journalTotalCents().value(),
                  125); // this run goes on with its key
         Stores next(p.dataPath(), ProgramDir::key());
@@ -179,6 +181,14 @@ private slots:
         QVERIFY(p.store().files.restoreFrom(older, answer(QStringLiteral("unused"))));
         QVERIFY(p.store().files.restoreFrom(plain, answer(QStringLiteral("unused"))));
         QCOMPARE(asked, 3);
+        QVERIFY(!p.store().files.restoredHasPassword());
+        // A password whose key the file has not taken yet (that waits for a logon).
+        const QByteArray hashed =
+            "UPDATE tb_pwd SET pwd = '" + Password::hash(kOld).toLatin1() + "'";
+        Db::openExisting(plain, ProgramDir::key())->exec(hashed.constData());
+        s = p.store().files.restoreFrom(plain);
+        QVERIFY2(s, qPrintable(s.error()));
+        QVERIFY(p.store().files.restoredHasPassword());
         QCOMPARE(openers(p.dataPath(), {kOld}), (QList<bool>{true, false}));
         QVERIFY(p.store().journal.addEntry(EntryKind::Buy, QStringLiteral("x"), 100, QString()));
     }

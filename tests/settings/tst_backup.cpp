@@ -21,7 +21,8 @@
 
 namespace {
 
-const QString kRestored = QStringLiteral("还原成功！\n下次登陆时，请输入所还原数据的登陆密码。");
+// The backups here have no password: no word of one follows.
+const QString kRestored = QStringLiteral("还原成功！");
 
 struct DataPage {
     ProgramDir p;
