@@ -77,6 +77,12 @@ bool JournalMenu::listKey(QKeyEvent* key) {
     }
     const QRect row = m_list->visualRect(rows.first());
     popup(m_list->viewport()->mapToGlobal(row.center()));
+    // Opened by a key, it starts on its first command, as menus do.
+    for (QAction* a : actions())
+        if (a->isEnabled() && !a->isSeparator()) {
+            setActiveAction(a);
+            break;
+        }
     return true;
 }
 

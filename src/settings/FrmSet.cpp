@@ -72,7 +72,8 @@ private:
 FrmSet::FrmSet(DataSession& session, QWidget* parent)
     : QDialog(parent), m_session(session), m_names(session), m_options(session), m_logon(session),
       m_files(session) {
-    setUpDialog(this, "FrmSet", QStringLiteral("软件设置"), 5865, 5895);
+    // Esc closes it from every page, as the pages' 取消 buttons do.
+    setUpDialog(this, "FrmSet", QStringLiteral("软件设置"), 5865, 5895, EscapeCloses::Yes);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tbsOptions"));
@@ -146,6 +147,7 @@ void FrmSet::buildNamesPage() {
     m_lt->setObjectName(QStringLiteral("Lt"));
     m_lt->setAccessibleName(QStringLiteral("物品名称"));
     m_lt->setGeometry(twRect(300, 480, 4035, 2580));
+    selectOnKeyboardFocus(m_lt);
     auto* add = makeButton(p, QStringLiteral("CmdAdd"), QStringLiteral("增加(&A)"),
                            twRect(300, 3300, 1155, 375));
     auto* edit = makeButton(p, QStringLiteral("CmdEdit"), QStringLiteral("修改(&E)"),

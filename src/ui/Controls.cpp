@@ -2,6 +2,7 @@
 
 #include "Panel.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -77,6 +78,36 @@ private:
     std::function<void()> m_action;
 };
 } // namespace
+
+namespace {
+class SelectsOnKeyboardFocus : public QObject {
+public:
+    explicit SelectsOnKeyboardFocus(QAbstractItemView* list) : QObject(list), m_list(list) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
+            QAbstractItemModel* model = m_list->model();
+            if ((r == Qt::TabFocusReason || r == Qt::BacktabFocusReason ||
+                 r == Qt::ShortcutFocusReason) &&
+                model && model->rowCount(m_list->rootIndex()) > 0 &&
+                !m_list->selectionModel()->hasSelection()) {
+                const QModelIndex current = m_list->currentIndex();
+                m_list->selectionModel()->setCurrentIndex(
+                    current.isValid() ? current : model->index(0, 0, m_list->rootIndex()),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView* m_list;
+};
+} // namespace
+
+void selectOnKeyboardFocus(QAbstractItemView* list) {
+    list->installEventFilter(new SelectsOnKeyboardFocus(list));
+}
 
 void onEnterMoveOn(QLineEdit* box, std::function<void()> action) {
     box->installEventFilter(new EnterMovesOn(box, std::move(action)));

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -21,6 +22,10 @@ QLineEdit* makeTextBox(QWidget* parent, const QString& name, QRect at, bool pass
 void maskAsPassword(QLineEdit* box);
 // A drawn line: a thin frame filled with one colour, which the mouse passes through.
 QFrame* makeLine(QWidget* parent, const QString& name, QRect at, const QColor& color);
+
+// A list reached by Tab, Shift+Tab or its key selects the row it shows as current (the
+// first when none is), so that the commands acting on the selection find one.
+void selectOnKeyboardFocus(QAbstractItemView* list);
 
 // Enter in the box first queues a Tab, as if the user had typed it, then runs `action`.
 // The key itself goes no further.

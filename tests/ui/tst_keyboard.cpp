@@ -241,6 +241,28 @@ private slots:
         QCOMPARE(liveOk, 1);
     }
 
+    // The names page by keyboard: Tab into the list selects its current name, so 修改
+    // finds one; Esc closes the window from this page as from the others.
+    void namesPageByKeyboard() {
+        MainWindowFixture m("INSERT INTO tb_buy VALUES ('苹果'), ('梨')");
+        m.main().cmdSet();
+        auto* set = m.dialog<FrmSet>();
+        set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(1);
+        activate(set);
+        set->findChild<QWidget*>("OptBuy")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* list = set->findChild<QListWidget*>("Lt");
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->selectedItems().first()->text(), QStringLiteral("苹果"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->selectedItems().first()->text(), QStringLiteral("梨"));
+        QPointer<FrmSet> alive(set);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!alive || !alive->isVisible());
+        QVERIFY(Msg::recorded().isEmpty());
+    }
+
     // A screen reader's toggle (or a change in code) does what a click does, once.
     void optionsAndCheckBoxesActOnEveryChange() {
         MainWindowFixture m(
@@ -333,6 +355,8 @@ private slots:
             QCOMPARE(Msg::recorded().first().text, QStringLiteral("是否删除本条记录？"));
         } else if (opens == QLatin1String("menu")) {
             QTRY_VERIFY(menu->isVisible());
+            // Opened by a key, it starts on its first command.
+            QCOMPARE(menu->activeAction(), menu->actions().first());
             menu->hide();
         } else {
             QTRY_VERIFY(m.main().findChild<QDialog*>(opens));
