@@ -30,8 +30,12 @@ MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent) {
     clockLayout->addWidget(clockIcon);
     clockLayout->addWidget(m_panel[2], 1);
 
+    // The total takes what the first panel, the clock and the size grip leave, so that
+    // nothing overlaps at any width or scale; a total longer than that is cut, not pushed
+    // under the clock (a screen reader has it whole).
+    m_panel[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(m_panel[0]);
-    addWidget(m_panel[1]);
+    addWidget(m_panel[1], 1);
     addWidget(m_clockPanel);
 }
 
@@ -57,7 +61,4 @@ void MainStatusBar::fitTo(int W) {
     const int clockText =
         m_panel[2]->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
     m_clockPanel->setFixedWidth(qMax(tw(2200), clockText + 16 + 16));
-    const int totalW = W - m_panel[0]->width() - tw(2200) - tw(300);
-    if (totalW > 0)
-        m_panel[1]->setFixedWidth(totalW);
 }

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -238,6 +239,40 @@ private slots:
         w.resize(900, 600);
         QTRY_COMPARE(journalList(&w)->width(), 900 - 6);
         QVERIFY(journalList(&w)->geometry().bottom() < staBar->geometry().top());
+    }
+
+    // The status bar's panels sit side by side within the bar and clear of its size grip,
+    // at every width and with a long text in the first panel.
+    void statusBarPanelsNeverOverlap() {
+        ProgramDir p;
+        FrmMain w(p.store());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* bar = w.findChild<QStatusBar*>("StaBar");
+        QWidget* grip = bar->findChild<QSizeGrip*>();
+        QVERIFY(grip);
+        const QWidget* panels[] = {w.findChild<QLabel*>("StaBar_1"),
+                                   w.findChild<QLabel*>("StaBar_2"),
+                                   w.findChild<QLabel*>("StaBar_3")->parentWidget()};
+        for (const int width : {1400, 920, 700, 500}) {
+            for (const bool said : {false, true}) {
+                auto* first = w.findChild<QLabel*>("StaBar_1");
+                first->setText(
+                    said ? QStringLiteral("已撤销：删除 买入 一种名字很长的物品 12345.67 元")
+                         : QString());
+                w.resize(width, 600);
+                QCoreApplication::processEvents();
+                QTRY_COMPARE(bar->width(), width);
+                const QString where = QStringLiteral("width %1, text %2").arg(width).arg(said);
+                for (int i = 0; i < 3; ++i) {
+                    QVERIFY2(panels[i]->isVisible() && panels[i]->width() > 0, qPrintable(where));
+                    if (i > 0)
+                        QVERIFY2(panels[i - 1]->geometry().right() < panels[i]->x(),
+                                 qPrintable(where));
+                }
+                QVERIFY2(panels[2]->geometry().right() < grip->x(), qPrintable(where));
+            }
+        }
     }
 
     void hoverFrameOfTheAboutIcon() {
