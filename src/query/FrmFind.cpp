@@ -195,10 +195,11 @@ void FrmFind::search() {
         balances.values = runningBalances(JournalRows(found));
     const bool withBalance = balances.shown;
     m_model->setSelection(std::move(found), std::move(balances));
-    // The balance column takes room from the remark's, so the list still fits.
-    m_lv->setColumnWidth(JournalModel::ColRemark, tw(withBalance ? 800 : 2000));
+    // The balance column takes room from the remark's, which takes what the others leave,
+    // so the list fits its columns without a horizontal scroll bar.
     if (withBalance)
         m_lv->setColumnWidth(JournalModel::ColBalance, tw(1200));
+    m_lv->fillWidthWith(JournalModel::ColRemark, tw(300));
     m_shownFilter = filter;
     m_refinable = true;
     showTotals();

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <climits>
@@ -55,6 +56,16 @@ int JournalView::columnWidth(int column) const {
 
 void JournalView::setColumnWidth(int column, int width) {
     m_header->resizeSection(column, width);
+}
+
+void JournalView::fillWidthWith(int column, int minimum) {
+    int others = 0;
+    for (int c = 0; c < m_header->count(); ++c)
+        if (c != column && !m_header->isSectionHidden(c))
+            others += m_header->sectionSize(c);
+    const int room = width() - 2 * frameWidth() -
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    setColumnWidth(column, std::max(minimum, room - others));
 }
 
 void JournalView::selectRow(int row) {

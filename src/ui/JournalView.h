@@ -18,6 +18,9 @@ public:
     QHeaderView* horizontalHeader() const { return m_header; }
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
+    // Gives `column` what the other columns leave of the list's width, less the room of a
+    // vertical scroll bar, so that no horizontal one is needed; never less than `minimum`.
+    void fillWidthWith(int column, int minimum);
     int rowHeight() const { return m_rowHeight; }
     // Makes the row current and selects it.
     void selectRow(int row);

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -369,6 +370,28 @@ private slots:
 
     // A running balance column, off at first, remembered in the data file; its last row
     // is the balance of what is listed, and it goes into the CSV.
+    // The columns fit the list: no horizontal scroll bar with a few rows or with many
+    // (a vertical scroll bar then), with the balance column or without it.
+    void columnsFitTheList() {
+        FixedDay day;
+        FindFixture f;
+        for (int i = 0; i < 60; ++i)
+            f.add("2026-06-14 08:00:00", kSell, "1.00");
+        FrmFind& w = f.open();
+        auto* lv = w.findChild<JournalView*>("Lv");
+        auto* check = w.findChild<QCheckBox*>("ChkBalance");
+        for (const QDate& to : {QDate(2026, 6, 13), QDate(2026, 6, 15)}) {
+            f.range(QDate(2026, 6, 13), to);
+            for (int balance = 0; balance < 2; ++balance) {
+                check->setChecked(balance == 1);
+                f.pressQuery();
+                QCoreApplication::processEvents();
+                QCOMPARE(lv->horizontalScrollBar()->maximum(), 0);
+                QVERIFY(lv->columnWidth(JournalModel::ColRemark) >= tw(300));
+            }
+        }
+    }
+
     void balanceColumnIsRememberedAndExported() {
         FixedDay day;
         FindFixture f;
