@@ -46,6 +46,10 @@ void JournalView::setModel(QAbstractItemModel* model) {
     contentsChanged();
 }
 
+int JournalView::wholeRowsShown() const {
+    return std::max(1, viewport()->height() / m_rowHeight);
+}
+
 int JournalView::rows() const {
     return model() ? model()->rowCount(rootIndex()) : 0;
 }
@@ -108,24 +112,28 @@ QModelIndex JournalView::indexAt(const QPoint& point) const {
 void JournalView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!index.isValid() || index.model() != model())
         return;
+    // The list scrolls by whole rows here: its top row is never half hidden under the
+    // captions, and a row brought into view at the bottom shows whole above a gap.
     const int height = viewport()->height();
-    const qint64 top = qint64(index.row()) * m_rowHeight;
+    const qint64 whole = wholeRowsShown();
+    const qint64 row = index.row();
+    const qint64 top = row * m_rowHeight;
     qint64 value = verticalScrollBar()->value();
     switch (hint) {
     case EnsureVisible:
         if (top < value)
             value = top;
         else if (top + m_rowHeight > value + height)
-            value = top + m_rowHeight - height;
+            value = (row + 1 - whole) * m_rowHeight;
         break;
     case PositionAtTop:
         value = top;
         break;
     case PositionAtBottom:
-        value = top + m_rowHeight - height;
+        value = (row + 1 - whole) * m_rowHeight;
         break;
     case PositionAtCenter:
-        value = top - (height - m_rowHeight) / 2;
+        value = (row - (whole - 1) / 2) * m_rowHeight;
         break;
     }
     verticalScrollBar()->setValue(int(std::clamp<qint64>(value, 0, INT_MAX)));
@@ -291,11 +299,11 @@ void JournalView::updateGeometries() {
     const QRect area = viewport()->geometry();
     m_header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
 
-    const qint64 content = qint64(rows()) * m_rowHeight;
+    // Scrolled right down, the last page starts at a whole row.
+    const qint64 lastTop = (qint64(rows()) - wholeRowsShown()) * m_rowHeight;
     verticalScrollBar()->setSingleStep(m_rowHeight);
     verticalScrollBar()->setPageStep(std::max(area.height(), m_rowHeight));
-    verticalScrollBar()->setRange(
-        0, int(std::clamp<qint64>(content - area.height(), 0, INT_MAX - m_rowHeight)));
+    verticalScrollBar()->setRange(0, int(std::clamp<qint64>(lastTop, 0, INT_MAX - m_rowHeight)));
     horizontalScrollBar()->setSingleStep(std::max(m_rowHeight, 8));
     horizontalScrollBar()->setPageStep(std::max(area.width(), 1));
     horizontalScrollBar()->setRange(0, std::max(0, m_header->length() - area.width()));

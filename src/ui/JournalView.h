@@ -48,6 +48,8 @@ protected:
 
 private:
     int rows() const;
+    // How many whole rows the list's height holds (one at least).
+    int wholeRowsShown() const;
     // A row's top edge in the viewport, kept within int however far off screen it lies.
     int rowTop(int row) const;
     void contentsChanged();

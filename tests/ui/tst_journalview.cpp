@@ -65,9 +65,12 @@ private slots:
                 }
             }
         }
-        // The last row ends at the bottom of the list when scrolled right down.
+        // Scrolled right down, the last row shows whole and so does the top one.
+        QVERIFY(f.view->viewport()->height() % f.view->rowHeight() != 0); // a part row fits
         const QRect last = f.view->visualRect(f.model.index(99999, 0));
-        QCOMPARE(last.bottom(), f.view->viewport()->height() - 1);
+        QVERIFY(last.bottom() <= f.view->viewport()->height() - 1);
+        QVERIFY(last.bottom() > f.view->viewport()->height() - 1 - f.view->rowHeight());
+        QCOMPARE(f.view->visualRect(f.model.index(f.view->rowAt(0), 0)).top(), 0);
         QVERIFY(!f.view->indexAt(QPoint(5, last.bottom() + 1)).isValid());
     }
 
@@ -95,6 +98,8 @@ private slots:
         QCOMPARE(f.selectedRow(), expected);
         QCOMPARE(f.view->currentIndex().row(), expected);
         QVERIFY(f.rowShown(expected));
+        // Whole rows show: the top one is not half under the captions.
+        QCOMPARE(f.view->verticalScrollBar()->value() % f.view->rowHeight(), 0);
     }
 
     // A click selects the whole row.
@@ -115,7 +120,7 @@ private slots:
             f.model.remove(int(f.model.rowCount()) - 1);
         QCoreApplication::processEvents();
         QCOMPARE(f.view->verticalScrollBar()->maximum(),
-                 1950 * f.view->rowHeight() - f.view->viewport()->height());
+                 (1950 - f.rowsPerPage()) * f.view->rowHeight());
         QVERIFY(f.rowShown(1949));
         f.model.remove(10);
         QCOMPARE(f.model.index(10, JournalModel::ColNumber).data().toString(),
