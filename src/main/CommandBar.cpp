@@ -65,7 +65,9 @@ CommandBar::CommandBar(QWidget* parent) : Panel(parent) {
     m_shp->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_shp->hide();
 
-    m_imgAbout = new QLabel(this);
+    m_imgAbout = new PressableImage(this);
+    m_imgAbout->setKeyText(QStringLiteral("F1"));
+    connect(m_imgAbout, &PressableImage::pressed, this, &CommandBar::aboutClicked);
     m_imgAbout->setObjectName(QStringLiteral("ImgAbout"));
     m_imgAbout->setGeometry(twRect(11925, 300, 480, 480));
     m_imgAbout->setPixmap(appPixmap(m_imgAbout->width()));

@@ -30,5 +30,5 @@ protected:
 private:
     QPushButton* m_buttons[4] = {};
     QFrame* m_shp = nullptr;
-    QLabel* m_imgAbout = nullptr;
+    PressableImage* m_imgAbout = nullptr;
 };

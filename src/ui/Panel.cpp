@@ -4,6 +4,26 @@
 
 namespace {
 
+class PressableImageAccessible : public QAccessibleWidget {
+public:
+    explicit PressableImageAccessible(PressableImage* image)
+        : QAccessibleWidget(image, QAccessible::Graphic) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        // After the screen reader's call has returned: the action may open a dialog.
+        if (name == pressAction())
+            QMetaObject::invokeMethod(image(), &PressableImage::pressed, Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        return name == pressAction() && !image()->keyText().isEmpty()
+                   ? QStringList{image()->keyText()}
+                   : QStringList{};
+    }
+
+private:
+    PressableImage* image() const { return static_cast<PressableImage*>(widget()); }
+};
+
 QAccessibleInterface* rolesFactory(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
@@ -14,6 +34,8 @@ QAccessibleInterface* rolesFactory(const QString& className, QObject* object) {
         return new QAccessibleWidget(widget, QAccessible::Separator);
     if (className == QLatin1String("TopWindow"))
         return new QAccessibleWidget(widget, QAccessible::Window);
+    if (className == QLatin1String("PressableImage"))
+        return new PressableImageAccessible(static_cast<PressableImage*>(widget));
     return nullptr;
 }
 
@@ -36,5 +58,9 @@ Decoration::Decoration(QWidget* parent) : QFrame(parent) {
 }
 
 TopWindow::TopWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+    installAccessibleRoles();
+}
+
+PressableImage::PressableImage(QWidget* parent) : QLabel(parent) {
     installAccessibleRoles();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QLabel>
 #include <QWidget>
 
 // Frames as a screen reader should hear them. A plain QFrame is reported as the frame of
@@ -25,4 +26,20 @@ class TopWindow : public QWidget {
     Q_OBJECT
 public:
     explicit TopWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+};
+
+// A picture that does something when clicked (the About icon): a screen reader is offered
+// a press action for it, with the key that does the same.
+class PressableImage : public QLabel {
+    Q_OBJECT
+public:
+    explicit PressableImage(QWidget* parent);
+    void setKeyText(const QString& key) { m_key = key; }
+    const QString& keyText() const { return m_key; }
+
+signals:
+    void pressed();
+
+private:
+    QString m_key;
 };

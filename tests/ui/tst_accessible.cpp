@@ -135,7 +135,16 @@ private slots:
         faults << faultsOf(m.dialog<FrmHistory>());
         delete m.dialog<FrmHistory>();
 
-        w.cmdAbout();
+        // The About picture offers a screen reader a press action, with its key.
+        QAccessibleInterface* picture =
+            QAccessible::queryAccessibleInterface(w.findChild<QWidget*>("ImgAbout"));
+        QAccessibleActionInterface* action = picture->actionInterface();
+        QVERIFY(action);
+        QCOMPARE(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        QCOMPARE(action->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+                 QStringList{QStringLiteral("F1")});
+        action->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(m.dialog<frmAbout>());
         faults << faultsOf(m.dialog<frmAbout>());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
