@@ -17,6 +17,18 @@ void DatePicker::keyPressEvent(QKeyEvent* event) {
         showCalendar();
         return;
     }
+    // Ctrl+Left and Ctrl+Right go from part to part, as Qt's date box means them to; it
+    // moves through its parts as through the focus chain, which here leaves the box.
+    const bool ctrlOnly = event->modifiers() == Qt::ControlModifier ||
+                          event->modifiers() == (Qt::ControlModifier | Qt::KeypadModifier);
+    if (ctrlOnly && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        const int to = currentSectionIndex() + (event->key() == Qt::Key_Right ? 1 : -1);
+        if (to >= 0 && to < sectionCount()) {
+            setCurrentSectionIndex(to);
+            setSelectedSection(currentSection());
+        }
+        return;
+    }
     QDateEdit::keyPressEvent(event);
 }
 

@@ -122,6 +122,16 @@ private slots:
         QTest::keyClick(date, Qt::Key_Up);
         QCOMPARE(date->date(), QDate(2027, 7, 15));
         QCOMPARE(QApplication::focusWidget(), date);
+        // Ctrl+Right and Ctrl+Left go from part to part and stay in the picker.
+        QTest::keyClick(date, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(date->currentSection(), QDateTimeEdit::DaySection);
+        QTest::keyClick(date, Qt::Key_Right, Qt::ControlModifier); // the last part: stays
+        QCOMPARE(QApplication::focusWidget(), date);
+        QCOMPARE(date->currentSection(), QDateTimeEdit::DaySection);
+        QTest::keyClick(date, Qt::Key_Left, Qt::ControlModifier);
+        QTest::keyClick(date, Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(date->currentSection(), QDateTimeEdit::YearSection);
+        QCOMPARE(QApplication::focusWidget(), date);
         // F4 opens the calendar, Esc closes it, Enter in it takes the day.
         QTest::keyClick(date, Qt::Key_F4);
         QTRY_VERIFY(date->calendarWidget()->isVisible());
