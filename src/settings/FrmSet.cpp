@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -28,13 +27,6 @@
 #include <optional>
 
 namespace {
-
-QRadioButton* option(QWidget* parent, const char* name, const QString& text, QRect at) {
-    auto* o = new QRadioButton(text, parent);
-    o->setObjectName(QString::fromLatin1(name));
-    o->setGeometry(at);
-    return o;
-}
 
 QFrame* frame(QWidget* parent, const char* name, QRect at) {
     auto* f = new Panel(parent);
@@ -44,29 +36,6 @@ QFrame* frame(QWidget* parent, const char* name, QRect at) {
     return f;
 }
 
-} // namespace
-
-namespace {
-// Sees a double-click on the blank part of a list, where no item is to be opened.
-class BlankDoubleClick : public QObject {
-public:
-    BlankDoubleClick(QListWidget* list, std::function<void()> action)
-        : QObject(list), m_list(list), m_action(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonDblClick &&
-            !m_list->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-            m_action();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QListWidget* m_list;
-    std::function<void()> m_action;
-};
 } // namespace
 
 FrmSet::FrmSet(DataSession& session, QWidget* parent)
@@ -140,8 +109,10 @@ void FrmSet::buildPasswordPage() {
 
 void FrmSet::buildNamesPage() {
     QWidget* p = m_pages[1];
-    m_optBuy = option(p, "OptBuy", QStringLiteral("买入物品名"), twRect(300, 60, 1335, 315));
-    m_optSell = option(p, "OptSell", QStringLiteral("卖出物品名"), twRect(1860, 60, 1395, 315));
+    m_optBuy = makeOption(p, QStringLiteral("OptBuy"), QStringLiteral("买入物品名"),
+                          twRect(300, 60, 1335, 315));
+    m_optSell = makeOption(p, QStringLiteral("OptSell"), QStringLiteral("卖出物品名"),
+                           twRect(1860, 60, 1395, 315));
     m_optBuy->setChecked(true);
     m_lt = new QListWidget(p);
     m_lt->setObjectName(QStringLiteral("Lt"));
@@ -160,9 +131,9 @@ void FrmSet::buildNamesPage() {
     connect(edit, &QPushButton::clicked, this, &FrmSet::renameName);
     connect(m_lt, &QListWidget::itemDoubleClicked, this, &FrmSet::renameName);
     // A double-click beside the names asks for one, as 修改 does without one.
-    m_lt->viewport()->installEventFilter(new BlankDoubleClick(m_lt, [this] {
+    onBlankDoubleClick(m_lt, [this] {
         Msg::show(this, QStringLiteral("请选择一条记录！"), Msg::kAppTitle, Msg::Icon::None);
-    }));
+    });
     connect(del, &QPushButton::clicked, this, &FrmSet::deleteName);
 }
 
@@ -188,8 +159,10 @@ void FrmSet::buildDataPage() {
     m_frame2->setEnabled(false);
 
     // Each option lies across the top edge of its frame and serves as its title.
-    m_optBak = option(p, "OptBak", QStringLiteral("数据备份"), twRect(240, 360, 1035, 315));
-    m_optRef = option(p, "OptRef", QStringLiteral("数据恢复"), twRect(240, 1740, 1035, 375));
+    m_optBak = makeOption(p, QStringLiteral("OptBak"), QStringLiteral("数据备份"),
+                          twRect(240, 360, 1035, 315));
+    m_optRef = makeOption(p, QStringLiteral("OptRef"), QStringLiteral("数据恢复"),
+                          twRect(240, 1740, 1035, 375));
     m_optBak->setChecked(true);
     for (QRadioButton* o : {m_optBak, m_optRef}) {
         o->setAutoFillBackground(true);

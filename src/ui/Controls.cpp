@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, QRect at) {
@@ -25,6 +27,13 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRe
     l->setObjectName(name);
     l->setGeometry(at);
     return l;
+}
+
+QRadioButton* makeOption(QWidget* parent, const QString& name, const QString& text, QRect at) {
+    auto* o = new QRadioButton(text, parent);
+    o->setObjectName(name);
+    o->setGeometry(at);
+    return o;
 }
 
 QLineEdit* makeTextBox(QWidget* parent, const QString& name, QRect at, bool password) {
@@ -104,6 +113,30 @@ private:
     QAbstractItemView* m_list;
 };
 } // namespace
+
+namespace {
+class BlankDoubleClick : public QObject {
+public:
+    BlankDoubleClick(QAbstractItemView* list, std::function<void()> action)
+        : QObject(list), m_list(list), m_action(std::move(action)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            !m_list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid()) {
+            m_action();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView* m_list;
+    std::function<void()> m_action;
+};
+} // namespace
+
+void onBlankDoubleClick(QAbstractItemView* list, std::function<void()> action) {
+    list->viewport()->installEventFilter(new BlankDoubleClick(list, std::move(action)));
+}
 
 void selectOnKeyboardFocus(QAbstractItemView* list) {
     list->installEventFilter(new SelectsOnKeyboardFocus(list));
