@@ -1,5 +1,6 @@
 #include "AppIcon.h"
 #include "DataFile.h"
+#include "Panel.h"
 #include "QtTexts.h"
 #include "Startup.h"
 #include "Version.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     const QString dataFile = processCommandLine(app);
     QApplication::setWindowIcon(appIcon());
     installChineseQtTexts(app);
+    installAccessibleRoles();
 
     Startup startup(dataFile.isEmpty() ? DataFile::locate(QCoreApplication::applicationDirPath())
                                        : DataFile::named(dataFile));

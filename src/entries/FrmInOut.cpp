@@ -89,6 +89,7 @@ FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
     m_added->setHeaderLabels({QStringLiteral("日期"), QStringLiteral("类型"),
                               QStringLiteral("物品名称"), QStringLiteral("金额")});
     m_added->setAccessibleName(QStringLiteral("本次添加的记录"));
+    selectOnKeyboardFocus(m_added);
     // The columns fit the list; the amount takes what is left.
     m_added->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_added->setColumnWidth(0, 78);

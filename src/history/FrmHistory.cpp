@@ -35,6 +35,7 @@ FrmHistory::FrmHistory(DataSession& session, qint64 id, QWidget* parent)
     auto* close = makeButton(this, QStringLiteral("CmdClose"), QStringLiteral("关闭(&C)"),
                              twRect(9060, 4680, 1500, 450));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    selectOnKeyboardFocus(m_lv);
     m_lv->setFocus();
 }
 

@@ -1,5 +1,6 @@
 #include "FrmFind.h"
 
+#include "Announce.h"
 #include "Clock.h"
 #include "Controls.h"
 #include "DataFile.h"
@@ -177,6 +178,10 @@ bool FrmFind::query(std::optional<EntryKind> kind) {
     m_kind = kind;
     m_refinable = false;
     search();
+    // The total is heard as it is seen, after the key that changed the range or the kind
+    // (the window says it as it opens).
+    if (isVisible())
+        announce(QStringLiteral("%1，共 %2 条").arg(m_lblTj->text()).arg(m_model->rowCount()));
     return true;
 }
 

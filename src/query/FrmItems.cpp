@@ -63,6 +63,7 @@ FrmItems::FrmItems(const QList<Report::ItemTotal>& totals, qsizetype count, cons
         m_table->setItem(r, 4, new NumberItem(cells[4], t.totals.balanceCents()));
     }
     m_table->setSortingEnabled(true);
+    selectOnKeyboardFocus(m_table);
     m_table->sortByColumn(0, Qt::AscendingOrder);
     if (m_table->rowCount() > 0)
         m_table->selectRow(0);

@@ -3,6 +3,7 @@
 #include "Panel.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -105,6 +106,7 @@ public:
                     current.isValid() ? current : model->index(0, 0, m_list->rootIndex()),
                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             }
+            announceCurrentItemSoon(m_list);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -133,6 +135,30 @@ private:
     std::function<void()> m_action;
 };
 } // namespace
+
+void announceCurrentItem(QAbstractItemView* list) {
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid())
+        return;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+    QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+    QAccessibleInterface* cell = cells ? cells->cellAt(current.row(), current.column()) : nullptr;
+    if (cell) {
+        QAccessibleEvent focus(list, QAccessible::Focus);
+        focus.setChild(table->indexOfChild(cell));
+        tellScreenReader(&focus);
+    }
+}
+
+void announceCurrentItemSoon(QAbstractItemView* list) {
+    QMetaObject::invokeMethod(
+        list,
+        [list] {
+            if (list->hasFocus())
+                announceCurrentItem(list);
+        },
+        Qt::QueuedConnection);
+}
 
 void onBlankDoubleClick(QAbstractItemView* list, std::function<void()> action) {
     list->viewport()->installEventFilter(new BlankDoubleClick(list, std::move(action)));

@@ -26,8 +26,16 @@ void maskAsPassword(QLineEdit* box);
 QFrame* makeLine(QWidget* parent, const QString& name, QRect at, const QColor& color);
 
 // A list reached by Tab, Shift+Tab or its key selects the row it shows as current (the
-// first when none is), so that the commands acting on the selection find one.
+// first when none is), so that the commands acting on the selection find one, and a
+// screen reader hears that row whenever the list gets the focus.
 void selectOnKeyboardFocus(QAbstractItemView* list);
+
+// Tells a screen reader that the focus is on the list's current item, which it then
+// reads: a reader follows the focus to the cell it lands on. The Soon form waits for the
+// list's own focus, which Qt reports after the focus-in event and which names only the
+// list, also when the focus comes back from a dialog. Both do nothing without a reader.
+void announceCurrentItem(QAbstractItemView* list);
+void announceCurrentItemSoon(QAbstractItemView* list);
 
 // A double-click on the blank part of the list, where no item is to be opened, runs
 // `action` (a double-click on an item goes on as before).

@@ -1,5 +1,6 @@
 #include "DialogSetup.h"
 
+#include "Panel.h"
 #include "Twips.h"
 
 #include <QDialog>
@@ -24,6 +25,7 @@ public:
 
 void setUpDialog(QDialog* dialog, const char* name, const QString& caption, int widthTw,
                  int heightTw, EscapeCloses escape) {
+    installAccessibleRoles();
     dialog->setObjectName(QString::fromLatin1(name));
     dialog->setWindowTitle(caption);
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -1,5 +1,6 @@
 #include "JournalView.h"
 
+#include "Controls.h"
 #include "JournalModel.h"
 #include "JournalViewAccessible.h"
 #include "Twips.h"
@@ -331,25 +332,7 @@ void JournalView::contentsChanged() {
 void JournalView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QAbstractItemView::currentChanged(current, previous);
     if (hasFocus())
-        announceCurrent();
-}
-
-void JournalView::announceCurrent() {
-    // A screen reader follows the focus to the cell it lands on, by its place among the
-    // list's children.
-    const QModelIndex current = currentIndex();
-    if (!QAccessible::isActive() || !current.isValid())
-        return;
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
-    QAccessibleInterface* cell =
-        table && table->tableInterface()
-            ? table->tableInterface()->cellAt(current.row(), current.column())
-            : nullptr;
-    if (cell) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(table->indexOfChild(cell));
-        QAccessible::updateAccessibility(&focus);
-    }
+        announceCurrentItem(this);
 }
 
 void JournalView::focusInEvent(QFocusEvent* event) {
@@ -364,15 +347,7 @@ void JournalView::focusInEvent(QFocusEvent* event) {
         selectRow(current.isValid() ? current.row() : 0);
     }
     QAbstractItemView::focusInEvent(event);
-    // The list's own focus, which Qt reports after this, says only its name: the row it is
-    // on follows it, also when the focus comes back from a dialog.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (hasFocus())
-                announceCurrent();
-        },
-        Qt::QueuedConnection);
+    announceCurrentItemSoon(this);
 }
 
 JournalView* makeJournalView(QWidget* parent, JournalModel* model, const int (&widthsTw)[6]) {

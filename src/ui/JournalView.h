@@ -49,7 +49,6 @@ protected:
 private:
     int rows() const;
     // Tells a screen reader the focus is on the current cell.
-    void announceCurrent();
     // How many whole rows the list's height holds (one at least).
     int wholeRowsShown() const;
     // A row's top edge in the viewport, kept within int however far off screen it lies.

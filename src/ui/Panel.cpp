@@ -1,6 +1,10 @@
 #include "Panel.h"
 
+#include "ComboAccessible.h"
+
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QComboBox>
 
 namespace {
 
@@ -24,6 +28,17 @@ private:
     PressableImage* image() const { return static_cast<PressableImage*>(widget()); }
 };
 
+// A notification of the application rather than of its window: a reader introduces
+// what it says with the window and its texts when the window is its parent.
+class AnnouncementAccessible : public QAccessibleWidget {
+public:
+    explicit AnnouncementAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Notification) {}
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(qApp);
+    }
+};
+
 QAccessibleInterface* rolesFactory(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
@@ -36,7 +51,30 @@ QAccessibleInterface* rolesFactory(const QString& className, QObject* object) {
         return new QAccessibleWidget(widget, QAccessible::Window);
     if (className == QLatin1String("PressableImage"))
         return new PressableImageAccessible(static_cast<PressableImage*>(widget));
+    if (className == QLatin1String("Announcement"))
+        return new AnnouncementAccessible(widget);
+    if (className == QLatin1String("QComboBox"))
+        return new ComboAccessible(static_cast<QComboBox*>(widget));
     return nullptr;
+}
+
+} // namespace
+
+namespace {
+std::function<void(QAccessibleEvent*)>& readerListener() {
+    static std::function<void(QAccessibleEvent*)> listener;
+    return listener;
+}
+} // namespace
+
+void tellScreenReader(QAccessibleEvent* event) {
+    if (readerListener())
+        readerListener()(event);
+    QAccessible::updateAccessibility(event);
+}
+
+void listenToScreenReaderEvents(std::function<void(QAccessibleEvent*)> listener) {
+    readerListener() = std::move(listener);
 }
 
 void installAccessibleRoles() {
@@ -46,8 +84,6 @@ void installAccessibleRoles() {
     }();
     (void)installed;
 }
-
-} // namespace
 
 Panel::Panel(QWidget* parent) : QFrame(parent) {
     installAccessibleRoles();
@@ -63,4 +99,13 @@ TopWindow::TopWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, f
 
 PressableImage::PressableImage(QWidget* parent) : QLabel(parent) {
     installAccessibleRoles();
+}
+
+Announcement::Announcement(QWidget* window) : QWidget(window) {
+    installAccessibleRoles();
+    setObjectName(QStringLiteral("Announcement"));
+    setGeometry(0, 0, 1, 1);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
 }

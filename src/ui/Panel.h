@@ -4,6 +4,20 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <functional>
+
+class QAccessibleEvent;
+
+// Makes the classes below, and every combo box, known to the screen reader as described
+// here. Done by the first of them made, and once at the start for the combo boxes.
+void installAccessibleRoles();
+
+// Hands what the program tells a screen reader of its own accord (a focus moved inside a
+// list, a value a key chose) to the reader, when one listens. Tests, where no reader
+// runs, listen here instead: the listener hears every such event first.
+void tellScreenReader(QAccessibleEvent* event);
+void listenToScreenReaderEvents(std::function<void(QAccessibleEvent*)> listener);
+
 // Frames as a screen reader should hear them. A plain QFrame is reported as the frame of
 // a window, and a screen reader then takes the controls inside it for those of another,
 // inactive window and drops the focus. A Panel groups controls; a Decoration is drawn
@@ -42,4 +56,12 @@ signals:
 
 private:
     QString m_key;
+};
+
+// What a screen reader is told without a move of the focus (see announce()): an empty
+// spot of its window, its accessible name the words, reported as a notification.
+class Announcement : public QWidget {
+    Q_OBJECT
+public:
+    explicit Announcement(QWidget* window);
 };

@@ -1,7 +1,10 @@
 // Every window as a screen reader finds it through Qt's accessibility interfaces: one
 // window per window (no control inside anything reported as a window of its own), a name
 // on every control that takes the focus, and a value on every combo box that has items.
+// Then what a reader is told as keys change things: a combo box's new value, a query's
+// total, the row a list is on when the focus comes into it.
 
+#include "Clock.h"
 #include "Driver.h"
 #include "Fixture.h"
 #include "FrmAdd.h"
@@ -15,11 +18,13 @@
 #include "FrmSet.h"
 #include "JournalView.h"
 #include "Msg.h"
+#include "Panel.h"
 #include "QtTexts.h"
 #include "frmAbout.h"
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -50,8 +55,11 @@ void collect(QAccessibleInterface* a, bool top, QStringList& faults) {
         a->text(QAccessible::Name).trimmed().isEmpty() &&
         !w->objectName().startsWith(QLatin1String("qt_")))
         faults << QStringLiteral("no name: ") + describe(a);
+    // The value as its text too, which is what a reader asks a combo box for.
     if (auto* combo = qobject_cast<QComboBox*>(w);
-        combo && shown && combo->count() > 0 && a->text(QAccessible::Value).isEmpty())
+        combo && shown && combo->count() > 0 &&
+        (a->text(QAccessible::Value).isEmpty() || !a->textInterface() ||
+         a->textInterface()->text(0, -1) != combo->currentText()))
         faults << QStringLiteral("no value: ") + describe(a);
     // A list's cells are its own business; they are checked with the list.
     if (qobject_cast<QAbstractItemView*>(w))
@@ -76,6 +84,47 @@ QStringList faultsOf(QWidget* window) {
         f.prepend(window->objectName() + QStringLiteral(": "));
     return faults;
 }
+
+// What the program tells a screen reader of its own accord, while the object is alive.
+class Heard {
+public:
+    Heard() {
+        listenToScreenReaderEvents([this](QAccessibleEvent* event) { take(event); });
+    }
+    ~Heard() { listenToScreenReaderEvents(nullptr); }
+    // The texts told as inserted into `object`.
+    QStringList inserted(const QObject* object) const {
+        QStringList texts;
+        for (const Event& e : m_events)
+            if (e.object == object && e.type == QAccessible::TextInserted)
+                texts << e.text;
+        return texts;
+    }
+    // The children of `object` the focus was reported on.
+    QList<int> focusedChildren(const QObject* object) const {
+        QList<int> children;
+        for (const Event& e : m_events)
+            if (e.object == object && e.type == QAccessible::Focus && e.child >= 0)
+                children << e.child;
+        return children;
+    }
+    void clear() { m_events.clear(); }
+
+private:
+    struct Event {
+        QAccessible::Event type;
+        const QObject* object;
+        int child;
+        QString text;
+    };
+    void take(QAccessibleEvent* event) {
+        QString text;
+        if (event->type() == QAccessible::TextInserted)
+            text = static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+        m_events.append({event->type(), event->object(), event->child(), text});
+    }
+    QList<Event> m_events;
+};
 
 } // namespace
 
@@ -147,6 +196,59 @@ private slots:
         QTRY_VERIFY(m.dialog<frmAbout>());
         faults << faultsOf(m.dialog<frmAbout>());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    void keysThatChangeAValueAreHeard() {
+        MainWindowFixture m(
+            "INSERT INTO tb_buy VALUES ('苹果'); INSERT INTO tb_sell VALUES ('米')");
+        const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        m.p.addRaw(now, kBuy, QStringLiteral("1.25"));
+        m.p.addRaw(now, kBuy, QStringLiteral("2.00"));
+        m.p.addRaw(now, kSell, QStringLiteral("9.00"));
+        m.main().cmdFind();
+        auto* find = m.dialog<FrmFind>();
+        find->show();
+        QApplication::setActiveWindow(find);
+        auto* kind = find->findChild<QComboBox*>(QStringLiteral("CmbLx"));
+        kind->setFocus();
+        QTRY_VERIFY(kind->hasFocus());
+
+        Heard heard;
+        // A reader reads the box as the focus comes to it.
+        QVERIFY(QAccessible::queryAccessibleInterface(kind)->textInterface());
+        // Down on the kind: its new value is told as its new text, and the query it runs
+        // has its total said as a notification, as the window shows it.
+        QTest::keyClick(kind, Qt::Key_Down);
+        QCOMPARE(heard.inserted(kind), QStringList{QStringLiteral("买入")});
+        Announcement* note = nullptr;
+        QTRY_VERIFY((note = find->findChild<Announcement*>()) && note->isVisible());
+        const auto* total = find->findChild<QLabel*>(QStringLiteral("LblTj"));
+        QVERIFY(total->text().startsWith(QStringLiteral("买入金额合计为：")));
+        QCOMPARE(note->accessibleName(), total->text() + QStringLiteral("，共 2 条"));
+        QAccessibleInterface* said = QAccessible::queryAccessibleInterface(note);
+        QCOMPARE(said->role(), QAccessible::Notification);
+        // Of the application: a reader would otherwise say the window and its texts first.
+        QCOMPARE(said->parent()->role(), QAccessible::Application);
+        QCOMPARE(said->text(QAccessible::Name), note->accessibleName());
+        QTest::keyClick(kind, Qt::Key_Down);
+        QCOMPARE(heard.inserted(kind),
+                 (QStringList{QStringLiteral("买入"), QStringLiteral("卖出")}));
+        QTRY_COMPARE(note->accessibleName(), total->text() + QStringLiteral("，共 1 条"));
+
+        // A value set by the program, not by a key in the box, is not announced.
+        heard.clear();
+        kind->clearFocus();
+        kind->setCurrentIndex(0);
+        QVERIFY(heard.inserted(kind).isEmpty());
+
+        // Tab into the list: the reader is sent to the row it is on.
+        auto* list = journalList(find);
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(heard.focusedChildren(list).size(), 1);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+        QAccessibleInterface* cell = table->child(heard.focusedChildren(list).front());
+        QVERIFY(cell && cell->tableCellInterface());
+        QCOMPARE(cell->tableCellInterface()->rowIndex(), list->currentIndex().row());
     }
 };
 
