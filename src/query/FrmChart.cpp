@@ -10,10 +10,12 @@
 #include <QChartView>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineSeries>
 #include <QPen>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -35,7 +37,7 @@ FrmChart::FrmChart(QList<Report::Month> months, const QString& heading, QWidget*
     setObjectName(QStringLiteral("FrmChart"));
     setWindowTitle(QStringLiteral("收支图表"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    resize(960, 600);
+    resize(960, 680);
 
     auto* bought = new QBarSet(QStringLiteral("买入"));
     auto* sold = new QBarSet(QStringLiteral("卖出"));
@@ -97,18 +99,55 @@ FrmChart::FrmChart(QList<Report::Month> months, const QString& heading, QWidget*
             QToolTip::showText(QCursor::pos(), hoverText(2, int(std::lround(point.x()))));
     });
 
+    // The picture takes no focus; the area around it does, and scrolls it by the arrows.
     auto* view = new QChartView(m_chart);
     view->setObjectName(QStringLiteral("ChartView"));
     view->setRenderHint(QPainter::Antialiasing);
+    view->setFocusPolicy(Qt::NoFocus);
     view->setAccessibleName(QStringLiteral("收支图表"));
-    view->setAccessibleDescription(
-        QStringLiteral("%1 个月的买入、卖出和差额").arg(m_months.size()));
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("ChartScroll"));
+    scroll->setAccessibleName(QStringLiteral("收支图表"));
+    scroll->setAccessibleDescription(
+        QStringLiteral("%1 个月的买入、卖出和差额，数字见下方的表格").arg(m_months.size()));
     scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // it scrolls sideways only
     scroll->setWidget(view);
     if (m_months.size() > kMonthsThatFit)
         view->setMinimumWidth(int(m_months.size()) * kPixelsPerMonth);
+
+    // The same numbers as a table, for the keyboard and the screen reader: a row a month.
+    m_table = new QTableWidget(int(m_months.size()), 4, this);
+    m_table->setObjectName(QStringLiteral("LvMonths"));
+    m_table->setAccessibleName(QStringLiteral("各月收支"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("月份"), QStringLiteral("买入（元）"),
+                                        QStringLiteral("卖出（元）"),
+                                        QStringLiteral("差额（卖出 − 买入）")});
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setTabKeyNavigation(false);
+    for (int i = 0; i < m_months.size(); ++i) {
+        const KindTotals& t = m_months[i].totals;
+        const auto amount = [&t](qint64 cents) {
+            auto* item = new QTableWidgetItem(t.overflowed() ? QStringLiteral("超出范围")
+                                                             : Money::formatAmount(cents));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return item;
+        };
+        m_table->setItem(
+            i, 0, new QTableWidgetItem(m_months[i].first.toString(QStringLiteral("yyyy年M月"))));
+        m_table->setItem(i, 1, amount(t.buyCents()));
+        m_table->setItem(i, 2, amount(t.sellCents()));
+        m_table->setItem(i, 3, amount(t.balanceCents()));
+    }
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->setMaximumHeight(m_table->horizontalHeader()->sizeHint().height() +
+                              6 * m_table->verticalHeader()->defaultSectionSize() + 4);
+    if (!m_months.isEmpty())
+        m_table->setCurrentCell(0, 0);
+    selectOnKeyboardFocus(m_table);
 
     auto* close = makeButton(this, QStringLiteral("CmdExit"), QStringLiteral("关闭(&C)"), QRect());
     close->setMinimumWidth(100);
@@ -118,7 +157,11 @@ FrmChart::FrmChart(QList<Report::Month> months, const QString& heading, QWidget*
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
+    layout->addWidget(m_table);
     layout->addLayout(buttons);
+    setTabOrder(m_table, scroll);
+    setTabOrder(scroll, close);
+    m_table->setFocus();
 }
 
 QString FrmChart::hoverText(int series, int index) const {

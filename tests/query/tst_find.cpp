@@ -582,7 +582,8 @@ private slots:
         // What the chart window shows, read while it is open.
         QList<double> bought, sold;
         QList<QPointF> balance;
-        QStringList categories, hovers;
+        QStringList categories, hovers, table;
+        QString focused;
         int seriesCount = 0;
         QTimer::singleShot(0, [&] {
             auto* chart = f.open().findChild<FrmChart*>();
@@ -601,6 +602,16 @@ private slots:
                     qobject_cast<QBarCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0)))
                 categories = months->categories();
             hovers << chart->hoverText(1, 0) << chart->hoverText(2, 0) << chart->hoverText(0, 1);
+            // The same sums in the table of months, where the focus starts.
+            const QTableWidget* months = chart->table();
+            for (int r = 0; r < months->rowCount(); ++r) {
+                QStringList row;
+                for (int c = 0; c < months->columnCount(); ++c)
+                    row << months->item(r, c)->text();
+                table << row.join(QLatin1Char(' '));
+            }
+            if (QWidget* w = chart->focusWidget())
+                focused = w->accessibleName();
             chart->close();
         });
         Driver::click(&f.open(), "CmdChart");
@@ -615,6 +626,11 @@ private slots:
                  (QStringList{QStringLiteral("2026年1月 卖出：16777217.01 元"),
                               QStringLiteral("2026年1月 差额（卖出 − 买入）：16777216.71 元"),
                               QStringLiteral("2026年2月 买入：0.00 元")}));
+        QCOMPARE(table, (QStringList{QStringLiteral("2026年1月 0.30 16777217.01 16777216.71"),
+                                     QStringLiteral("2026年2月 0.00 0.00 0.00"),
+                                     QStringLiteral("2026年3月 0.00 5.00 5.00"),
+                                     QStringLiteral("2026年4月 0.00 0.00 0.00")}));
+        QCOMPARE(focused, QStringLiteral("各月收支"));
     }
 
     void printedReportRunsOverPagesAndEndsWithTheTotals() {
