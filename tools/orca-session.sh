@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the built program under the Orca screen reader on a private X display and prints
 # what Orca would have said: each key, then what was spoken after it. It logs on, walks
-# the main window's buttons, asks for the title and the status bar, changes the query's
-# kind, moves in the list and times Orca's flat review of the main window, from the key
-# to its review ready.
+# the main window's buttons, asks for the title and the status bar, adds an item name and
+# an entry, changes the query's kind (its total is said), opens the chart, moves in the
+# list and times Orca's flat review of the main window, from the key to its review ready.
 #
 #   tools/orca-session.sh [DATA_FILE]
 #   QUILLORY_ORCA_LOG=orca.log tools/orca-session.sh ...   (keeps Orca's debug log)
@@ -43,7 +43,7 @@ if [ -z "${QUILLORY_ORCA_WORK:-}" ]; then
   # QUILLORY_ORCA_LOG=FILE keeps Orca's whole debug log.
   [ -n "${QUILLORY_ORCA_LOG:-}" ] && cp "$work/orca.log" "$QUILLORY_ORCA_LOG"
   # Keys and speech in the order they came.
-  sed -n "s/^\([0-9:.]*\) - SPEECH OUTPUT: '\(.*\)'{.*/\1 said: \2/p; s/^\([0-9:.]*\) - SPEECH OUTPUT: '\(.*\)' {.*/\1 said: \2/p" \
+  sed -n "s/^\([0-9:.]*\) - SPEECH OUTPUT: '\(.*\)' *\[*{.*/\1 said: \2/p" \
     "$work/orca.log" | cat - "$work/keys" | sort
   python3 - "$work/orca.log" "$work/keys" <<'PY'
 import re, sys
@@ -84,9 +84,22 @@ sleep 3
 key Tab; key Tab; key Tab; key Tab   # the four buttons
 key Insert+KP_Enter        # the window's title
 xdotool key --delay 60 Insert+KP_Enter Insert+KP_Enter; sleep 1.5   # the status bar
+key alt+a                  # a new entry: the empty file has no item names yet
+key Return                 # yes, to the settings' item names
+key alt+a                  # a name
+xdotool type --delay 200 "面粉"; sleep 1
+key alt+s                  # saved
+key Escape                 # the settings close
+key alt+a                  # a new entry: the item box, with its name
+key Tab; key 1 2 period 5 0   # the amount
+key alt+o                  # added
 key alt+f                  # the query window
-key Tab; key Tab; key Down # the kind: the query runs again
-key alt+c                  # closes it
+key Tab; key Tab; key Down # the kind: the query runs again, its total is said
+key Down
+key alt+g                  # the chart
+key Tab
+key Escape
+key alt+c                  # the query window closes
 key Tab; key Tab; key Tab; key Tab; key Tab   # into the list
 key Down
 mark flat-review
