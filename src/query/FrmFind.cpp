@@ -16,6 +16,7 @@
 #include "LongWork.h"
 #include "Money.h"
 #include "Msg.h"
+#include "PrintPreview.h"
 #include "QueryReport.h"
 #include "Report.h"
 #include "SaveFile.h"
@@ -330,6 +331,7 @@ void FrmFind::printList() {
     {
         QPrintPreviewDialog preview(printer.get(), this);
         preview.setObjectName(QStringLiteral("PrintPreview"));
+        prepareForKeyboard(&preview);
         preview.setWindowTitle(
             limit
                 ? QStringLiteral("打印预览 - 收支查询（前 %1 页，共 %2 页）").arg(limit).arg(pages)

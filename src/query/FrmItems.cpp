@@ -4,6 +4,7 @@
 #include "DialogSetup.h"
 #include "KeyPreview.h"
 #include "Money.h"
+#include "PrintPreview.h"
 #include "Twips.h"
 
 #include <QHeaderView>
@@ -130,6 +131,7 @@ void FrmItems::print() {
     printer.setDocName(QStringLiteral("按物品汇总"));
     QPrintPreviewDialog preview(&printer, this);
     preview.setObjectName(QStringLiteral("PrintPreview"));
+    prepareForKeyboard(&preview);
     preview.setWindowTitle(QStringLiteral("打印预览 - 按物品汇总"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
             [&](QPrinter* device) { doc.print(device); });

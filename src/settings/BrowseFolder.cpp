@@ -1,5 +1,7 @@
 #include "BrowseFolder.h"
 
+#include "SaveFile.h"
+
 #include <QFileDialog>
 
 namespace {
@@ -12,7 +14,11 @@ std::function<QString()>& answer() {
 QString BrowseFolder(QWidget* owner, const QString& title, const QString& startIn) {
     if (answer())
         return answer()();
-    return QFileDialog::getExistingDirectory(owner, title, startIn, QFileDialog::ShowDirsOnly);
+    QFileDialog dialog(owner, title, startIn);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    showFilesInChinese(&dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 void setBrowseFolderAnswer(std::function<QString()> a) {

@@ -1,5 +1,6 @@
 #include "DatePicker.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +10,12 @@ DatePicker::DatePicker(QWidget* parent, const QString& name, QRect at) : QDateEd
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setGeometry(at);
+    // The calendar opens with the focus on its days, which Qt leaves without a name.
+    if (QCalendarWidget* calendar = calendarWidget()) {
+        calendar->setAccessibleName(QStringLiteral("日历"));
+        for (QAbstractItemView* days : calendar->findChildren<QAbstractItemView*>())
+            days->setAccessibleName(QStringLiteral("日历"));
+    }
 }
 
 void DatePicker::keyPressEvent(QKeyEvent* event) {

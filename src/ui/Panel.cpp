@@ -1,10 +1,12 @@
 #include "Panel.h"
 
 #include "ComboAccessible.h"
+#include "TabBarAccessible.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
+#include <QTabBar>
 
 namespace {
 
@@ -53,8 +55,14 @@ QAccessibleInterface* rolesFactory(const QString& className, QObject* object) {
         return new PressableImageAccessible(static_cast<PressableImage*>(widget));
     if (className == QLatin1String("Announcement"))
         return new AnnouncementAccessible(widget);
+    // A main window inside another window (Qt's print preview has one) only groups its
+    // tool bar and pages; reported as a window, it would take the focus from the dialog.
+    if (className == QLatin1String("QMainWindow") && !widget->isWindow())
+        return new QAccessibleWidget(widget, QAccessible::Grouping);
     if (className == QLatin1String("QComboBox"))
         return new ComboAccessible(static_cast<QComboBox*>(widget));
+    if (className == QLatin1String("QTabBar"))
+        return new TabBarAccessible(static_cast<QTabBar*>(widget));
     return nullptr;
 }
 

@@ -8,7 +8,8 @@
 
 class QAccessibleEvent;
 
-// Makes the classes below, and every combo box, known to the screen reader as described
+// Makes the classes below, every combo box and tab bar, and a main window inside another
+// window, known to the screen reader as described
 // here. Done by the first of them made, and once at the start for the combo boxes.
 void installAccessibleRoles();
 

@@ -4,7 +4,12 @@
 
 #include <functional>
 
+class QFileDialog;
 class QWidget;
+
+// Qt's own file dialog lists folders and times as the rest of the program does, in
+// Chinese ("文件夹", 2026-12-14 09:30) whatever the system's language.
+void showFilesInChinese(QFileDialog* dialog);
 
 // Asks where to save a file, proposing `suggested` (a full path); empty when cancelled.
 QString chooseSaveFile(QWidget* owner, const QString& title, const QString& suggested,

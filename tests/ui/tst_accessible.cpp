@@ -5,6 +5,7 @@
 // total, the row a list is on when the focus comes into it.
 
 #include "Clock.h"
+#include "DatePicker.h"
 #include "Driver.h"
 #include "Fixture.h"
 #include "FrmAdd.h"
@@ -20,12 +21,17 @@
 #include "Msg.h"
 #include "Panel.h"
 #include "QtTexts.h"
+#include "SaveFile.h"
 #include "frmAbout.h"
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QPrintPreviewDialog>
 #include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -170,6 +176,18 @@ private slots:
             tabs->setCurrentIndex(page);
             faults << faultsOf(set);
         }
+        // The page shown is the selected tab, as a reader asks a page tab list.
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            QList<bool> selected;
+            for (int i = 0; i < bar->childCount(); ++i)
+                if (bar->child(i)->role() == QAccessible::PageTab)
+                    selected << bar->child(i)->state().selected;
+            QList<bool> expected(tabs->count(), false);
+            expected[page] = true;
+            QCOMPARE(selected, expected);
+        }
         tabs->setCurrentIndex(1);
         Driver::click(set, "CmdAdd");
         faults << faultsOf(set->findChild<FrmAdd*>());
@@ -196,6 +214,97 @@ private slots:
         QTRY_VERIFY(m.dialog<frmAbout>());
         faults << faultsOf(m.dialog<frmAbout>());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    void printPreviewAndCalendarByKeyboard() {
+        MainWindowFixture m(
+            "INSERT INTO tb_buy VALUES ('苹果'); INSERT INTO tb_sell VALUES ('米')");
+        m.p.addRaw(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), kBuy,
+                   QStringLiteral("1.00"));
+        m.main().cmdFind();
+        auto* find = m.dialog<FrmFind>();
+        find->show();
+
+        // Every button of the preview's tool bar is on the Tab chain, and whatever takes
+        // the focus there has a name.
+        QStringList faults, unreachable;
+        int buttons = 0;
+        QTimer::singleShot(0, [&] {
+            QPrintPreviewDialog* preview = nullptr;
+            for (int tries = 0; !preview && tries < 500; ++tries) {
+                preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+                if (!preview)
+                    QTest::qWait(10);
+            }
+            if (!preview)
+                return;
+            faults = faultsOf(preview);
+            for (QToolButton* b : preview->findChildren<QToolButton*>()) {
+                if (!b->isVisible())
+                    continue;
+                ++buttons;
+                if (!(b->focusPolicy() & Qt::TabFocus))
+                    unreachable << b->text();
+            }
+            preview->reject();
+        });
+        Driver::click(find, "CmdPrint");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QVERIFY(buttons >= 10);
+        QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(QLatin1Char(' '))));
+
+        // The calendar opens with the focus on something with a name.
+        QApplication::setActiveWindow(find);
+        auto* from = find->findChild<DatePicker*>(QStringLiteral("DtA"));
+        from->setFocus();
+        from->showCalendar();
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused && focused != from);
+        QCOMPARE(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name),
+                 QStringLiteral("日历"));
+        QTest::keyClick(focused, Qt::Key_Escape);
+    }
+
+    void fileDialogListsInChinese() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("备份")));
+        QFile file(dir.filePath(QStringLiteral("a.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QDateTime changed(QDate(2026, 3, 9), QTime(7, 5));
+        QVERIFY(file.setFileTime(changed, QFileDevice::FileModificationTime));
+        file.close();
+
+        // What the save dialog shows, read while it is open.
+        QStringList selected, cells;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            selected = dialog->selectedFiles();
+            dialog->setViewMode(QFileDialog::Detail);
+            auto* view = dialog->findChild<QTreeView*>();
+            QAbstractItemModel* rows = view ? view->model() : nullptr;
+            for (int tries = 0; rows && rows->rowCount(view->rootIndex()) < 2 && tries < 200;
+                 ++tries)
+                QTest::qWait(10);
+            for (int r = 0; rows && r < rows->rowCount(view->rootIndex()); ++r) {
+                QStringList row;
+                for (int c : {0, 2, 3})
+                    row << rows->index(r, c, view->rootIndex()).data().toString();
+                cells << row.join(QLatin1Char('|'));
+            }
+            dialog->reject();
+        });
+        const QString suggested = dir.filePath(QStringLiteral("报表.csv"));
+        QCOMPARE(chooseSaveFile(nullptr, QStringLiteral("导出"), suggested,
+                                QStringLiteral("CSV 文件 (*.csv)")),
+                 QString());
+        QCOMPARE(selected, QStringList{suggested});
+        cells.sort();
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells[0].section(QLatin1Char('|'), 0, 0), QStringLiteral("a.csv"));
+        QCOMPARE(cells[0].section(QLatin1Char('|'), 2), QStringLiteral("2026-03-09 07:05"));
+        QCOMPARE(cells[1].section(QLatin1Char('|'), 0, 1), QStringLiteral("备份|文件夹"));
     }
 
     void keysThatChangeAValueAreHeard() {

@@ -1,0 +1,37 @@
+#include "PrintPreview.h"
+
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+void nameIfNameless(QWidget* w, const QString& name) {
+    if (w && w->accessibleName().isEmpty())
+        w->setAccessibleName(name);
+}
+} // namespace
+
+void prepareForKeyboard(QPrintPreviewDialog* preview) {
+    for (QToolBar* bar : preview->findChildren<QToolBar*>()) {
+        bar->setAccessibleName(QStringLiteral("打印预览工具栏"));
+        for (QToolButton* button : bar->findChildren<QToolButton*>())
+            button->setFocusPolicy(Qt::TabFocus);
+        for (QComboBox* zoom : bar->findChildren<QComboBox*>()) {
+            nameIfNameless(zoom, QStringLiteral("缩放比例"));
+            nameIfNameless(zoom->lineEdit(), QStringLiteral("缩放比例"));
+        }
+        for (QLineEdit* page : bar->findChildren<QLineEdit*>())
+            nameIfNameless(page, QStringLiteral("页码"));
+    }
+    if (auto* pages = preview->findChild<QPrintPreviewWidget*>()) {
+        nameIfNameless(pages, QStringLiteral("预览页面"));
+        for (QGraphicsView* view : pages->findChildren<QGraphicsView*>()) {
+            nameIfNameless(view, QStringLiteral("预览页面"));
+            nameIfNameless(view->viewport(), QStringLiteral("预览页面"));
+        }
+    }
+}
