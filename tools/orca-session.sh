@@ -2,8 +2,8 @@
 # Runs the built program under the Orca screen reader on a private X display and prints
 # what Orca would have said: each key, then what was spoken after it. It logs on, walks
 # the main window's buttons, asks for the title and the status bar, adds an item name and
-# an entry, changes the query's kind (its total is said), opens the chart, moves in the
-# list and times Orca's flat review of the main window, from the key to its review ready.
+# an entry, changes the query's kind (its total is said), opens the chart and the print
+# preview, moves in the list and times Orca's flat review of the main window, from the key to its review ready.
 #
 #   tools/orca-session.sh [DATA_FILE]
 #   QUILLORY_ORCA_LOG=orca.log tools/orca-session.sh ...   (keeps Orca's debug log)
@@ -98,6 +98,10 @@ key Tab; key Tab; key Down # the kind: the query runs again, its total is said
 key Down
 key alt+g                  # the chart
 key Tab
+key Escape
+key alt+p                  # the print preview: its buttons by Tab
+sleep 2
+key Tab; key Tab; key Tab
 key Escape
 key alt+c                  # the query window closes
 key Tab; key Tab; key Tab; key Tab; key Tab   # into the list

@@ -31,7 +31,8 @@ void prepareForKeyboard(QPrintPreviewDialog* preview) {
         nameIfNameless(pages, QStringLiteral("预览页面"));
         for (QGraphicsView* view : pages->findChildren<QGraphicsView*>()) {
             nameIfNameless(view, QStringLiteral("预览页面"));
-            nameIfNameless(view->viewport(), QStringLiteral("预览页面"));
+            // One stop for the pages: the view, not the view and then its viewport again.
+            view->viewport()->setFocusPolicy(Qt::NoFocus);
         }
     }
 }
