@@ -104,6 +104,7 @@ FrmChart::FrmChart(QList<Report::Month> months, const QString& heading, QWidget*
     view->setObjectName(QStringLiteral("ChartView"));
     view->setRenderHint(QPainter::Antialiasing);
     view->setFocusPolicy(Qt::NoFocus);
+    view->viewport()->setFocusPolicy(Qt::NoFocus);
     view->setAccessibleName(QStringLiteral("收支图表"));
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("ChartScroll"));

@@ -18,8 +18,12 @@ void nameIfNameless(QWidget* w, const QString& name) {
 void prepareForKeyboard(QPrintPreviewDialog* preview) {
     for (QToolBar* bar : preview->findChildren<QToolBar*>()) {
         bar->setAccessibleName(QStringLiteral("打印预览工具栏"));
-        for (QToolButton* button : bar->findChildren<QToolButton*>())
+        for (QToolButton* button : bar->findChildren<QToolButton*>()) {
             button->setFocusPolicy(Qt::TabFocus);
+            // The arrow that shows the buttons a narrow window has no room for.
+            if (button->objectName() == QLatin1String("qt_toolbar_ext_button"))
+                nameIfNameless(button, QStringLiteral("更多按钮"));
+        }
         for (QComboBox* zoom : bar->findChildren<QComboBox*>()) {
             nameIfNameless(zoom, QStringLiteral("缩放比例"));
             nameIfNameless(zoom->lineEdit(), QStringLiteral("缩放比例"));

@@ -86,6 +86,14 @@ QTabBar* TabBarAccessible::bar() const {
     return static_cast<QTabBar*>(widget());
 }
 
+QString TabBarAccessible::text(QAccessible::Text t) const {
+    // The tabs of a tab widget are named after it.
+    const QString own = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && own.isEmpty() && bar()->parentWidget())
+        return bar()->parentWidget()->accessibleName();
+    return own;
+}
+
 int TabBarAccessible::childCount() const {
     return bar()->count();
 }

@@ -14,6 +14,7 @@ public:
     explicit TabBarAccessible(QTabBar* bar);
     ~TabBarAccessible() override;
 
+    QString text(QAccessible::Text t) const override;
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;

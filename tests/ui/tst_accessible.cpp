@@ -58,8 +58,7 @@ void collect(QAccessibleInterface* a, bool top, QStringList& faults) {
     auto* w = qobject_cast<QWidget*>(a->object());
     const bool shown = w && w->isVisible();
     if (shown && w->isEnabled() && w->focusPolicy() != Qt::NoFocus &&
-        a->text(QAccessible::Name).trimmed().isEmpty() &&
-        !w->objectName().startsWith(QLatin1String("qt_")))
+        a->text(QAccessible::Name).trimmed().isEmpty())
         faults << QStringLiteral("no name: ") + describe(a);
     // The value as its text too, which is what a reader asks a combo box for.
     if (auto* combo = qobject_cast<QComboBox*>(w);
