@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-charts-dev libqt6opengl6-dev
   libsodium-dev libssl-dev libbenchmark-dev unicode-data bzip2
   fonts-noto-cjk fonts-wqy-zenhei qt6-translations-l10n poppler-utils
+  xvfb xauth openbox dbus-daemon at-spi2-core python3-pyatspi
   "$@"
 )
 sqlcipher_packages=(libsqlcipher-dev sqlcipher)

@@ -1,0 +1,255 @@
+#!/usr/bin/python3
+"""Walks every window of the running program over the accessibility bus (AT-SPI), as a
+screen reader finds it, and reports what a reader would stumble over: a window that is
+not reported as one or has no title, anything inside a window that is reported as a
+window of its own, a control that takes the focus without a name, a combo box without
+its value as text, a table without the table interface.
+
+It drives the program through the bus alone (press actions, typed text, a few keys)
+from the logon window through every window and every settings page. Run it through
+tests/atspi/walk.sh, which starts a private display and accessibility bus; it exits 1
+when it found faults and 2 when the program did not come as expected.
+"""
+import sys
+import time
+
+import pyatspi
+
+WINDOW_ROLES = {pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW,
+                pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER}
+TABLE_ROLES = {pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST,
+               pyatspi.ROLE_TREE}
+faults = []
+walked = []
+
+
+def wait(what, find, timeout=30, seen=None):
+    end = time.time() + timeout
+    while time.time() < end:
+        try:
+            found = find()
+        except Exception:  # the tree changes under the walk: ask again
+            found = None
+        if found:
+            return found
+        time.sleep(0.2)
+    print(f"gave up waiting for {what}" + (f"; there are: {seen()}" if seen else ""),
+          file=sys.stderr)
+    sys.exit(2)
+
+
+def application():
+    for a in pyatspi.Registry.getDesktop(0):
+        if a is not None and a.name == "Quillory":
+            return a
+    return None
+
+
+APP = None
+
+
+def window(title):
+    """The program's active window, once it is the one titled `title`."""
+    def find():
+        for w in APP:
+            if w is not None and w.getState().contains(pyatspi.STATE_ACTIVE) \
+                    and w.name.startswith(title):
+                return w
+        return None
+    return wait(f"the window {title}", find,
+                seen=lambda: [(describe(w), w.getState().contains(pyatspi.STATE_ACTIVE))
+                              for w in APP])
+
+
+def descendants(obj):
+    for i in range(obj.childCount):
+        child = obj.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        # A list's cells are its own business, as the reader's table review is.
+        if child.getRole() not in TABLE_ROLES:
+            yield from descendants(child)
+
+
+def describe(obj):
+    return f"{obj.getRoleName()} '{obj.name}'"
+
+
+def check(win, label=None):
+    label = label or win.name
+    found = []
+    if win.getRole() not in WINDOW_ROLES:
+        found.append(f"not reported as a window: {describe(win)}")
+    if not win.name.strip():
+        found.append("no title")
+    count = 0
+    for obj in descendants(win):
+        count += 1
+        role = obj.getRole()
+        state = obj.getState()
+        showing = state.contains(pyatspi.STATE_SHOWING)
+        if role in WINDOW_ROLES:
+            found.append(f"a window inside the window: {describe(obj)}")
+        if showing and state.contains(pyatspi.STATE_FOCUSABLE) \
+                and state.contains(pyatspi.STATE_SENSITIVE) and not obj.name.strip() \
+                and role not in (pyatspi.ROLE_SCROLL_BAR,):
+            found.append(f"no name: {obj.getRoleName()}")
+        if role == pyatspi.ROLE_COMBO_BOX and showing:
+            try:
+                text = obj.queryText()
+                value = text.getText(0, text.characterCount)
+            except NotImplementedError:
+                value = ""
+            if not value:
+                found.append(f"no value: {describe(obj)}")
+        if role in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE):
+            try:
+                obj.queryTable()
+            except NotImplementedError:
+                found.append(f"no table interface: {describe(obj)}")
+    walked.append(f"{label}: {describe(win)}, {count} objects")
+    faults.extend(f"{label}: {f}" for f in found)
+
+
+def find(root, role, name):
+    """The showing object of `role` whose name starts with `name`."""
+    def search():
+        for obj in descendants(root):
+            if obj.getRole() == role and obj.name.startswith(name) \
+                    and obj.getState().contains(pyatspi.STATE_SHOWING):
+                return obj
+        return None
+    def seen():
+        return [describe(o) for o in descendants(root) if o.getRole() == role]
+    return wait(f"{name} in {root.name}", search, seen=seen)
+
+
+def press(root, name, role=pyatspi.ROLE_PUSH_BUTTON):
+    obj = find(root, role, name)
+    action = obj.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    action.doAction(names.index("press") if "press" in names else 0)
+
+
+def type_into(root, name, text):
+    box = find(root, pyatspi.ROLE_TEXT, name)
+    box.queryEditableText().setTextContents(text)
+
+
+# Keys by their X key symbols; Control by its key code on a plain US layout.
+KEYS = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09, "b": 0x62, "h": 0x68}
+CONTROL = 37
+
+
+def key(name, ctrl=False):
+    if ctrl:
+        pyatspi.Registry.generateKeyboardEvent(CONTROL, None, pyatspi.KEY_PRESS)
+    pyatspi.Registry.generateKeyboardEvent(KEYS[name], None, pyatspi.KEY_SYM)
+    if ctrl:
+        pyatspi.Registry.generateKeyboardEvent(CONTROL, None, pyatspi.KEY_RELEASE)
+    time.sleep(0.3)
+
+
+def main():
+    global APP
+    APP = wait("the program on the bus", application)
+
+    logon = window("登陆软件")
+    check(logon)
+    press(logon, "登陆")
+
+    main_window = window("Quillory")
+    check(main_window)
+
+    # A first start has no item names: the question leads to the settings.
+    press(main_window, "买入物品")
+    question = window("提示信息")
+    check(question)
+    press(question, "是")
+
+    settings = window("软件设置")
+    tabs = find(settings, pyatspi.ROLE_PAGE_TAB_LIST, "")
+    for i in range(tabs.childCount):
+        tab = tabs.getChildAtIndex(i)
+        tab.queryAction().doAction(0)
+        wait(f"page {tab.name}", lambda: tab.getState().contains(pyatspi.STATE_SELECTED))
+        check(settings, f"软件设置, {tab.name}")
+    names_page = find(tabs, pyatspi.ROLE_PAGE_TAB, "基本信息")
+    names_page.queryAction().doAction(0)
+    wait("the item names' page", lambda: names_page.getState().contains(pyatspi.STATE_SELECTED))
+    press(settings, "增加")
+    add_name = window("添加收入类型")
+    check(add_name)
+    type_into(add_name, "收入类型", "面粉")
+    press(add_name, "保存")
+    settings = window("软件设置")
+    key("Escape")
+
+    main_window = window("Quillory")
+    press(main_window, "买入物品")
+    entry = window("添加买卖")
+    check(entry)
+    type_into(entry, "买入花费金额", "12.50")
+    press(entry, "添加")
+
+    main_window = window("Quillory")
+    rows = find(main_window, pyatspi.ROLE_TABLE, "账目列表")
+    wait("the new entry in the list", lambda: rows.queryTable().nRows >= 1)
+    # Tab into the list selects its row, as the keyboard user finds it.
+    find(main_window, pyatspi.ROLE_PUSH_BUTTON, "软件设置").queryComponent().grabFocus()
+    key("Tab")
+    wait("the row selected", lambda: rows.queryTable().nSelectedRows == 1)
+    key("Return")  # edits it
+    edit = window("修改数据")
+    check(edit)
+    press(edit, "取消")
+    main_window = window("Quillory")
+    key("h", ctrl=True)
+    history = window("修改记录")
+    check(history)
+    key("Escape")
+    main_window = window("Quillory")
+    key("b", ctrl=True)
+    bin_window = window("回收站")
+    check(bin_window)
+    key("Escape")
+
+    main_window = window("Quillory")
+    press(main_window, "收支查询")
+    query = window("查询统计")
+    check(query)
+    press(query, "图表")
+    chart = window("收支图表")
+    check(chart)
+    press(chart, "关闭")
+    query = window("查询统计")
+    press(query, "按物品汇总")
+    items = window("按物品汇总")
+    check(items)
+    key("Escape")
+    query = window("查询统计")
+    press(query, "打印")
+    preview = window("打印预览")
+    check(preview)
+    key("Escape")
+    query = window("查询统计")
+    press(query, "关闭")
+
+    main_window = window("Quillory")
+    press(main_window, "关于本程序", pyatspi.ROLE_IMAGE)
+    about = window("关于")
+    check(about)
+    key("Escape")
+    window("Quillory")
+
+    print("\n".join(walked))
+    if faults:
+        print("\n".join(faults))
+        return 1
+    print(f"{len(walked)} windows, no faults")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
