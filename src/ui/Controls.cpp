@@ -138,7 +138,7 @@ private:
 
 void announceCurrentItem(QAbstractItemView* list) {
     const QModelIndex current = list->currentIndex();
-    if (!current.isValid())
+    if (!screenReaderListens() || !current.isValid())
         return;
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
     QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;

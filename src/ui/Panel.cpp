@@ -81,6 +81,10 @@ void tellScreenReader(QAccessibleEvent* event) {
     QAccessible::updateAccessibility(event);
 }
 
+bool screenReaderListens() {
+    return QAccessible::isActive() || readerListener();
+}
+
 void listenToScreenReaderEvents(std::function<void(QAccessibleEvent*)> listener) {
     readerListener() = std::move(listener);
 }

@@ -17,6 +17,8 @@ void installAccessibleRoles();
 // list, a value a key chose) to the reader, when one listens. Tests, where no reader
 // runs, listen here instead: the listener hears every such event first.
 void tellScreenReader(QAccessibleEvent* event);
+// Whether anyone hears those events: without a reader the work of making them is saved.
+bool screenReaderListens();
 void listenToScreenReaderEvents(std::function<void(QAccessibleEvent*)> listener);
 
 // Frames as a screen reader should hear them. A plain QFrame is reported as the frame of
