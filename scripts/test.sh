@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything when something changed and runs every test (window tests run offscreen).
+# Builds everything when something changed and runs every test (window tests run offscreen,
+# the accessibility walk on a private X display of its own).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/build.sh"
