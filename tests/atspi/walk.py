@@ -151,36 +151,41 @@ def key(name, ctrl=False):
     time.sleep(0.3)
 
 
+def visit(title):
+    """Waits for the window titled `title` to be the active one and walks it."""
+    win = window(title)
+    check(win)
+    return win
+
+
+def show_page(tab):
+    tab.queryAction().doAction(0)
+    wait(f"page {tab.name}", lambda: tab.getState().contains(pyatspi.STATE_SELECTED))
+
+
 def main():
     global APP
     APP = wait("the program on the bus", application)
 
-    logon = window("登陆软件")
-    check(logon)
+    logon = visit("登陆软件")
     press(logon, "登陆")
 
-    main_window = window("Quillory")
-    check(main_window)
+    main_window = visit("Quillory")
 
     # A first start has no item names: the question leads to the settings.
     press(main_window, "买入物品")
-    question = window("提示信息")
-    check(question)
+    question = visit("提示信息")
     press(question, "是")
 
     settings = window("软件设置")
     tabs = find(settings, pyatspi.ROLE_PAGE_TAB_LIST, "")
     for i in range(tabs.childCount):
         tab = tabs.getChildAtIndex(i)
-        tab.queryAction().doAction(0)
-        wait(f"page {tab.name}", lambda: tab.getState().contains(pyatspi.STATE_SELECTED))
+        show_page(tab)
         check(settings, f"软件设置, {tab.name}")
-    names_page = find(tabs, pyatspi.ROLE_PAGE_TAB, "基本信息")
-    names_page.queryAction().doAction(0)
-    wait("the item names' page", lambda: names_page.getState().contains(pyatspi.STATE_SELECTED))
+    show_page(find(tabs, pyatspi.ROLE_PAGE_TAB, "基本信息"))
     press(settings, "增加")
-    add_name = window("添加收入类型")
-    check(add_name)
+    add_name = visit("添加收入类型")
     type_into(add_name, "收入类型", "面粉")
     press(add_name, "保存")
     settings = window("软件设置")
@@ -188,8 +193,7 @@ def main():
 
     main_window = window("Quillory")
     press(main_window, "买入物品")
-    entry = window("添加买卖")
-    check(entry)
+    entry = visit("添加买卖")
     type_into(entry, "买入花费金额", "12.50")
     press(entry, "添加")
 
@@ -201,45 +205,37 @@ def main():
     key("Tab")
     wait("the row selected", lambda: rows.queryTable().nSelectedRows == 1)
     key("Return")  # edits it
-    edit = window("修改数据")
-    check(edit)
+    edit = visit("修改数据")
     press(edit, "取消")
     main_window = window("Quillory")
     key("h", ctrl=True)
-    history = window("修改记录")
-    check(history)
+    visit("修改记录")
     key("Escape")
     main_window = window("Quillory")
     key("b", ctrl=True)
-    bin_window = window("回收站")
-    check(bin_window)
+    visit("回收站")
     key("Escape")
 
     main_window = window("Quillory")
     press(main_window, "收支查询")
-    query = window("查询统计")
-    check(query)
+    query = visit("查询统计")
     press(query, "图表")
-    chart = window("收支图表")
-    check(chart)
+    chart = visit("收支图表")
     press(chart, "关闭")
     query = window("查询统计")
     press(query, "按物品汇总")
-    items = window("按物品汇总")
-    check(items)
+    visit("按物品汇总")
     key("Escape")
     query = window("查询统计")
     press(query, "打印")
-    preview = window("打印预览")
-    check(preview)
+    visit("打印预览")
     key("Escape")
     query = window("查询统计")
     press(query, "关闭")
 
     main_window = window("Quillory")
     press(main_window, "关于本程序", pyatspi.ROLE_IMAGE)
-    about = window("关于")
-    check(about)
+    visit("关于")
     key("Escape")
     window("Quillory")
 
