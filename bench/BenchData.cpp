@@ -110,7 +110,7 @@ bool addChangeLog(const QString& path, int changes, int binned) {
         auto db = Db::openExisting(path, key());
         Transaction tx(*db);
         // As the first change to a file of an earlier version makes them.
-        Schema::ensureChangeTables(*db);
+        Schema::upgrade(*db);
         Stmt log(*db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
                       "i < ?1) INSERT INTO tb_log (at, op, entry, state, was_there, was_time, "
                       "was_kind, was_item, was_amount, was_remark, now_there, now_time, now_kind, "

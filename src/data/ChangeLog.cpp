@@ -14,19 +14,8 @@ namespace {
 using namespace ChangeRecords;
 
 QString actionName(const QString& op) {
-    if (op == QLatin1String(kAdd))
-        return QStringLiteral("添加");
-    if (op == QLatin1String(kEdit))
-        return QStringLiteral("修改");
-    if (op == QLatin1String(kDelete))
-        return QStringLiteral("删除");
-    if (op == QLatin1String(kPutBack))
-        return QStringLiteral("恢复");
-    if (op == QLatin1String(kUndo))
-        return QStringLiteral("撤销");
-    if (op == QLatin1String(kRedo))
-        return QStringLiteral("重做");
-    return op;
+    const Operation* o = operation(op.toUtf8());
+    return o ? QString::fromUtf8(o->shown) : op;
 }
 
 // The five values of an entry from columns `first` on, with its id.

@@ -7,6 +7,7 @@
 #include "FileKey.h"
 #include "Files.h"
 #include "Fixture.h"
+#include "Schema.h"
 #include "Sqlite.h"
 
 #include <QDir>
@@ -58,6 +59,48 @@ QString legacyFile(const QString& path, int entries, const QString& password = {
     return path;
 }
 
+// Every value of every table of a file, in row order, each with its kind (quote() tells a
+// text '1' from the number 1 and Null from ''): the tables and columns are the file's
+// own, so a column the program adds later is compared without a change here.
+QMap<QString, QStringList> everyValue(Db& db) {
+    QMap<QString, QStringList> values;
+    Stmt tables(db, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name");
+    while (tables.step()) {
+        const QString table = tables.text(0);
+        QStringList columns;
+        Stmt info(db, qPrintable(QStringLiteral("PRAGMA table_info(%1)").arg(table)));
+        while (info.step())
+            columns << QStringLiteral("quote(%1)").arg(info.text(1));
+        Stmt rows(db, qPrintable(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                     .arg(columns.join(QStringLiteral(" || '|' || ")), table)));
+        while (rows.step())
+            values[table] << rows.text(0);
+    }
+    return values;
+}
+
+// Puts a row into every table of the program's, with a value of each kind a column may
+// hold: Null where the program writes it, texts with quotes and full-width characters,
+// integers in the change log.
+void fillEveryTable(Db& db) {
+    db.exec("INSERT INTO tb_jy VALUES (3, '2026-01-02 10:00:00', '买入', '面''粉', '12.50', NULL);"
+            "INSERT INTO tb_jy VALUES (7, '2026-01-03 11:30:05', '卖出', NULL, '0.10', '备　注');"
+            "INSERT INTO tb_buy VALUES ('面粉'); INSERT INTO tb_buy VALUES ('大米');"
+            "INSERT INTO tb_sell VALUES ('馒头');"
+            "UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey = 'boolbuy';"
+            "UPDATE tb_sysinf SET sysvalue = '/备份/databak.hdb' WHERE syskey = 'datapath';"
+            "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 3, NULL, 2, 0, NULL, "
+            "NULL, NULL, NULL, NULL, 1, '2026-01-02 10:00:00', '买入', '面''粉', '12.50', NULL);"
+            "INSERT INTO tb_log VALUES (2, '2026-01-02 10:01:00', 'delete', 5, NULL, 0, 1, "
+            "'2026-01-01 09:00:00', '卖出', '馒头', '3.00', 'x', 0, NULL, NULL, NULL, NULL, NULL);"
+            "INSERT INTO tb_log VALUES (4, '2026-01-02 10:02:00', 'undo', 3, 1, NULL, 1, "
+            "'2026-01-02 10:00:00', '买入', '面''粉', '12.50', NULL, 0, NULL, NULL, NULL, NULL, "
+            "NULL);"
+            "INSERT INTO tb_bin VALUES (5, '2026-01-01 09:00:00', '卖出', '馒头', '3.00', 'x', "
+            "'2026-01-02 10:01:00');"
+            "INSERT INTO tb_bin VALUES (6, NULL, NULL, NULL, NULL, NULL, '2026-01-02 10:03:00');");
+}
+
 // The exact sums of 0.01 .. n/100: odd ones bought, even ones sold.
 qint64 buyCents(int n) {
     qint64 s = 0;
@@ -107,6 +150,27 @@ private slots:
             << "第 2 号记录的时间不是本软件写的格式";
         QTest::newRow("amount as a blob") << "UPDATE tb_jy SET Pcon = x'00ff' WHERE id = 1"
                                           << "第 1 号记录的金额不是文本";
+        QTest::newRow("time of no real day") << "UPDATE tb_jy SET Ptime = '2026-02-30 10:00:00'"
+                                             << "第 1 号记录的时间不是本软件写的格式";
+        QTest::newRow("time of no real hour") << "UPDATE tb_jy SET Ptime = '2026-02-28 25:61:00'"
+                                              << "第 1 号记录的时间不是本软件写的格式";
+        QTest::newRow("item name as a blob") << "INSERT INTO tb_sell VALUES (x'2a')"
+                                             << "卖出品名中第 1 个名称不是文本";
+        QTest::newRow("change of no known kind")
+            << "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'erase', 1, NULL, 0, 1, "
+               "NULL, NULL, NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL)"
+            << "第 1 条修改记录的操作不是本软件记下的操作";
+        QTest::newRow("change of no undo state")
+            << "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 1, NULL, 5, 0, "
+               "NULL, NULL, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL)"
+            << "第 1 条修改记录的撤销状态不是本软件记下的撤销状态";
+        QTest::newRow("change naming a text entry")
+            << "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 'one', NULL, 0, 0, "
+               "NULL, NULL, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL)"
+            << "第 1 条修改记录的记录号不是整数";
+        QTest::newRow("binned entry with no deletion time")
+            << "INSERT INTO tb_bin VALUES (9, NULL, NULL, NULL, NULL, NULL, 'gestern')"
+            << "回收站中第 9 号记录的删除时间不是本软件写的格式";
         QTest::newRow("option neither 0 nor 1")
             << "UPDATE tb_sysinf SET sysvalue = 'yes' WHERE syskey = 'boolbuy'"
             << "选项 boolbuy 的值既不是 0 也不是 1";
@@ -185,6 +249,48 @@ private slots:
         QVERIFY(QFileInfo(p.dataPath()).size() < 64 * 1024);
         QCOMPARE(permissionsOf(folder), 0);
         QCOMPARE(QDir(folder).entryList({"data-*-init.hdb"}, QDir::Files).size(), 1);
+    }
+
+    // A restore and a conversion carry every value of every table over as it was: each
+    // column of the schema, Null and kind included; the password row and the settings as
+    // the program keeps them.
+    void restoreAndConversionKeepEveryColumn_data() {
+        QTest::addColumn<bool>("convert");
+        QTest::newRow("restore") << false;
+        QTest::newRow("conversion of an older file") << true;
+    }
+    void restoreAndConversionKeepEveryColumn() {
+        QFETCH(bool, convert);
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString source = convert ? p.dataPath() : scratch.filePath("b.hdb");
+        p.store().session.close();
+        QVERIFY(!QFileInfo::exists(source) || QFile::remove(source));
+        writeFile(source, QByteArray());
+        QMap<QString, QStringList> before;
+        {
+            auto db = Db::openExisting(source, ProgramDir::key(),
+                                       convert ? CipherFormat::Legacy : CipherFormat::Current);
+            Transaction tx(*db);
+            Schema::create(*db);
+            fillEveryTable(*db);
+            tx.commit();
+            before = everyValue(*db);
+        }
+        if (convert) {
+            Stores s(p.dataPath(), ProgramDir::key());
+            QVERIFY(s.logon.checkLogon(QString()).value());
+            QVERIFY2(s.logon.logonNotice().isEmpty(), qPrintable(s.logon.logonNotice()));
+            QVERIFY(opensWithKey(p.dataPath(), ProgramDir::key()));
+        } else {
+            const Status restored = p.store().files.restoreFrom(source);
+            QVERIFY2(restored.ok(), qPrintable(restored.error()));
+            p.store().session.close();
+        }
+        QCOMPARE(before.keys(), (QStringList{"tb_bin", "tb_buy", "tb_jy", "tb_log", "tb_pwd",
+                                             "tb_sell", "tb_sysinf"}));
+        QCOMPARE(before.value("tb_log").size(), 3);
+        QCOMPARE(everyValue(*Db::openExisting(p.dataPath(), ProgramDir::key())), before);
     }
 
     // A backup of an earlier version restores as any backup does, asking for its password

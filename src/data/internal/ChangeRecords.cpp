@@ -5,11 +5,18 @@
 
 namespace ChangeRecords {
 
+const Operation* operation(QByteArrayView op) {
+    for (const Operation& o : kOperations)
+        if (op == QByteArrayView(o.stored))
+            return &o;
+    return nullptr;
+}
+
 qint64 nextId(Db& db) {
     // A file of an earlier version gets the change log and the bin with its first change,
     // and one with the tables the indexes it lacks.
-    if (!Schema::hasCurrentChangeTables(db))
-        Schema::ensureChangeTables(db);
+    if (!Schema::isCurrent(db))
+        Schema::upgrade(db);
     Stmt q(db, "SELECT max(coalesce((SELECT max(id) FROM tb_jy), 0), "
                "coalesce((SELECT max(id) FROM tb_bin), 0), "
                "coalesce((SELECT max(entry) FROM tb_log), 0)) + 1");
@@ -18,8 +25,8 @@ qint64 nextId(Db& db) {
 }
 
 qint64 begin(Db& db, const char* op, qint64 id, const QString& at) {
-    if (!Schema::hasCurrentChangeTables(db))
-        Schema::ensureChangeTables(db);
+    if (!Schema::isCurrent(db))
+        Schema::upgrade(db);
     db.exec("UPDATE tb_log SET state = 2 WHERE state = 1");
     // The entry's columns as the engine holds them, Null and all: undo gives back exactly
     // what was there.

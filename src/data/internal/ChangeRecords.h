@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 class Db;
@@ -8,13 +9,23 @@ class Db;
 // the change itself: a change and its record are stored together or not at all.
 namespace ChangeRecords {
 
-// What a record says was done, as stored in tb_log.op.
-inline constexpr const char* kAdd = "add";
-inline constexpr const char* kEdit = "edit";
-inline constexpr const char* kDelete = "delete";
-inline constexpr const char* kPutBack = "putback";
-inline constexpr const char* kUndo = "undo";
-inline constexpr const char* kRedo = "redo";
+// What a record says was done, as stored in tb_log.op, and as the history names it.
+struct Operation {
+    const char* stored;
+    const char* shown;
+};
+inline constexpr Operation kOperations[] = {{"add", "添加"},    {"edit", "修改"},
+                                            {"delete", "删除"}, {"putback", "恢复"},
+                                            {"undo", "撤销"},   {"redo", "重做"}};
+inline constexpr const char* kAdd = kOperations[0].stored;
+inline constexpr const char* kEdit = kOperations[1].stored;
+inline constexpr const char* kDelete = kOperations[2].stored;
+inline constexpr const char* kPutBack = kOperations[3].stored;
+inline constexpr const char* kUndo = kOperations[4].stored;
+inline constexpr const char* kRedo = kOperations[5].stored;
+
+// The operation stored as `op`, or null when the program never writes it.
+const Operation* operation(QByteArrayView op);
 
 // The id a new entry gets: beyond every id that the journal, the bin and the log know,
 // so an entry put back or brought back by undo never meets a newer one under its id.

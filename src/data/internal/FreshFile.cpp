@@ -1,15 +1,18 @@
 #include "FreshFile.h"
 
+#include "ChangeRecords.h"
 #include "EngineError.h"
-#include "EntryKind.h"
 #include "FileCopy.h"
-#include "Money.h"
 #include "Password.h"
+#include "RowDigest.h"
 #include "Schema.h"
 #include "Sqlite.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTime>
 #include <QUuid>
@@ -17,30 +20,15 @@
 namespace FreshFile {
 
 namespace {
-const QStringList kTables = {QStringLiteral("tb_jy"),     QStringLiteral("tb_buy"),
-                             QStringLiteral("tb_sell"),   QStringLiteral("tb_pwd"),
-                             QStringLiteral("tb_sysinf"), QStringLiteral("tb_log"),
-                             QStringLiteral("tb_bin")};
-// The program's indexes, each on its table.
-const QList<std::pair<QString, QString>> kIndexes = {
-    {QStringLiteral("tb_jy_Ptime"), QStringLiteral("tb_jy")},
-    {QStringLiteral("tb_log_entry"), QStringLiteral("tb_log")},
-    {QStringLiteral("tb_log_state"), QStringLiteral("tb_log")},
-    {QStringLiteral("tb_bin_deleted"), QStringLiteral("tb_bin")}};
+
+using Schema::Column;
+using Schema::Rule;
+using Schema::Table;
 
 // A value the program would not have written; ends the copy.
 struct Refused {
     QString why;
 };
-
-void count(Tally& t, QByteArrayView kind, QByteArrayView amount) {
-    ++t.entries;
-    const auto cents = quint64(Money::parseStored(amount));
-    if (kind == kBuy.toUtf8())
-        t.buyCents += cents;
-    else if (kind == kSell.toUtf8())
-        t.sellCents += cents;
-}
 
 // Whether a stored time stamp is in the program's form, "yyyy-MM-dd HH:mm:ss", naming a
 // real day and time of day. Checked on the bytes: a million of them go through here.
@@ -68,101 +56,104 @@ bool isTimeStamp(QByteArrayView t) {
     return QDate::isValid(n[0], n[1], n[2]) && QTime::isValid(n[3], n[4], n[5]);
 }
 
-// A text column that may also be Null, as files of earlier versions hold.
-void requireText(Stmt& q, int col, const QString& what) {
-    if (!q.isNull(col) && !q.isText(col))
-        throw Refused{QStringLiteral("%1不是文本").arg(what)};
+// What is wrong with the value in column `col` by the column's rule; empty when nothing is.
+QString fault(const Stmt& q, int col, Rule rule) {
+    const bool null = q.isNull(col), integer = q.isInteger(col), text = q.isText(col);
+    switch (rule) {
+    case Rule::Key:
+    case Rule::Integer:
+        return integer ? QString() : QStringLiteral("不是整数");
+    case Rule::IntegerOrNull:
+        return null || integer ? QString() : QStringLiteral("不是整数");
+    case Rule::Text:
+        return text ? QString() : QStringLiteral("不是文本");
+    case Rule::TextOrNull:
+        return null || text ? QString() : QStringLiteral("不是文本");
+    case Rule::TimeStamp:
+        return text && isTimeStamp(q.utf8(col))
+                   ? QString()
+                   : QStringLiteral("不是本软件写的格式（年-月-日 时:分:秒）");
+    case Rule::ChangeOp:
+        return text && ChangeRecords::operation(q.utf8(col))
+                   ? QString()
+                   : QStringLiteral("不是本软件记下的操作");
+    case Rule::UndoState:
+        return null || (integer && q.int64(col) >= 0 && q.int64(col) <= 2)
+                   ? QString()
+                   : QStringLiteral("不是本软件记下的撤销状态");
+    case Rule::Password:
+    case Rule::SettingRow:
+        break; // copied by their own rules
+    }
+    return QString();
 }
 
-void copyJournal(Db& from, Db& to, Tally& t) {
-    Stmt read(from, "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ORDER BY rowid");
-    Stmt add(to, "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+// Whether the file holds table `t`: one that came later is missing from an earlier
+// version's file.
+bool holds(Db& db, const Table& t) {
+    return t.since == 1 || Schema::hasChangeTables(db);
+}
+
+// Every column of `t` as a file holds it, in the description's order: a key as the row id,
+// which every table has; a column that came after the file was made as the value its
+// rows hold in its place.
+QByteArray selectOf(Db& db, const Table& t) {
+    QSet<QString> present;
+    {
+        const QByteArray sql = QByteArrayLiteral("PRAGMA table_info(") + t.name + ')';
+        Stmt info(db, sql.constData());
+        while (info.step())
+            present.insert(info.text(1).toLower());
+    }
+    QByteArray sql = "SELECT ";
+    for (const Column& c : t.columns) {
+        sql += &c == &t.columns.front() ? "" : ", ";
+        if (c.rule == Rule::Key)
+            sql += "rowid";
+        else if (present.contains(QString::fromLatin1(c.name).toLower()))
+            sql += c.name;
+        else
+            sql += c.initial;
+    }
+    return sql + " FROM " + t.name + " ORDER BY rowid";
+}
+
+QByteArray insertOf(const Table& t) {
+    QByteArray names, values;
+    for (qsizetype i = 0; i < qsizetype(t.columns.size()); ++i) {
+        names += (i ? ", " : "") + QByteArray(t.columns[size_t(i)].name);
+        values += (i ? ", ?" : "?") + QByteArray::number(i + 1);
+    }
+    return "INSERT INTO " + QByteArray(t.name) + " (" + names + ") VALUES (" + values + ')';
+}
+
+// Every row of `t`, each value checked by its column's rule and copied as it is; returns
+// the digest of what was copied.
+QByteArray copyTable(Db& from, Db& to, const Table& t) {
+    Stmt read(from, selectOf(from, t).constData());
+    Stmt add(to, insertOf(t).constData());
+    RowDigest digest;
+    const auto count = int(t.columns.size());
+    // A refusal names a row by its key, or else by its place.
+    const auto key = std::find_if(t.columns.begin(), t.columns.end(),
+                                  [](const Column& c) { return c.rule == Rule::Key; });
+    qint64 place = 0;
     while (read.step()) {
-        const qint64 id = read.int64(0);
-        const QString where = QStringLiteral("第 %1 号记录的").arg(id);
-        if (!read.isText(1) || !isTimeStamp(read.utf8(1)))
-            throw Refused{where + QStringLiteral("时间不是本软件写的格式（年-月-日 时:分:秒）")};
-        requireText(read, 2, where + QStringLiteral("类别"));
-        requireText(read, 3, where + QStringLiteral("品名"));
-        requireText(read, 4, where + QStringLiteral("金额"));
-        requireText(read, 5, where + QStringLiteral("备注"));
-        add.bind(1, id).bind(2, read.text(1));
-        for (int col = 2; col <= 5; ++col) {
-            if (read.isNull(col))
-                add.bindNull(col + 1);
-            else
-                add.bind(col + 1, read.text(col));
+        ++place;
+        for (int col = 0; col < count; ++col) {
+            const Column& c = t.columns[size_t(col)];
+            if (const QString why = fault(read, col, c.rule); !why.isEmpty())
+                throw Refused{
+                    QString::fromUtf8(t.row).arg(
+                        key == t.columns.end() ? place : read.int64(int(key - t.columns.begin()))) +
+                    QString::fromUtf8(c.word) + why};
+            add.bindColumn(col + 1, read, col);
         }
-        count(t, read.utf8(2), read.utf8(4));
+        digest.addRow(read, count);
         add.step();
         add.reset();
     }
-}
-
-void copyNames(Db& from, Db& to, const char* select, const char* insert, const QString& what) {
-    Stmt read(from, select);
-    Stmt add(to, insert);
-    while (read.step()) {
-        if (!read.isText(0))
-            throw Refused{QStringLiteral("%1中有一个不是文本的名称").arg(what)};
-        add.bind(1, read.text(0)).step();
-        add.reset();
-    }
-}
-
-// The change log and the bin of a file that has them, each value of the kind the program
-// writes; an earlier version's file has none, and the copy then starts without.
-void copyChanges(Db& from, Db& to) {
-    if (!Schema::hasChangeTables(from))
-        return;
-    Stmt read(from, "SELECT seq, at, op, entry, target, state, was_there, was_time, was_kind, "
-                    "was_item, was_amount, was_remark, now_there, now_time, now_kind, now_item, "
-                    "now_amount, now_remark FROM tb_log ORDER BY seq");
-    Stmt add(to, "INSERT INTO tb_log VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
-                 "?13, ?14, ?15, ?16, ?17, ?18)");
-    const QStringList ops = {QStringLiteral("add"),    QStringLiteral("edit"),
-                             QStringLiteral("delete"), QStringLiteral("putback"),
-                             QStringLiteral("undo"),   QStringLiteral("redo")};
-    while (read.step()) {
-        const QString where = QStringLiteral("第 %1 条修改记录").arg(read.int64(0));
-        const bool intsOk =
-            read.isInteger(0) && read.isInteger(3) && (read.isNull(4) || read.isInteger(4)) &&
-            (read.isNull(5) || (read.isInteger(5) && read.int64(5) >= 0 && read.int64(5) <= 2)) &&
-            read.isInteger(6) && read.isInteger(12);
-        if (!intsOk || !read.isText(1) || !isTimeStamp(read.utf8(1)) || !read.isText(2) ||
-            !ops.contains(read.text(2)))
-            throw Refused{where + QStringLiteral("不是本软件写的格式")};
-        for (int col : {7, 8, 9, 10, 11, 13, 14, 15, 16, 17})
-            requireText(read, col, where + QStringLiteral("的值"));
-        for (int col = 0; col < 18; ++col) {
-            if (read.isNull(col))
-                add.bindNull(col + 1);
-            else if (read.isInteger(col))
-                add.bind(col + 1, read.int64(col));
-            else
-                add.bind(col + 1, read.text(col));
-        }
-        add.step();
-        add.reset();
-    }
-    Stmt bin(from, "SELECT id, Ptime, Plx, Pname, Pcon, Pbz, deleted FROM tb_bin ORDER BY id");
-    Stmt keep(to, "INSERT INTO tb_bin VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    while (bin.step()) {
-        const QString where = QStringLiteral("回收站中第 %1 号记录").arg(bin.int64(0));
-        if (!bin.isText(6) || !isTimeStamp(bin.utf8(6)))
-            throw Refused{where + QStringLiteral("的删除时间不是本软件写的格式")};
-        keep.bind(1, bin.int64(0));
-        for (int col = 1; col <= 6; ++col) {
-            requireText(bin, col, where + QStringLiteral("的值"));
-            if (bin.isNull(col))
-                keep.bindNull(col + 1);
-            else
-                keep.bind(col + 1, bin.text(col));
-        }
-        keep.step();
-        keep.reset();
-    }
+    return digest.result();
 }
 
 QString checkedPasswordRow(Db& from) {
@@ -178,64 +169,104 @@ QString checkedPasswordRow(Db& from) {
     return pwd;
 }
 
-void copyOptions(Db& from, Db& to, Rows rows) {
+// The program's settings as the source holds them (only the first row of each is ever
+// read), each by its rule; what is not a setting of the program's is dropped.
+QByteArray copySettings(Db& from, Db& to, Rows rows) {
+    QHash<QString, QString> value;
     Stmt read(from, "SELECT syskey, sysvalue FROM tb_sysinf ORDER BY rowid");
-    Stmt set(to, "UPDATE tb_sysinf SET sysvalue = ?2 WHERE syskey = ?1");
-    QSet<QString> seen; // only the first row of a setting is ever read
     while (read.step()) {
         const QString key = read.text(0);
-        if (!read.isText(0) || seen.contains(key))
+        if (!read.isText(0) || value.contains(key))
             continue;
-        seen.insert(key);
-        if (key == QLatin1String("datapath")) {
-            requireText(read, 1, QStringLiteral("备份路径"));
-            set.bind(1, key).bind(2, read.text(1)).step(); // Null reads as an empty path
-        } else if (rows == Rows::All &&
-                   (key == QLatin1String("booladd") || key == QLatin1String("boolbuy"))) {
-            const QString v = read.text(1).trimmed();
-            if (!read.isNull(1) && v != QLatin1String("0") && v != QLatin1String("1"))
-                throw Refused{QStringLiteral("选项 %1 的值既不是 0 也不是 1").arg(key)};
-            set.bind(1, key).bind(2, v == QLatin1String("1") ? v : QStringLiteral("0")).step();
-        } else {
-            continue; // not a setting of the program's
+        for (const Schema::Setting& s : Schema::settings()) {
+            if (key != QLatin1String(s.key))
+                continue;
+            const QString word = QString::fromUtf8(s.word);
+            if (s.rule == Schema::SettingRule::Text) {
+                if (!read.isNull(1) && !read.isText(1))
+                    throw Refused{word + QStringLiteral("不是文本")};
+                value.insert(key, read.text(1)); // Null reads as empty
+            } else if (rows == Rows::All) {
+                const QString v = read.text(1).trimmed();
+                if (!read.isNull(1) && v != QLatin1String("0") && v != QLatin1String("1"))
+                    throw Refused{word + QStringLiteral(" 的值既不是 0 也不是 1")};
+                value.insert(key, v == QLatin1String("1") ? v : QStringLiteral("0"));
+            }
         }
-        set.reset();
     }
+    Stmt set(to, "UPDATE tb_sysinf SET sysvalue = ?2 WHERE syskey = ?1");
+    RowDigest digest;
+    for (const Schema::Setting& s : Schema::settings()) {
+        const QString key = QString::fromLatin1(s.key);
+        const QString v = value.value(key, QString::fromUtf8(s.initial));
+        set.bind(1, key).bind(2, v).step();
+        set.reset();
+        digest.addTexts({QByteArrayView(s.key), v.toUtf8()});
+    }
+    return digest.result();
 }
 
-void copyRows(Db& from, Db& to, Rows rows, const QString& passwordRow, Tally& t) {
-    if (rows == Rows::All) {
-        copyJournal(from, to, t);
-        copyChanges(from, to);
-        copyNames(from, to, "SELECT buy FROM tb_buy ORDER BY rowid",
-                  "INSERT INTO tb_buy (buy) VALUES (?1)", QStringLiteral("买入品名"));
-        copyNames(from, to, "SELECT sell FROM tb_sell ORDER BY rowid",
-                  "INSERT INTO tb_sell (sell) VALUES (?1)", QStringLiteral("卖出品名"));
-        Stmt pwd(to, "UPDATE tb_pwd SET pwd = ?1");
-        pwd.bind(1, passwordRow.isEmpty() ? checkedPasswordRow(from) : passwordRow).step();
+QByteArray copyPasswordRow(Db& from, Db& to, Rows rows, const QString& passwordRow) {
+    QString pwd = Password::kInitMark;
+    if (rows == Rows::All)
+        pwd = passwordRow.isEmpty() ? checkedPasswordRow(from) : passwordRow;
+    Stmt set(to, "UPDATE tb_pwd SET pwd = ?1");
+    set.bind(1, pwd).step();
+    RowDigest digest;
+    digest.addTexts({pwd.toUtf8()});
+    return digest.result();
+}
+
+// What the digest of each table read back from the new file must be, in the order of
+// the description.
+QList<QByteArray> copyRows(Db& from, Db& to, Rows rows, const QString& passwordRow) {
+    QList<QByteArray> digests;
+    for (const Table& t : Schema::tables()) {
+        switch (t.copy) {
+        case Schema::Copy::Rows:
+            digests << (rows == Rows::All && holds(from, t) ? copyTable(from, to, t)
+                                                            : RowDigest().result());
+            break;
+        case Schema::Copy::PasswordRow:
+            digests << copyPasswordRow(from, to, rows, passwordRow);
+            break;
+        case Schema::Copy::Settings:
+            digests << copySettings(from, to, rows);
+            break;
+        }
     }
-    copyOptions(from, to, rows);
+    return digests;
+}
+
+// The first table that the new file does not hold as it was copied, every column of every
+// row compared; null when each is as copied.
+const Table* differing(Db& db, const QList<QByteArray>& digests) {
+    qsizetype i = 0;
+    for (const Table& t : Schema::tables()) {
+        Stmt read(db, selectOf(db, t).constData());
+        RowDigest digest;
+        while (read.step())
+            digest.addRow(read, int(t.columns.size()));
+        if (digest.result() != digests.value(i++))
+            return &t;
+    }
+    return nullptr;
 }
 } // namespace
-
-Tally tally(Db& db) {
-    Tally t;
-    Stmt q(db, "SELECT Plx, Pcon FROM tb_jy");
-    while (q.step())
-        count(t, q.utf8(0), q.utf8(1));
-    return t;
-}
 
 Status checkOwnSchema(Db& db) {
     Stmt q(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema");
     while (q.step()) {
         const QString type = q.text(0);
         const QString name = q.text(1);
+        const Table* owner = Schema::table(q.text(2));
         const bool ownTable =
-            type == QLatin1String("table") && kTables.contains(name) &&
+            type == QLatin1String("table") && owner && name == q.text(2) &&
             !q.text(3).startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
         const bool ownIndex =
-            type == QLatin1String("index") && kIndexes.contains(std::pair(name, q.text(2)));
+            type == QLatin1String("index") && owner &&
+            std::any_of(owner->indexes.begin(), owner->indexes.end(),
+                        [&](const Schema::Index& i) { return name == QLatin1String(i.name); });
         if (ownTable || ownIndex)
             continue;
         if (type == QLatin1String("trigger"))
@@ -245,22 +276,16 @@ Status checkOwnSchema(Db& db) {
         return Error{QStringLiteral("有不属于本软件的表或索引 %1").arg(name)};
     }
     // A table without row ids fails to prepare its statement.
-    static const char* const rowids[][2] = {{"tb_jy", "SELECT rowid FROM tb_jy LIMIT 0"},
-                                            {"tb_buy", "SELECT rowid FROM tb_buy LIMIT 0"},
-                                            {"tb_sell", "SELECT rowid FROM tb_sell LIMIT 0"},
-                                            {"tb_pwd", "SELECT rowid FROM tb_pwd LIMIT 0"},
-                                            {"tb_sysinf", "SELECT rowid FROM tb_sysinf LIMIT 0"},
-                                            {"tb_log", "SELECT rowid FROM tb_log LIMIT 0"},
-                                            {"tb_bin", "SELECT rowid FROM tb_bin LIMIT 0"}};
-    const bool changeTables = Schema::hasChangeTables(db);
-    for (const auto& [table, sql] : rowids) {
-        if (!changeTables && (qstrcmp(table, "tb_log") == 0 || qstrcmp(table, "tb_bin") == 0))
+    for (const Table& t : Schema::tables()) {
+        if (t.since > 1 && !Schema::hasChangeTables(db))
             continue;
         try {
-            Stmt rowid(db, sql);
+            // The name is the description's own.
+            Stmt rowid(db, QByteArray(QByteArrayLiteral("SELECT rowid FROM ") + t.name + " LIMIT 0")
+                               .constData());
         } catch (const SqlError&) {
-            return Error{
-                QStringLiteral("表 %1 没有行号，不是本软件的结构").arg(QString::fromLatin1(table))};
+            return Error{QStringLiteral("表 %1 没有行号，不是本软件的结构")
+                             .arg(QString::fromLatin1(t.name))};
         }
     }
     return Done{};
@@ -298,7 +323,7 @@ Result<QString> write(const QString& dataPath, const QByteArray& key, Db& source
                 QFile::remove(path);
         }
     } cleanup{path};
-    Tally copied;
+    QList<QByteArray> copied;
     try {
         {
             auto db = Db::openExisting(path, key);
@@ -309,18 +334,21 @@ Result<QString> write(const QString& dataPath, const QByteArray& key, Db& source
                      "PRAGMA cache_size = -65536");
             Transaction tx(*db);
             Schema::create(*db);
-            // The time index is built once the rows are in, in one sorted pass, instead of
-            // one step down it per row.
-            db->exec("DROP INDEX tb_jy_Ptime");
-            copyRows(source, *db, rows, passwordRow, copied);
-            Schema::ensureTimeIndex(*db);
+            // The indexes are built once the rows are in, each in one sorted pass, instead
+            // of one step down it per row.
+            for (const Table& t : Schema::tables())
+                for (const Schema::Index& i : t.indexes)
+                    db->exec(QByteArray(QByteArrayLiteral("DROP INDEX ") + i.name).constData());
+            copied = copyRows(source, *db, rows, passwordRow);
+            Schema::upgrade(*db);
             tx.commit();
         }
         auto db = Db::openExisting(path, key);
         if (Status s = checkSound(*db); !s)
             return Error{QStringLiteral("新的数据文件未通过检查：%1").arg(s.error())};
-        if (tally(*db) != copied)
-            return Error{QStringLiteral("新的数据文件与原来的记录数或金额合计不符")};
+        if (const Table* t = differing(*db, copied))
+            return Error{QStringLiteral("新的数据文件的表 %1 与原来的不符")
+                             .arg(QString::fromLatin1(t->name))};
     } catch (const Refused& r) {
         return Error{r.why};
     } catch (const SqlError& e) {

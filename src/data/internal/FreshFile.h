@@ -14,16 +14,6 @@ class Db;
 // checked as the program writes it.
 namespace FreshFile {
 
-// What a journal holds, to prove that a copy holds all of it: the number of entries and
-// the exact sums of the amounts of each kind.
-struct Tally {
-    qint64 entries = 0;
-    quint64 buyCents = 0; // sums modulo 2^64: only ever compared
-    quint64 sellCents = 0;
-    bool operator==(const Tally&) const = default;
-};
-Tally tally(Db& db);
-
 // Refuses a schema that holds anything the program's own does not: a trigger, a view, a
 // virtual table, a table without row ids, or a table or index of another name.
 Status checkOwnSchema(Db& db);
@@ -40,8 +30,9 @@ enum class Rows {
 // readable by its owner only, keyed with `key` (a passphrase gets a fresh salt; a raw key
 // carries its own), holding the rows of `source`. A value the program would not have
 // written refuses the whole copy with what is wrong, and where. The new file is then
-// checked: sound, and holding the source's tally. Returns its path; on failure nothing is
-// left behind. `passwordRow`, when not empty, is stored instead of the source's.
+// checked: sound, and holding every column of every row that was copied, as a digest of
+// each table read back shows. Returns its path; on failure nothing is left behind.
+// `passwordRow`, when not empty, is stored instead of the source's.
 Result<QString> write(const QString& dataPath, const QByteArray& key, Db& source, Rows rows,
                       const QString& passwordRow = {});
 

@@ -1,105 +1,239 @@
 #include "Schema.h"
 
+#include "Password.h"
 #include "Sqlite.h"
 
 #include <QSet>
+#include <QString>
 
 namespace Schema {
 
-void create(Db& db) {
-    db.exec("CREATE TABLE tb_jy (id INTEGER PRIMARY KEY, Ptime TEXT NOT NULL, Plx TEXT, "
-            "Pname TEXT, Pcon TEXT, Pbz TEXT);"
-            "CREATE INDEX tb_jy_Ptime ON tb_jy (Ptime);"
-            "CREATE TABLE tb_buy (buy TEXT);"
-            "CREATE TABLE tb_sell (sell TEXT);"
-            "CREATE TABLE tb_pwd (pwd TEXT);"
-            "CREATE TABLE tb_sysinf (syskey TEXT, sysvalue TEXT);"
-            "INSERT INTO tb_pwd (pwd) VALUES ('*initmark*');"
-            "INSERT INTO tb_sysinf (syskey, sysvalue) VALUES ('booladd', '0'), "
-            "('boolbuy', '0'), ('datapath', '');");
-    ensureChangeTables(db);
+namespace {
+
+using enum Rule;
+
+const Column kJournal[] = {
+    {"id", "INTEGER PRIMARY KEY", Key, "编号"}, {"Ptime", "TEXT NOT NULL", TimeStamp, "时间"},
+    {"Plx", "TEXT", TextOrNull, "类别"},        {"Pname", "TEXT", TextOrNull, "品名"},
+    {"Pcon", "TEXT", TextOrNull, "金额"},       {"Pbz", "TEXT", TextOrNull, "备注"},
+};
+// The query of a short range names this index; it must exist under this name.
+const Index kJournalIndexes[] = {{"tb_jy_Ptime", "(Ptime)"}};
+
+const Column kBuyNames[] = {{"buy", "TEXT", Text, "名称"}};
+const Column kSellNames[] = {{"sell", "TEXT", Text, "名称"}};
+const Column kPassword[] = {{"pwd", "TEXT", Password, "登陆密码"}};
+const Column kSettings[] = {{"syskey", "TEXT", SettingRow, "名称"},
+                            {"sysvalue", "TEXT", SettingRow, "值"}};
+
+// Each change of one entry, with what the entry was before and after it: `was_there` and
+// `now_there` say whether the entry was in the journal at all (its values are then the
+// row's, Null included, as the engine kept them). `state` is the undo state of a change
+// made by a user: 0 done, 1 undone (and redoable), 2 undone for good (a change came after
+// it); Null for an undo or a redo, which name the change they undid or redid in `target`.
+const Column kLog[] = {
+    {"seq", "INTEGER PRIMARY KEY", Key, "编号"},
+    {"at", "TEXT NOT NULL", TimeStamp, "时间"},
+    {"op", "TEXT NOT NULL", ChangeOp, "操作"},
+    {"entry", "INTEGER NOT NULL", Integer, "记录号"},
+    {"target", "INTEGER", IntegerOrNull, "撤销对象"},
+    {"state", "INTEGER", UndoState, "撤销状态"},
+    {"was_there", "INTEGER NOT NULL", Integer, "修改前是否存在"},
+    {"was_time", "TEXT", TextOrNull, "修改前的时间"},
+    {"was_kind", "TEXT", TextOrNull, "修改前的类别"},
+    {"was_item", "TEXT", TextOrNull, "修改前的品名"},
+    {"was_amount", "TEXT", TextOrNull, "修改前的金额"},
+    {"was_remark", "TEXT", TextOrNull, "修改前的备注"},
+    {"now_there", "INTEGER NOT NULL", Integer, "修改后是否存在"},
+    {"now_time", "TEXT", TextOrNull, "修改后的时间"},
+    {"now_kind", "TEXT", TextOrNull, "修改后的类别"},
+    {"now_item", "TEXT", TextOrNull, "修改后的品名"},
+    {"now_amount", "TEXT", TextOrNull, "修改后的金额"},
+    {"now_remark", "TEXT", TextOrNull, "修改后的备注"},
+};
+const Index kLogIndexes[] = {{"tb_log_entry", "(entry)"}, {"tb_log_state", "(state, seq)"}};
+
+// The deleted entries, as they were, and when they were deleted.
+const Column kBin[] = {
+    {"id", "INTEGER PRIMARY KEY", Key, "编号"},
+    {"Ptime", "TEXT", TextOrNull, "时间"},
+    {"Plx", "TEXT", TextOrNull, "类别"},
+    {"Pname", "TEXT", TextOrNull, "品名"},
+    {"Pcon", "TEXT", TextOrNull, "金额"},
+    {"Pbz", "TEXT", TextOrNull, "备注"},
+    {"deleted", "TEXT NOT NULL", TimeStamp, "删除时间"},
+};
+// The bin lists the newest deletion first; this index holds each number beside its
+// time, so the list is read without reading the rows.
+const Index kBinIndexes[] = {{"tb_bin_deleted", "(deleted)"}};
+
+const Table kTables[] = {
+    {"tb_jy", kJournal, kJournalIndexes, Copy::Rows, "第 %1 号记录的"},
+    {"tb_buy", kBuyNames, {}, Copy::Rows, "买入品名中第 %1 个"},
+    {"tb_sell", kSellNames, {}, Copy::Rows, "卖出品名中第 %1 个"},
+    {"tb_pwd", kPassword, {}, Copy::PasswordRow, "它的"},
+    {"tb_sysinf", kSettings, {}, Copy::Settings, "设置中第 %1 行的"},
+    {"tb_log", kLog, kLogIndexes, Copy::Rows, "第 %1 条修改记录的", 2},
+    {"tb_bin", kBin, kBinIndexes, Copy::Rows, "回收站中第 %1 号记录的", 2},
+};
+
+const Setting kSettingRows[] = {
+    {"booladd", "0", SettingRule::Flag, "选项 booladd"},
+    {"boolbuy", "0", SettingRule::Flag, "选项 boolbuy"},
+    {"datapath", "", SettingRule::Text, "备份路径"},
+};
+
+int columnSince(const Table& t, const Column& c) {
+    return c.since ? c.since : t.since;
 }
 
-void ensureChangeTables(Db& db) {
-    // Each change of one entry, with what the entry was before and after it: `there` says
-    // whether the entry was in the journal at all (its values are then the row's, Null
-    // included, as the engine kept them). `state` is the undo state of a change made by a
-    // user: 0 done, 1 undone (and redoable), 2 undone for good (a change came after it);
-    // Null for an undo or a redo, which name the change they undid or redid in `target`.
-    db.exec("CREATE TABLE IF NOT EXISTS tb_log (seq INTEGER PRIMARY KEY, at TEXT NOT NULL, "
-            "op TEXT NOT NULL, entry INTEGER NOT NULL, target INTEGER, state INTEGER, "
-            "was_there INTEGER NOT NULL, was_time TEXT, was_kind TEXT, was_item TEXT, "
-            "was_amount TEXT, was_remark TEXT, "
-            "now_there INTEGER NOT NULL, now_time TEXT, now_kind TEXT, now_item TEXT, "
-            "now_amount TEXT, now_remark TEXT);"
-            "CREATE INDEX IF NOT EXISTS tb_log_entry ON tb_log (entry);"
-            "CREATE INDEX IF NOT EXISTS tb_log_state ON tb_log (state, seq);"
-            // The deleted entries, as they were, and when they were deleted.
-            "CREATE TABLE IF NOT EXISTS tb_bin (id INTEGER PRIMARY KEY, Ptime TEXT, Plx TEXT, "
-            "Pname TEXT, Pcon TEXT, Pbz TEXT, deleted TEXT NOT NULL);"
-            // The bin lists the newest deletion first; this index holds each number
-            // beside its time, so the list is read without reading the rows.
-            "CREATE INDEX IF NOT EXISTS tb_bin_deleted ON tb_bin (deleted);");
+// The names of the tables and indexes the file holds.
+QSet<QString> namesIn(Db& db) {
+    QSet<QString> names;
+    Stmt q(db, "SELECT name FROM sqlite_schema WHERE type IN ('table', 'index')");
+    while (q.step())
+        names.insert(q.text(0));
+    return names;
+}
+
+// The table's columns as the file has them, in lower case (the engine matches names in
+// any case); empty when it lacks the table.
+QSet<QString> columnsIn(Db& db, const Table& t) {
+    // The name is the description's own; nothing from the file or the user goes in here.
+    const QByteArray sql = QByteArrayLiteral("PRAGMA table_info(") + t.name + ')';
+    Stmt info(db, sql.constData());
+    QSet<QString> present;
+    while (info.step())
+        present.insert(info.text(1).toLower());
+    return present;
+}
+
+bool hasTablesOf(Db& db, int version) {
+    const QSet<QString> names = namesIn(db);
+    for (const Table& t : kTables)
+        if (t.since == version && !names.contains(QLatin1String(t.name)))
+            return false;
+    return true;
+}
+
+QByteArray indexStatement(const Table& t, const Index& i, bool ifMissing) {
+    return QByteArray("CREATE INDEX ") + (ifMissing ? "IF NOT EXISTS " : "") + i.name + " ON " +
+           t.name + ' ' + i.columns + ';';
+}
+
+void setVersion(Db& db) {
+    db.exec(QByteArray("PRAGMA user_version = " + QByteArray::number(kVersion)).constData());
+}
+
+} // namespace
+
+std::span<const Table> tables() {
+    return kTables;
+}
+
+const Table* table(QStringView name) {
+    for (const Table& t : kTables)
+        if (name == QLatin1String(t.name))
+            return &t;
+    return nullptr;
+}
+
+std::span<const Setting> settings() {
+    return kSettingRows;
+}
+
+QByteArray createStatements(const Table& t, bool ifMissing) {
+    QByteArray sql = QByteArray("CREATE TABLE ") + (ifMissing ? "IF NOT EXISTS " : "") + t.name;
+    for (const Column& c : t.columns)
+        sql += (&c == &t.columns.front() ? " (" : ", ") + QByteArray(c.name) + ' ' + c.declaration;
+    sql += ");";
+    for (const Index& i : t.indexes)
+        sql += indexStatement(t, i, ifMissing);
+    return sql;
+}
+
+void create(Db& db) {
+    for (const Table& t : kTables)
+        db.exec(createStatements(t).constData());
+    Stmt(db, "INSERT INTO tb_pwd (pwd) VALUES (?1)").bind(1, Password::kInitMark).step();
+    Stmt add(db, "INSERT INTO tb_sysinf (syskey, sysvalue) VALUES (?1, ?2)");
+    for (const Setting& s : kSettingRows) {
+        add.bind(1, QString::fromLatin1(s.key)).bind(2, QString::fromUtf8(s.initial)).step();
+        add.reset();
+    }
+    setVersion(db);
+}
+
+void upgrade(Db& db) {
+    for (const Table& t : kTables) {
+        const QSet<QString> present = columnsIn(db, t);
+        if (present.isEmpty()) {
+            db.exec(createStatements(t, true).constData());
+            continue;
+        }
+        // Only a column that came after its table is added: a file that an earlier program
+        // made without the journal's id keeps reading its row id.
+        for (const Column& c : t.columns)
+            if (columnSince(t, c) > t.since &&
+                !present.contains(QString::fromLatin1(c.name).toLower()))
+                db.exec(QByteArray("ALTER TABLE " + QByteArray(t.name) + " ADD COLUMN " + c.name +
+                                   ' ' + c.declaration)
+                            .constData());
+        for (const Index& i : t.indexes)
+            db.exec(indexStatement(t, i, true).constData());
+    }
     Stmt version(db, "PRAGMA user_version");
     version.step();
-    if (version.int64(0) < kVersion) {
-        version.reset();
-        db.exec("PRAGMA user_version = 2");
+    const bool older = version.int64(0) < kVersion;
+    version.reset();
+    if (older)
+        setVersion(db);
+}
+
+bool isCurrent(Db& db) {
+    const QSet<QString> names = namesIn(db);
+    for (const Table& t : kTables) {
+        if (!names.contains(QLatin1String(t.name)))
+            return false;
+        for (const Index& i : t.indexes)
+            if (!names.contains(QLatin1String(i.name)))
+                return false;
+        // Every column that came after its table is there once upgrade() ran.
+        QSet<QString> present;
+        for (const Column& c : t.columns) {
+            if (columnSince(t, c) == t.since)
+                continue;
+            if (present.isEmpty())
+                present = columnsIn(db, t);
+            if (!present.contains(QString::fromLatin1(c.name).toLower()))
+                return false;
+        }
     }
+    return true;
 }
 
 bool hasChangeTables(Db& db) {
-    Stmt tables(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                    "('tb_log', 'tb_bin')");
-    tables.step();
-    return tables.int64(0) == 2;
-}
-
-bool hasCurrentChangeTables(Db& db) {
-    Stmt q(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('tb_log', 'tb_bin', "
-               "'tb_log_entry', 'tb_log_state', 'tb_bin_deleted')");
-    q.step();
-    return q.int64(0) == 5;
+    return hasTablesOf(db, 2);
 }
 
 bool hasTables(Db& db) {
-    Stmt tables(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                    "('tb_jy', 'tb_buy', 'tb_sell', 'tb_pwd', 'tb_sysinf')");
-    tables.step();
-    return tables.int64(0) == 5;
+    return hasTablesOf(db, 1);
 }
 
 Status checkUsable(Db& db) {
-    struct Table {
-        const char* name;
-        QStringList columns;
-    };
-    const Table tables[] = {
-        {"tb_jy", {"Ptime", "Plx", "Pname", "Pcon", "Pbz"}},
-        {"tb_buy", {"buy"}},
-        {"tb_sell", {"sell"}},
-        {"tb_pwd", {"pwd"}},
-        {"tb_sysinf", {"syskey", "sysvalue"}},
-        // The change log and the bin, when the file has them (an earlier version's has not).
-        {"tb_log",
-         {"seq", "at", "op", "entry", "target", "state", "was_there", "was_time", "was_kind",
-          "was_item", "was_amount", "was_remark", "now_there", "now_time", "now_kind", "now_item",
-          "now_amount", "now_remark"}},
-        {"tb_bin", {"id", "Ptime", "Plx", "Pname", "Pcon", "Pbz", "deleted"}},
-    };
-    for (const Table& t : tables) {
-        // Fixed table names of our own; nothing from the file or the user goes in here.
-        const QByteArray sql = QByteArrayLiteral("PRAGMA table_info(") + t.name + ')';
-        Stmt info(db, sql.constData());
-        QSet<QString> present;
-        while (info.step())
-            present.insert(info.text(1).toLower()); // the engine matches names in any case
-        if (present.isEmpty() && (qstrcmp(t.name, "tb_log") == 0 || qstrcmp(t.name, "tb_bin") == 0))
+    for (const Table& t : kTables) {
+        const QSet<QString> present = columnsIn(db, t);
+        // A table that came later is made by the first change (an earlier version's file).
+        if (present.isEmpty() && t.since > 1)
             continue;
-        for (const QString& c : t.columns)
-            if (!present.contains(c.toLower()))
+        for (const Column& c : t.columns) {
+            const QString name = QString::fromLatin1(c.name);
+            // Files that earlier programs made may lack the journal's id; its row id serves.
+            const bool required = columnSince(t, c) <= t.since && !(c.rule == Key && t.since == 1);
+            if (required && !present.contains(name.toLower()))
                 return Error{
-                    QStringLiteral("表 %1 缺少 %2 列").arg(QString::fromLatin1(t.name), c)};
+                    QStringLiteral("表 %1 缺少 %2 列").arg(QString::fromLatin1(t.name), name)};
+        }
     }
     Stmt version(db, "PRAGMA user_version");
     version.step();
@@ -116,8 +250,7 @@ bool hasPasswordRow(Db& db) {
 }
 
 void ensureTimeIndex(Db& db) {
-    // The query names this index; it must exist under this name.
-    db.exec("CREATE INDEX IF NOT EXISTS tb_jy_Ptime ON tb_jy (Ptime)");
+    db.exec(indexStatement(kTables[0], kJournalIndexes[0], true).constData());
 }
 
 } // namespace Schema

@@ -2,28 +2,107 @@
 
 #include "Result.h"
 
+#include <QByteArray>
+#include <QStringView>
+
+#include <span>
+
 class Db;
 
-// The tables of a Quillory data file.
+// The tables of a Quillory data file, described once. The statements that make them, the
+// checks of a file (its own schema, the columns the program needs, its version) and the
+// copies of a restore or a conversion all come from this description: a new column or
+// table is one entry below, with the file version raised, plus whatever its values need
+// when an older file is converted.
 namespace Schema {
 
 // The file format this program writes; a file of a later one is refused.
-constexpr int kVersion = 2; // 2: the change log and the bin
+// 1: the journal, the item names, the password and the settings
+// 2: the change log and the bin
+constexpr int kVersion = 2;
 
-// Makes every table and index, and the rows a first start needs, in an empty file.
+// What a column may hold; a copy from a file of outside refuses any other value.
+enum class Rule {
+    Key,           // an integer, the row's own number (read as the row id)
+    Integer,       // an integer
+    IntegerOrNull, // an integer, or Null
+    Text,          // a text, never Null
+    TextOrNull,    // a text, or Null, as files of earlier versions hold
+    TimeStamp,     // a text "yyyy-MM-dd HH:mm:ss" naming a real day and time of day
+    ChangeOp,      // one of the change log's operations (ChangeRecords)
+    UndoState,     // 0, 1 or 2, or Null
+    Password,      // a password hash, or the mark that no password is set
+    SettingRow,    // a setting's key or value: checked by the setting's rule
+};
+
+struct Column {
+    const char* name;
+    const char* declaration; // its type and constraints in CREATE TABLE
+    Rule rule;
+    const char* word; // what a user calls it, in a refusal
+    int since = 0;    // the file version that brought it; 0: with its table
+    // What the rows of a file made before the column hold in its place, as an SQL literal:
+    // the DEFAULT of its declaration, when it has one.
+    const char* initial = "NULL";
+};
+
+struct Index {
+    const char* name;
+    const char* columns; // "(Ptime)"
+};
+
+// How a restore or a conversion carries a table's rows into a new file.
+enum class Copy {
+    Rows,        // every row, each value checked by its column's rule
+    PasswordRow, // the first row, a hash or the no-password mark, or a new one given
+    Settings,    // the program's settings, each by its own rule; the rest is dropped
+};
+
+struct Table {
+    const char* name;
+    std::span<const Column> columns;
+    std::span<const Index> indexes;
+    Copy copy;
+    const char* row; // how a refusal names row %1: "第 %1 号记录的"
+    int since = 1;
+};
+
+// Every table, in the order they are made and copied.
+std::span<const Table> tables();
+// The table of that name, or null.
+const Table* table(QStringView name);
+
+// The program's settings, the rows of tb_sysinf that a first start makes.
+enum class SettingRule {
+    Flag, // "0" or "1"; Null reads as 0
+    Text  // any text; Null reads as empty
+};
+struct Setting {
+    const char* key;
+    const char* initial;
+    SettingRule rule;
+    const char* word;
+};
+std::span<const Setting> settings();
+
+// "CREATE TABLE name (...)" and its indexes' statements, from the description.
+QByteArray createStatements(const Table& t, bool ifMissing = false);
+
+// Makes every table and index, and the rows a first start needs, in an empty file, and
+// marks it as of this version.
 void create(Db& db);
 
-// Makes the change log and the bin, and their indexes, when the file lacks them (a file
-// of an earlier version), and marks the file as of this version.
-void ensureChangeTables(Db& db);
-// Whether the file holds the change log and the bin.
-bool hasChangeTables(Db& db);
-// Whether it holds them with every index they have now (the bin's index of deletion
-// times came after the tables).
-bool hasCurrentChangeTables(Db& db);
+// Brings a file of an earlier version up to this one: makes the tables, columns and
+// indexes it lacks and marks it as of this version. Done in the caller's transaction.
+void upgrade(Db& db);
+// Whether the file holds every table, column and index of this version.
+bool isCurrent(Db& db);
 
-// Whether the file holds all five tables; the first read after keying, so it also
-// proves the key.
+// Whether the file holds the change log and the bin (a file of version 1 does not).
+bool hasChangeTables(Db& db);
+
+// Whether the file holds all the tables of version 1; the first read after keying, so it
+// also proves the key.
 bool hasTables(Db& db);
 
 // Why the program could not work with the file: a column it reads or writes is missing,

@@ -299,6 +299,13 @@ Stmt& Stmt::bindNull(int index) {
     return *this;
 }
 
+Stmt& Stmt::bindColumn(int index, const Stmt& from, int col) {
+    int rc = sqlite3_bind_value(m_stmt, index, sqlite3_column_value(from.m_stmt, col));
+    if (rc != SQLITE_OK)
+        fail(m_db.handle(), rc);
+    return *this;
+}
+
 bool Stmt::step() {
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)

@@ -103,6 +103,8 @@ public:
     Stmt& bind(int index, const QString& value);
     Stmt& bind(int index, qint64 value);
     Stmt& bindNull(int index);
+    // Binds the value in column `col` of `from`'s current row, of whatever kind it is.
+    Stmt& bindColumn(int index, const Stmt& from, int col);
 
     // True while a row is there to read, false at the end.
     bool step();
