@@ -6,6 +6,7 @@
 #include "Sqlite.h"
 #include "Version.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -221,6 +222,18 @@ bool isOwnFile(const QString& dataPath, const QString& target, const QString& pr
     if (t.absolutePath() == data.absolutePath() && t.fileName().startsWith(data.fileName()))
         return true;
     return t.absolutePath() == realPath(safetyCopyFolder(dataPath));
+}
+
+namespace {
+QString g_programFile;
+} // namespace
+
+QString programFile() {
+    return g_programFile.isEmpty() ? QCoreApplication::applicationFilePath() : g_programFile;
+}
+
+void setProgramFile(const QString& path) {
+    g_programFile = path;
 }
 
 bool isSafetyCopyName(const QString& name) {

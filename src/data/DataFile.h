@@ -87,6 +87,10 @@ QString safetyCopyFolder(const QString& dataPath);
 // it (data.hdb-journal, data.hdb.restore-…), anything in the safety-copy folder, and the
 // program itself (`programFile`).
 bool isOwnFile(const QString& dataPath, const QString& target, const QString& programFile);
+// The program's own executable, for isOwnFile(): the running one, unless a test named a
+// copy of it with setProgramFile() (an empty path goes back to the running one).
+QString programFile();
+void setProgramFile(const QString& path);
 
 // Whether a file in the safety-copy folder is a safety copy this program made
 // ("data-20261213-093000-restore.hdb", "data-20261213-093000-init-2.hdb").

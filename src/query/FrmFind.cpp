@@ -268,7 +268,7 @@ QString FrmFind::chooseTarget(const QString& title, const QString& what, const Q
         return path;
     // The chooser has asked whether to replace the file, but no answer may turn the data
     // file, a safety copy or the program into a spreadsheet or a PDF.
-    if (DataFile::isOwnFile(m_session.path(), path, QCoreApplication::applicationFilePath())) {
+    if (DataFile::isOwnFile(m_session.path(), path, DataFile::programFile())) {
         Msg::warn(this, QStringLiteral("%1失败：%2 是本软件自己的文件，不能用来%1。"
                                        "请另选一个文件。")
                             .arg(what, path));

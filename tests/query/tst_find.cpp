@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "DataFile.h"
 #include "Driver.h"
 #include "Files.h"
 #include "Fixture.h"
@@ -507,10 +508,17 @@ private slots:
     }
 
     // Whatever the chooser answered, the data file, a safety copy, what lies beside the
-    // data file and the program itself are never written.
+    // data file and the program itself are never written. The program is a copy of this
+    // test's: were the rule broken, the export would overwrite the copy, not the test.
     void exportRefusesTheProgramsOwnFiles() {
         FixedDay day;
         FindFixture f;
+        QCOMPARE(DataFile::programFile(), QCoreApplication::applicationFilePath());
+        QTemporaryDir programDir;
+        const QString program = programDir.filePath("quillory");
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        DataFile::setProgramFile(program);
+        const auto restore = qScopeGuard([] { DataFile::setProgramFile({}); });
         f.add("2026-06-15 08:00:00", kBuy, "1.25");
         f.open();
         QTemporaryDir other;
@@ -524,8 +532,8 @@ private slots:
                                    copy,
                                    QDir(f.p.dir()).filePath("backups/new.csv"),
                                    f.p.dataPath() + "-journal",
-                                   QCoreApplication::applicationFilePath()};
-        const QByteArray data = bytesOf(f.p.dataPath()), program = bytesOf(targets[5]);
+                                   program};
+        const QByteArray data = bytesOf(f.p.dataPath()), programBytes = bytesOf(program);
         for (const QString& target : targets) {
             setSaveFileAnswer([&](const QString&) { return target; });
             Driver::click(&f.open(), "CmdExport");
@@ -538,7 +546,7 @@ private slots:
         QCOMPARE(bytesOf(copy), QByteArray("a safety copy"));
         QVERIFY(!QFileInfo::exists(QDir(f.p.dir()).filePath("backups/new.csv")));
         QVERIFY(!QFileInfo::exists(f.p.dataPath() + "-journal"));
-        QCOMPARE(bytesOf(targets[5]), program);
+        QCOMPARE(bytesOf(program), programBytes);
         QVERIFY(f.p.store().journal.loadJournal().ok());
     }
 

@@ -549,9 +549,12 @@ private slots:
         writeFile(folder.filePath("backups/data-20260101-000000-init.hdb"), "whole");
         writeFile(folder.filePath("data.hdb.new-0123456789abcdef0123456789abcdef"), "");
         // Files of the user's own whose names only look like the program's: they stay.
-        const QStringList mine = {"dataTemp.hdb", "data.hdb.restore-old-one", "data.hdb.rekey-Ab"};
+        const QStringList mine = {"dataTemp.hdb", "data.hdb.restore-old-one", "data.hdb.rekey-Ab",
+                                  "data.hdb.restore-Ab12Cd.mine",
+                                  "data.hdb.new-0123456789abcdef0123456789abcdef.txt"};
         const QStringList copiesOfMine = {"data-20260101-000000-init.hdb.bak",
-                                          "data-mine.hdb.Ab12Cd", "taxes.hdb.2025"};
+                                          "data-mine.hdb.Ab12Cd", "taxes.hdb.2025",
+                                          "data-20260101-000000-init.hdb.xY12zz.mine"};
         for (const QString& name : mine)
             writeFile(folder.filePath(name), "the user's own file");
         for (const QString& name : copiesOfMine)
