@@ -45,7 +45,6 @@ public:
                 return;
         }
     }
-    qint64 idAt(size_t place) const { return m_ids[place]; }
     KindCode kindCodeAt(size_t place) const { return m_kinds[place]; }
     QByteArrayView utf8At(size_t place, int field) const;
     qint64 centsAt(size_t place) const;

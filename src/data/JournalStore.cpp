@@ -68,7 +68,8 @@ Result<Journal> JournalStore::findRange(const QDate& from, const QDate& to,
                         t1 = Clock::parse(QString::fromUtf8(last));
         if (!all && t0.isValid() && t1.isValid() && t0 < t1) {
             const QDateTime a = std::max(t0, from.startOfDay()), b = std::min(t1, to.startOfDay());
-            wide = a<b&& double(a.secsTo(b))> 0.2 * double(t0.secsTo(t1));
+            const double overlap = a < b ? double(a.secsTo(b)) : 0.0;
+            wide = overlap > 0.2 * double(t0.secsTo(t1));
         }
         QByteArray sql = "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ";
         // An entry without a time stamp (an older program's file) lies in no range, as in

@@ -3,8 +3,6 @@
 #include "Money.h"
 #include "SessionRun.h"
 
-#include <sqlcipher/sqlite3.h>
-
 Result<bool> OptionStore::flag(const QString& key) {
     return m_session.run(QStringLiteral("读取设置"), [&](Db& db) {
         Stmt q(db, "SELECT sysvalue FROM tb_sysinf WHERE syskey = ?1 ORDER BY rowid LIMIT 1");
@@ -19,7 +17,7 @@ Status OptionStore::setFlag(const QString& key, bool on, Missing missing) {
         Stmt u(db, "UPDATE tb_sysinf SET sysvalue = ?2 WHERE rowid = "
                    "(SELECT rowid FROM tb_sysinf WHERE syskey = ?1 ORDER BY rowid LIMIT 1)");
         u.bind(1, key).bind(2, QString::number(on ? 1 : 0)).step();
-        if (missing == Missing::Add && sqlite3_changes(db.handle()) == 0) {
+        if (missing == Missing::Add && db.changes() == 0) {
             Stmt add(db, "INSERT INTO tb_sysinf (syskey, sysvalue) VALUES (?1, ?2)");
             add.bind(1, key).bind(2, QString::number(on ? 1 : 0)).step();
         }

@@ -13,7 +13,6 @@ struct Recorder {
     bool on = false;
     QList<Shown> shown;
     QList<bool> answers;
-    QList<std::optional<QString>> passwords;
 };
 Recorder& rec() {
     static Recorder r;
@@ -67,7 +66,7 @@ bool ask(QWidget* parent, const QString& text, const QString& title) {
 std::optional<QString> askPassword(QWidget* parent, const QString& text, const QString& title) {
     if (rec().on) {
         rec().shown.append({text, title, Icon::Question});
-        return rec().passwords.isEmpty() ? std::nullopt : rec().passwords.takeFirst();
+        return std::nullopt; // as a cancelled box
     }
     const QPointer<QInputDialog> box = new QInputDialog(parent);
     box->setWindowTitle(title);
@@ -89,7 +88,6 @@ void startRecording() {
     rec().on = true;
     rec().shown.clear();
     rec().answers.clear();
-    rec().passwords.clear();
 }
 
 void stopRecording() {
@@ -102,10 +100,6 @@ QList<Shown>& recorded() {
 
 void answerNext(bool yes) {
     rec().answers.append(yes);
-}
-
-void answerNextPassword(std::optional<QString> password) {
-    rec().passwords.append(std::move(password));
 }
 
 } // namespace Msg

@@ -38,6 +38,5 @@ void startRecording();
 void stopRecording();
 QList<Shown>& recorded();
 void answerNext(bool yes);
-void answerNextPassword(std::optional<QString> password);
 
 } // namespace Msg

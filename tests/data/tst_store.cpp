@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <ctime>
+
 namespace {
 // A folder that nobody may write while it lives, root included (when chattr works here).
 struct Immutable {
@@ -346,13 +348,20 @@ private slots:
             s.bind(1, Password::hash(QStringLiteral("short"))).step();
         }
         QVERIFY(p.store().session.ConnectData());
-        QElapsedTimer t;
-        t.start();
+        // The processor time of this thread, which the check runs on: what other programs
+        // do meanwhile does not count, as it would on the wall clock.
+        const auto cpuMs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+        };
+        double start = cpuMs();
         QCOMPARE(p.store().logon.checkLogon(QStringLiteral("shorx")).value(), false);
-        const qint64 shortMs = t.restart();
+        const double shortMs = cpuMs() - start;
+        start = cpuMs();
         QCOMPARE(p.store().logon.checkLogon(QString(10000, QLatin1Char('x'))).value(), false);
-        const qint64 longMs = t.elapsed();
-        QVERIFY2(longMs < 3 * shortMs + 50,
+        const double longMs = cpuMs() - start;
+        QVERIFY2(longMs < 2 * shortMs + 5,
                  qPrintable(QStringLiteral("%1 ms against %2 ms").arg(longMs).arg(shortMs)));
     }
 
