@@ -93,7 +93,7 @@ private slots:
     }
 
     void keyIsTheFilesOwnAndOnlyThePasswordOpensIt() {
-        ProgramDir p;
+        ProgramDir p(ProgramDir::Salt::Fresh);
         p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
         setPassword(p.store(), QString(), kOld);
         QCOMPARE(openers(p.dataPath(), {kOld, QStringLiteral("alt"), QString()}),
@@ -112,7 +112,7 @@ private slots:
         QVERIFY(again.journal.addEntry(EntryKind::Sell, QStringLiteral("x"), 100, QString()));
 
         // A second file with the same password has a key of its own.
-        ProgramDir other;
+        ProgramDir other(ProgramDir::Salt::Fresh);
         setPassword(other.store(), QString(), kOld);
         QVERIFY(keyOf(other.dataPath(), kOld) != keyOf(p.dataPath(), kOld));
         QVERIFY(!opensWithKey(p.dataPath(), keyOf(other.dataPath(), kOld)));

@@ -387,7 +387,7 @@ private slots:
             Stmt(*Db::openExisting(path, other), "SELECT 1 FROM tb_jy").step();
             return double(t.nsecsElapsed()) / 1e6;
         };
-        ProgramDir a, b;
+        ProgramDir a(ProgramDir::Salt::Fresh), b(ProgramDir::Salt::Fresh);
         for (const ProgramDir* p : {&a, &b})
             Db::openExisting(p->dataPath(), ProgramDir::key())->rekey(other);
         const double first = openMs(a.dataPath());

@@ -21,10 +21,35 @@ quint64 fileId(const QString& path) {
 }
 } // namespace
 
-ProgramDir::ProgramDir() {
-    const Status made = DataFile::create(dataPath(), key());
+namespace {
+void makeDataFile(const QString& path) {
+    const Status made = DataFile::create(path, ProgramDir::key());
     if (!made)
         qFatal("cannot make a data file: %s", qPrintable(made.error()));
+}
+
+// One data file per test process, made by the program's own code; every program folder
+// starts as a copy of it. They all carry its salt, so the key of the setting's passphrase
+// (256,000 rounds) is derived once per process, not once per folder.
+const QString& templateFile() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = DataFile::pathIn(dir.path());
+        makeDataFile(p);
+        return p;
+    }();
+    return path;
+}
+} // namespace
+
+ProgramDir::ProgramDir(Salt salt) {
+    if (salt == Salt::Fresh) {
+        makeDataFile(dataPath());
+        return;
+    }
+    // QFile::copy gives the copy the template's permissions: readable by its owner only.
+    if (!QFile::copy(templateFile(), dataPath()))
+        qFatal("cannot copy the template data file to %s", qPrintable(dataPath()));
 }
 
 ProgramDir::~ProgramDir() = default;

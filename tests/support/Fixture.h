@@ -17,10 +17,13 @@ class QAbstractItemModel;
 class JournalView;
 class QWidget;
 
-// A fresh program folder with a new data file in it, made by the data file maker's code.
+// A fresh program folder with a new data file in it, made by the data file maker's code:
+// a copy of one made once per test process, so that its key is derived once, or one made
+// for it alone with a salt of its own.
 class ProgramDir {
 public:
-    ProgramDir();
+    enum class Salt { Shared, Fresh };
+    explicit ProgramDir(Salt salt = Salt::Shared);
     ~ProgramDir();
 
     QString dir() const { return m_dir.path(); }
