@@ -12,10 +12,10 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 echo "== strict build with sanitizers"
 build="$root/build-check"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_STRICT=ON \
-    -DQUILLORY_SANITIZE=ON
-fi
+. "$root/scripts/ccache-env.sh"
+# The benchmarks are built and warned about in build/; here they would only cost time.
+"$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_STRICT=ON \
+  -DQUILLORY_SANITIZE=ON -DQUILLORY_BENCHMARKS=OFF
 cmake --build "$build" --parallel "$(nproc)"
 
 echo "== tests under the sanitizers"
