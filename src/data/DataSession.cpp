@@ -3,6 +3,7 @@
 #include "DataFile.h"
 #include "FileKey.h"
 #include "FreshFile.h"
+#include "Phase.h"
 #include "Schema.h"
 #include "SessionRun.h"
 
@@ -161,6 +162,7 @@ Status DataSession::rewriteKeyed(const QString& what, const QByteArray& newKey,
             tx.commit();
             copy->rekey(newKey);
         }
+        Phase::reach("copy rekeyed");
         temp.setAutoRemove(false);
         if (Status s = FileCopy::replace(temp.fileName(), m_path); !s) {
             QFile::remove(temp.fileName());

@@ -3,6 +3,7 @@
 #include "DataFile.h"
 #include "FreshFile.h"
 #include "Password.h"
+#include "Phase.h"
 #include "Schema.h"
 #include "SessionRun.h"
 
@@ -40,6 +41,7 @@ Status FileOperations::keepSafetyCopy(const QString& operation) {
     Q_UNUSED(m_session.closeForCopy());
     if (Status s = FileCopy::copyWhole(m_session.path(), folder.filePath(name)); !s)
         return Error{prefix + s.error()};
+    Phase::reach("safety copy kept");
     // The names sort by time; only the newest are kept, and only the program's own copies
     // count: anything else in the folder is the user's.
     QStringList copies = folder.entryList(QDir::Files, QDir::Name);
@@ -121,6 +123,7 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
     if (Status s = FileCopy::copyInto(source, temp); !s)
         return Error{prefix + s.error()};
     temp.close();
+    Phase::reach("source copied");
     const Result<CopyKey> key = keyOfCopy(temp.fileName(), askPassword);
     if (!key)
         return Error{prefix + key.error()};

@@ -1,5 +1,6 @@
 #include "Files.h"
 #include "Fixture.h"
+#include "KillAt.h"
 #include "Sqlite.h"
 #include "Stores.h"
 #include "TestClock.h"
@@ -295,9 +296,13 @@ private slots:
         QCOMPARE(s.changes.undo()->entry->amount, QStringLiteral("10.00"));
     }
 
-    // Killed at any moment of changes, undos and redos, the next start finds every change
-    // with its record or neither: undoing all that the log holds gives the first journal.
+    // Killed just before or just after the commit of a change, an undo or a redo, early and
+    // late, the next start finds every change with its record or neither: undoing all that
+    // the log holds gives the first journal.
     void killedAnyMomentTheLogAndJournalAgree() {
+        const char* const moments[] = {"committing#1",  "committed#1",  "committing#4",
+                                       "committed#4",   "committing#9", "committed#9",
+                                       "committing#25", "committed#25"};
         for (int round = 0; round < 8; ++round) {
             ProgramDir p;
             for (int i = 0; i < 20; ++i)
@@ -305,14 +310,12 @@ private slots:
                          QStringLiteral("买入"), QStringLiteral("物品"),
                          QStringLiteral("%1.00").arg(i), QString());
             const QStringList start = rowsOf(p);
-            QProcess worker;
-            worker.start(QStringLiteral(STORE_WORKER),
-                         {QStringLiteral("changes"), p.dataPath(),
-                          QString::fromLatin1(ProgramDir::key()), QString::number(round)});
-            QVERIFY(worker.waitForReadyRead(10000));
-            QTest::qWait(int(QRandomGenerator::global()->bounded(50, 600)));
-            worker.kill();
-            QVERIFY(worker.waitForFinished(10000));
+            const QString failed =
+                killAt(QStringLiteral(STORE_WORKER),
+                       {QStringLiteral("changes"), p.dataPath(),
+                        QString::fromLatin1(ProgramDir::key()), QString::number(round)},
+                       QString::fromLatin1(moments[round]));
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
             Stores s(p.dataPath(), ProgramDir::key());
             QVERIFY(s.journal.loadJournal());
             for (;;) {

@@ -6,6 +6,7 @@
 #include "FileKey.h"
 #include "Files.h"
 #include "Fixture.h"
+#include "KillAt.h"
 #include "Password.h"
 #include "Sqlite.h"
 #include "Stores.h"
@@ -289,9 +290,14 @@ private slots:
         p.store().session.close();
         // A change of key keeps the file's salt, so the two keys stay what they are.
         const QByteArray oldKey = keyOf(p.dataPath(), kOld), newKey = keyOf(p.dataPath(), kNew);
-        int sawOld = 0, sawNew = 0, entries = 3000;
+        int entries = 3000;
         bool withOld = true;
+        // Killed at each moment of a change of password, twice over: the file keeps the
+        // password it had until the copy under the new one is in its place.
+        const char* const moments[] = {"copy rekeyed", "replacing", "replaced"};
         for (int round = 0; round < 6; ++round) {
+            const char* phase = moments[round % 3];
+            const bool changes = qstrcmp(phase, "replaced") == 0;
             if (walEachRound) {
                 std::unique_ptr<QProcess> wal(startWorker(
                     nullptr, {QStringLiteral("wal"), p.dataPath(),
@@ -301,46 +307,44 @@ private slots:
                 QVERIFY(QFileInfo(p.dataPath() + "-wal").size() > 0);
                 ++entries;
             }
-            std::unique_ptr<QProcess> worker(
-                startWorker(nullptr, {QStringLiteral("password"), p.dataPath(),
-                                      QString::fromLatin1(ProgramDir::key()), kOld, kNew}));
-            QVERIFY(worker->waitForReadyRead(20000));
-            QTest::qWait(int(QRandomGenerator::global()->bounded(1500)));
-            worker->kill();
-            QVERIFY(worker->waitForFinished());
+            const QString failed = killAt(QStringLiteral(STORE_WORKER),
+                                          {QStringLiteral("password"), p.dataPath(),
+                                           QString::fromLatin1(ProgramDir::key()), kOld, kNew},
+                                          QString::fromLatin1(phase));
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
             // The logon brought the file back to the rollback journal, the log folded in.
             QVERIFY(!QFileInfo::exists(p.dataPath() + "-wal"));
-            withOld = opensWithKey(p.dataPath(), oldKey);
-            QVERIFY2(withOld != opensWithKey(p.dataPath(), newKey),
+            QVERIFY2(opensWithKey(p.dataPath(), oldKey) != opensWithKey(p.dataPath(), newKey),
                      "the file opens with neither password, or with both");
+            QCOMPARE(opensWithKey(p.dataPath(), oldKey), withOld != changes);
+            withOld = withOld != changes;
             QVERIFY(!opensWithKey(p.dataPath(), ProgramDir::key()));
-            (withOld ? sawOld : sawNew)++;
             QCOMPARE(entriesIn(p.dataPath(), withOld ? oldKey : newKey), entries);
             DataFile::removeLeftovers(p.dataPath());
             QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
         }
-        qInfo("killed with the old password in place %d times, with the new %d", sawOld, sawNew);
         Stores next(p.dataPath(), ProgramDir::key());
         QVERIFY(next.logon.checkLogon(withOld ? kOld : kNew).value());
     }
 
     void killedInitialisationLeavesTheOldFileOrTheEmptyOne() {
-        for (int round = 0; round < 4; ++round) {
+        // Killed at each moment of the initialisation: the old file until the empty one is
+        // in its place.
+        for (const char* phase :
+             {"safety copy kept", "new file written", "replacing", "replaced"}) {
             ProgramDir p;
             fill(p, 3000);
             setPassword(p.store(), QString(), kOld);
             p.store().session.close();
             const QByteArray oldKey = keyOf(p.dataPath(), kOld);
-            std::unique_ptr<QProcess> worker(
-                startWorker(nullptr, {QStringLiteral("init"), p.dataPath(),
-                                      QString::fromLatin1(ProgramDir::key()), kOld}));
-            QVERIFY(worker->waitForReadyRead(20000));
-            QTest::qWait(int(QRandomGenerator::global()->bounded(300)));
-            if (worker->state() != QProcess::NotRunning) {
-                worker->kill();
-                worker->waitForFinished();
-            }
-            if (opensWithKey(p.dataPath(), oldKey)) {
+            const QString failed = killAt(QStringLiteral(STORE_WORKER),
+                                          {QStringLiteral("init"), p.dataPath(),
+                                           QString::fromLatin1(ProgramDir::key()), kOld},
+                                          QString::fromLatin1(phase));
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            const bool wiped = qstrcmp(phase, "replaced") == 0;
+            QCOMPARE(opensWithKey(p.dataPath(), oldKey), !wiped);
+            if (!wiped) {
                 QCOMPARE(entriesIn(p.dataPath(), oldKey), 3000);
             } else {
                 QVERIFY2(opensWithKey(p.dataPath(), ProgramDir::key()),

@@ -7,6 +7,7 @@
 #include "FileKey.h"
 #include "Files.h"
 #include "Fixture.h"
+#include "KillAt.h"
 #include "Schema.h"
 #include "Sqlite.h"
 
@@ -375,25 +376,29 @@ private slots:
     }
     void olderDataFileConvertsOnceAtTheLogonEvenWhenKilled() {
         QFETCH(QString, password);
-        for (int round = 0; round < 6; ++round) {
+        // Killed at each moment of the conversion, and once not at all: the old file until
+        // the new one is in its place.
+        const std::pair<const char*, bool> moments[] = {{"safety copy kept", false},
+                                                        {"new file written", false},
+                                                        {"replacing", false},
+                                                        {"replaced", true},
+                                                        {nullptr, true}};
+        for (const auto& [phase, converts] : moments) {
             QTemporaryDir program;
             const QString path = legacyFile(DataFile::pathIn(program.path()), 1000, password);
             const QByteArray original = bytesOf(path);
-            QProcess worker;
-            worker.start(
-                QStringLiteral(STORE_WORKER),
-                {QStringLiteral("logon"), path, QString::fromLatin1(ProgramDir::key()), password});
-            QVERIFY(worker.waitForReadyRead(10000));
-            worker.readAllStandardOutput();
-            // The last round lets the conversion finish.
-            if (round < 5) {
-                QTest::qWait(int(QRandomGenerator::global()->bounded(900)));
-                worker.kill();
-            }
-            if (worker.state() != QProcess::NotRunning)
+            const QStringList arguments = {QStringLiteral("logon"), path,
+                                           QString::fromLatin1(ProgramDir::key()), password};
+            if (phase) {
+                const QString failed =
+                    killAt(QStringLiteral(STORE_WORKER), arguments, QString::fromLatin1(phase));
+                QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            } else {
+                QProcess worker;
+                worker.start(QStringLiteral(STORE_WORKER), arguments);
                 QVERIFY(worker.waitForFinished(30000));
-            if (round == 5)
                 QVERIFY2(worker.exitCode() == 0, worker.readAllStandardError().constData());
+            }
 
             DataFile::removeLeftovers(path); // as the next start does
             const QStringList left = QDir(program.path()).entryList(QDir::Files);
@@ -414,8 +419,7 @@ private slots:
             const QStringList kept = copies.entryList({"data-*-convert*.hdb"}, QDir::Files);
             QVERIFY(!kept.isEmpty());
             QCOMPARE(bytesOf(copies.filePath(kept.first())), original);
-            if (converted)
-                QCOMPARE(bytesOf(path) == original, false);
+            QCOMPARE(converted, converts);
         }
     }
 };

@@ -5,6 +5,7 @@
 #include "FrmMain.h"
 #include "FrmSet.h"
 #include "JournalModel.h"
+#include "KillAt.h"
 #include "Msg.h"
 #include "Sqlite.h"
 #include "Startup.h"
@@ -325,19 +326,25 @@ private slots:
                      QStringLiteral("2.00"), QString());
         QVERIFY(p.store().files.backupTo(b));
         const qint64 totalA = 100, totalB = 100 + 200 * 200; // the data file holds b's now
-        for (int round = 0; round < 6; ++round) {
-            QProcess worker;
-            worker.start(QStringLiteral(STORE_WORKER),
-                         {QStringLiteral("restore"), p.dataPath(),
-                          QString::fromLatin1(ProgramDir::key()), a, b});
-            QVERIFY(worker.waitForReadyRead(10000));
-            QTest::qWait(10 + int(QRandomGenerator::global()->bounded(600)));
-            worker.kill();
-            QVERIFY(worker.waitForFinished());
+        // Killed at each moment of a restore of a: b's entries until a's file is in place.
+        const std::pair<const char*, qint64> moments[] = {{"source copied", totalB},
+                                                          {"new file written", totalB},
+                                                          {"safety copy kept", totalB},
+                                                          {"replacing", totalB},
+                                                          {"replaced", totalA}};
+        for (const auto& [phase, total] : moments) {
+            p.store().session.close();
+            QVERIFY(QFile::copy(b, p.dataPath() + ".b") && QFile::remove(p.dataPath()) &&
+                    QFile::rename(p.dataPath() + ".b", p.dataPath()));
+            const QString failed = killAt(QStringLiteral(STORE_WORKER),
+                                          {QStringLiteral("restore"), p.dataPath(),
+                                           QString::fromLatin1(ProgramDir::key()), a, b},
+                                          QString::fromLatin1(phase));
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
             p.store().session.close();
             const Result<qint64> now = p.store().journal.journalTotalCents();
             QVERIFY2(now, qPrintable(now.error()));
-            QVERIFY2(*now == totalA || *now == totalB, "the data file holds neither backup");
+            QVERIFY2(*now == total, phase);
         }
     }
 

@@ -1,5 +1,7 @@
-// Works on a data file for ever, or until one operation is done, and is killed by a test
-// at a random moment; the test then looks at what is left of the data file.
+// Works on a data file for ever, or until one operation is done, and is killed by a test;
+// the test then looks at what is left of the data file. Each moment the data layer names
+// (Phase) is told on standard output as "phase NAME"; with QUILLORY_STOP_AT=NAME (or
+// NAME#N, the Nth time) set, the worker says "stopped NAME" there and waits to be killed.
 //   store_worker restore  DATA KEY A B     restores backups A and B in turn
 //   store_worker password DATA KEY P Q     logs on with P or Q, then changes between them
 //   store_worker init     DATA KEY P       logs on with P and initialises the data file
@@ -12,6 +14,7 @@
 //                                          an entry and dies, so the entry is only in the log
 
 #include "FileKey.h"
+#include "Phase.h"
 #include "Sqlite.h"
 #include "Stores.h"
 
@@ -20,8 +23,26 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
+// Where to stop: a moment's name, and how many times it must come first.
+QByteArray g_stopAt;
+int g_stopTimes = 1;
+
+void onPhase(const char* name) {
+    std::printf("phase %s\n", name);
+    if (g_stopAt == name && --g_stopTimes == 0) {
+        std::printf("stopped %s\n", name);
+        std::fflush(stdout);
+        for (;;)
+            pause();
+    }
+    std::fflush(stdout);
+}
+
 void ready() {
     std::printf("ready\n");
     std::fflush(stdout);
@@ -47,6 +68,10 @@ bool logOn(Stores& store, const QString& password) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
+    const QList<QByteArray> stop = qgetenv("QUILLORY_STOP_AT").split('#');
+    g_stopAt = stop.value(0);
+    g_stopTimes = stop.size() > 1 ? stop[1].toInt() : 1;
+    Phase::listen(onPhase);
     if (a.size() < 5)
         return 2;
     const QString& mode = a[1];

@@ -1,5 +1,7 @@
 #include "FileCopy.h"
 
+#include "Phase.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -111,11 +113,13 @@ Status copyWhole(const QString& from, const QString& target) {
 }
 
 Status replace(const QString& temp, const QString& target) {
+    Phase::reach("replacing");
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=
         0)
         return Error{QStringLiteral("无法替换数据文件 %1（%2）")
                          .arg(target, QString::fromLocal8Bit(std::strerror(errno)))};
     syncFolder(QFileInfo(target).absolutePath());
+    Phase::reach("replaced");
     return Done{};
 }
 

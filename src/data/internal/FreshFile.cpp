@@ -4,6 +4,7 @@
 #include "EngineError.h"
 #include "FileCopy.h"
 #include "Password.h"
+#include "Phase.h"
 #include "RowDigest.h"
 #include "Schema.h"
 #include "Sqlite.h"
@@ -343,6 +344,7 @@ Result<QString> write(const QString& dataPath, const QByteArray& key, Db& source
             Schema::upgrade(*db);
             tx.commit();
         }
+        Phase::reach("new file written");
         auto db = Db::openExisting(path, key);
         if (Status s = checkSound(*db); !s)
             return Error{QStringLiteral("新的数据文件未通过检查：%1").arg(s.error())};

@@ -1,5 +1,7 @@
 #include "Sqlite.h"
 
+#include "Phase.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <QFile>
@@ -347,7 +349,7 @@ qint64 Stmt::int64(int col) const {
     return sqlite3_column_int64(m_stmt, col);
 }
 
-Transaction::Transaction(Db& db, Kind kind) : m_db(db) {
+Transaction::Transaction(Db& db, Kind kind) : m_db(db), m_kind(kind) {
     m_db.exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
 }
 
@@ -362,8 +364,12 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
+    if (m_kind == Kind::Write)
+        Phase::reach("committing");
     m_db.exec("COMMIT");
     m_open = false;
+    if (m_kind == Kind::Write)
+        Phase::reach("committed");
 }
 
 qint64 Db::lastInsertRowId() const {

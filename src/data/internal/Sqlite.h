@@ -138,5 +138,6 @@ public:
 
 private:
     Db& m_db;
+    Kind m_kind;
     bool m_open = true;
 };
