@@ -56,8 +56,17 @@ foreach(f IN LISTS sources)
     continue() # said above
   endif()
   set(mine ${layer_${folder}})
-  file(STRINGS "${SRC}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS "${SRC}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line IN LISTS lines)
+    # A header of the program's own between angle brackets would be found through the
+    # include paths of its library, past every rule below: it is refused as such.
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      get_filename_component(base "${CMAKE_MATCH_1}" NAME)
+      if(DEFINED home_${base})
+        string(APPEND problems "  ${f}: include \"${base}\" in quotes, not <${CMAKE_MATCH_1}>\n")
+      endif()
+      continue()
+    endif()
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" inc "${line}")
     if(inc MATCHES "/")
       string(APPEND problems "  ${f}: include \"${inc}\" by its file name only\n")
