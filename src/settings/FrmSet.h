@@ -1,32 +1,24 @@
 #pragma once
 
-#include "FileOperations.h"
-#include "ItemNameStore.h"
-#include "LogonStore.h"
-#include "OptionStore.h"
-
-#include <QDialog>
-#include <QFrame>
-
 #include "EntryKind.h"
 
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class ChangeLogRow;
-class ChangeLogRow;
-class QTabWidget;
+#include <QDialog>
+
+class DataPage;
 class DataSession;
+class NamesPage;
+class PasswordPage;
+class QFrame;
+class QTabWidget;
 
 // The settings window: password, item names, and the data file's backup, restore and
-// initialisation, on three tab pages.
+// initialisation, on three tab pages, each a class of its own.
 class FrmSet : public QDialog {
     Q_OBJECT
 public:
     FrmSet(DataSession& session, QWidget* parent);
 
-    QWidget* page(int index) const { return m_pages[index]; }
+    QWidget* page(int index) const;
     // Shows the item names of `kind`, ready for a new one to be added.
     void showItemNames(EntryKind kind);
 
@@ -37,49 +29,10 @@ signals:
     void journalWiped();
 
 private:
-    // Asks before a backup replaces an existing file or follows a link; true to go on.
-    bool confirmBackupTarget(const QString& typed);
-    void buildPasswordPage();
-    void buildNamesPage();
-    void buildDataPage();
-    void load();
     void switchPage(int index);
-    EntryKind namesKind() const;
-    QString dataFolder() const;
 
-    void changePassword();
-    void refillNames();
-    void addName();
-    void renameName();
-    void deleteName();
-
-    void dataMode();
-    void chooseBackupFolder();
-    void chooseRestoreFolder();
-    void runDataOperation();
-    void initialise();
-
-    DataSession& m_session;
-    ItemNameStore m_names;
-    OptionStore m_options;
-    LogonStore m_logon;
-    FileOperations m_files;
-    ChangeLogRow* m_logRow = nullptr;
     QTabWidget* m_tabs;
-    QFrame* m_pages[3];
-
-    QLineEdit* m_txtOldPwd;
-    QLineEdit* m_txtNewPwd1;
-    QLineEdit* m_txtNewPwd2;
-
-    QRadioButton* m_optBuy;
-    QRadioButton* m_optSell;
-    QListWidget* m_lt;
-
-    QRadioButton* m_optBak;
-    QRadioButton* m_optRef;
-    QFrame* m_frame1;
-    QFrame* m_frame2;
-    QLineEdit* m_txtBak;
-    QLineEdit* m_txtRef;
+    PasswordPage* m_password;
+    NamesPage* m_names;
+    DataPage* m_data;
 };

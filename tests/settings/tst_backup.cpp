@@ -25,18 +25,18 @@ namespace {
 // The backups here have no password: no word of one follows.
 const QString kRestored = QStringLiteral("还原成功！");
 
-struct DataPage {
+struct DataTab {
     ProgramDir p;
     std::unique_ptr<FrmMain> main;
     QPointer<FrmSet> set;
 
-    DataPage() {
+    DataTab() {
         p.exec("INSERT INTO tb_buy VALUES ('苹果'); INSERT INTO tb_sell VALUES ('香蕉')");
         p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("12.50"));
         p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kSell, QStringLiteral("0.50"));
         open();
     }
-    ~DataPage() { setBrowseFolderAnswer({}); }
+    ~DataTab() { setBrowseFolderAnswer({}); }
     void open() {
         delete set; // opened afresh, as the next click on the settings button does
         if (!main) {
@@ -74,7 +74,7 @@ private slots:
     void init() { Msg::startRecording(); }
 
     void modesEnableTheirFrame() {
-        DataPage d;
+        DataTab d;
         d.click("OptRef");
         QVERIFY(d.get<QFrame>("Frame2")->isEnabled());
         QVERIFY(!d.get<QFrame>("Frame1")->isEnabled());
@@ -86,7 +86,7 @@ private slots:
     }
 
     void choosingAFolderFillsAndRemembersThePath() {
-        DataPage d;
+        DataTab d;
         QTemporaryDir target;
         setBrowseFolderAnswer([&] { return target.path(); });
         d.click("CmdBak");
@@ -108,7 +108,7 @@ private slots:
     }
 
     void backupOpensWithTheKeyAndListsTheSameEntries() {
-        DataPage d;
+        DataTab d;
         QTemporaryDir target;
         const QString path = DataFile::backupFileIn(target.path());
         writeFile(path, "an older backup");
@@ -132,7 +132,7 @@ private slots:
 
     // A backup through a link asks first; No writes nothing anywhere.
     void backupThroughALinkAsksFirst() {
-        DataPage d;
+        DataTab d;
         QTemporaryDir target;
         const QString elsewhere = target.filePath("elsewhere.hdb");
         const QString link = DataFile::backupFileIn(target.path());
@@ -147,7 +147,7 @@ private slots:
 
     // A damaged data file is never copied over a sound backup, and the backup says why.
     void backupOfADamagedFileReplacesNothing() {
-        DataPage d;
+        DataTab d;
         QTemporaryDir target;
         const QString path = DataFile::backupFileIn(target.path());
         Msg::answerNext(true);
@@ -171,7 +171,7 @@ private slots:
     }
 
     void typedPathIsUsedUntrimmed() {
-        DataPage d;
+        DataTab d;
         QTemporaryDir target;
         const QString path = target.path() + QStringLiteral("/databak.hdb ");
         d.backupTo(path);
@@ -190,7 +190,7 @@ private slots:
     }
     void failedBackupsSayWhy() {
         QFETCH(QString, target);
-        DataPage d;
+        DataTab d;
         QTemporaryDir scratch;
         const QByteArray before = bytesOf(d.p.dataPath());
         d.backupTo(QString(target)
@@ -205,7 +205,7 @@ private slots:
     }
 
     void restoreReplacesTheFileAndReloadsTheList() {
-        DataPage d;
+        DataTab d;
         QTemporaryDir target;
         const QString backup = DataFile::backupFileIn(target.path());
         d.backupTo(backup);
@@ -244,7 +244,7 @@ private slots:
     void badRestoreSourcesLeaveTheDataFileAlone() {
         QFETCH(QString, kind);
         QFETCH(QString, why);
-        DataPage d;
+        DataTab d;
         QTemporaryDir scratch;
         QString source = DataFile::backupFileIn(scratch.path());
         d.backupTo(source);
@@ -349,7 +349,7 @@ private slots:
     }
 
     void initialisationWipesAllButThePath() {
-        DataPage d;
+        DataTab d;
         d.p.exec(
             "UPDATE tb_pwd SET pwd = 'geheim';"
             "UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey IN ('booladd', 'boolbuy');"
@@ -380,7 +380,7 @@ private slots:
     }
 
     void initialisationRefusesAFileAnotherProgramAddedATriggerTo() {
-        DataPage d;
+        DataTab d;
         QVERIFY(d.p.store().session.ConnectData());
         // Added while the program has the file open: found when it connects anew.
         d.p.exec("CREATE TRIGGER no_settings BEFORE UPDATE ON tb_sysinf "
@@ -397,7 +397,7 @@ private slots:
     }
 
     void restoreTakesAnyNameAndRelativePathsFromTheDataFolder() {
-        DataPage d;
+        DataTab d;
         // A backup that happens to carry the name the old program used for its copy.
         const QString source = QDir(d.p.dir()).filePath("dataTemp.hdb");
         QVERIFY(
@@ -412,7 +412,7 @@ private slots:
     }
 
     void restoredFileAndOpenedFileGetTheTimeIndex() {
-        DataPage d;
+        DataTab d;
         QTemporaryDir scratch;
         const QString source = scratch.filePath("old.hdb");
         QVERIFY(d.p.store().files.backupTo(source));
@@ -433,7 +433,7 @@ private slots:
     }
 
     void safetyCopyBeforeRestoreAndWipeKeepsTheNewestTen() {
-        DataPage d;
+        DataTab d;
         QTemporaryDir scratch;
         const QString source = scratch.filePath("b.hdb");
         QVERIFY(d.p.store().files.backupTo(source));
@@ -477,7 +477,7 @@ private slots:
     }
 
     void noSafetyCopyNoRestoreOrWipe() {
-        DataPage d;
+        DataTab d;
         QTemporaryDir scratch;
         const QString source = scratch.filePath("b.hdb");
         QVERIFY(d.p.store().files.backupTo(source));
