@@ -32,10 +32,69 @@ QStringList QueryReport::totalLines() const {
                 .arg(amountText(t.balanceCents(), t.overflowed()))};
 }
 
-int QueryReport::pageCount(QPagedPaintDevice* device) const {
-    int pages = 0;
-    walk(device, nullptr, {}, 0, &pages);
+QueryReport::Metrics QueryReport::metricsFor(QPagedPaintDevice* device) const {
+    Metrics m;
+    const QRectF page = device->pageLayout().paintRectPixels(device->logicalDpiX());
+    m.width = page.width();
+    // One face for the Chinese and the Latin text alike; the system's own where it has none.
+    // Not Noto CJK: it draws 大, 米, 入, 一 and others with the glyphs of the Kangxi radicals,
+    // and the PDF's text layer then reads back the radicals (⼤, ⽶), so the text of the
+    // report could be neither found nor copied.
+    m.body = QApplication::font();
+    m.body.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), m.body.family()});
+    m.body.setPointSizeF(9);
+    m.bold = m.body;
+    m.bold.setBold(true);
+    m.title = m.body;
+    m.title.setPointSizeF(16);
+    m.title.setBold(true);
+    m.line = QFontMetricsF(m.body, device).height() * 1.5;
+    m.pad = m.line * 0.2;
+    m.bottom = page.height() - m.line; // the page number goes below
+
+    m.balances = m_balances.size() == size_t(m_rows.size()) && !m_balances.empty();
+    m.columns = m.balances ? 7 : 6;
+    double allTw = 0;
+    for (int c = 0; c < m.columns; ++c)
+        allTw += kColumnTw[c];
+    for (int c = 0; c < m.columns; ++c)
+        m.columnX[c + 1] = m.columnX[c] + m.width * kColumnTw[c] / allTw;
+    return m;
+}
+
+std::vector<QueryReport::Page> QueryReport::layout(const Metrics& m, int maxPages) const {
+    // The first page opens with the title and the line of the range; every page of rows
+    // with the table's header; the totals follow the last row, on a page of their own
+    // when they do not fit below it.
+    std::vector<Page> pages;
+    Page page{0, 0, true, true, false};
+    double y = m.line * 1.8 + m.line * 1.5 + m.line;
+    // Closes the page; false when the next would be past the pages asked for.
+    const auto next = [&](qsizetype row, bool header) {
+        page.end = row;
+        pages.push_back(page);
+        if (maxPages > 0 && int(pages.size()) >= maxPages)
+            return false;
+        page = Page{row, row, false, header, false};
+        y = header ? m.line : 0;
+        return true;
+    };
+    const qsizetype n = m_rows.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (y + m.line > m.bottom && !next(i, true))
+            return pages;
+        y += m.line;
+    }
+    if (y + m.line * (double(totalLines().size()) + 1) > m.bottom && !next(n, false))
+        return pages;
+    page.end = n;
+    page.totals = true;
+    pages.push_back(page);
     return pages;
+}
+
+int QueryReport::pageCount(QPagedPaintDevice* device) const {
+    return int(layout(metricsFor(device), 0).size());
 }
 
 bool QueryReport::paint(QPagedPaintDevice* device, const Report::Progress& progress,
@@ -43,142 +102,77 @@ bool QueryReport::paint(QPagedPaintDevice* device, const Report::Progress& progr
     QPainter p;
     if (!p.begin(device))
         return false;
-    const bool whole = walk(device, &p, progress, maxPages, nullptr);
+    const Metrics m = metricsFor(device);
+    const std::vector<Page> pages = layout(m, maxPages);
+    bool whole = true;
+    for (size_t k = 0; k < pages.size() && whole; ++k) {
+        if (k > 0)
+            device->newPage();
+        whole = paintPage(p, m, pages[k], int(k) + 1, progress);
+    }
     p.end();
     return whole;
 }
 
-bool QueryReport::walk(QPagedPaintDevice* device, QPainter* p, const Report::Progress& progress,
-                       int maxPages, int* pages) const {
-    // Without a painter the same steps only count the pages: nothing is drawn, and the
-    // count is the number that painting makes.
-    const QRectF page = device->pageLayout().paintRectPixels(device->logicalDpiX());
-    const double width = page.width(), height = page.height();
-
-    // One face for the Chinese and the Latin text alike; the system's own where it has none.
-    // Not Noto CJK: it draws 大, 米, 入, 一 and others with the glyphs of the Kangxi radicals,
-    // and the PDF's text layer then reads back the radicals (⼤, ⽶), so the text of the
-    // report could be neither found nor copied.
-    QFont body = QApplication::font();
-    body.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), body.family()});
-    body.setPointSizeF(9);
-    QFont bold = body;
-    bold.setBold(true);
-    QFont title = body;
-    title.setPointSizeF(16);
-    title.setBold(true);
-    const double line = QFontMetricsF(body, device).height() * 1.5;
-    const double pad = line * 0.2;
-
-    const bool withBalance = m_balances.size() == size_t(m_rows.size()) && !m_balances.empty();
-    const int columns = withBalance ? 7 : 6;
-    double allTw = 0;
-    for (int c = 0; c < columns; ++c)
-        allTw += kColumnTw[c];
-    double columnX[8] = {0};
-    for (int c = 0; c < columns; ++c)
-        columnX[c + 1] = columnX[c] + width * kColumnTw[c] / allTw;
+bool QueryReport::paintPage(QPainter& p, const Metrics& m, const Page& page, int number,
+                            const Report::Progress& progress) const {
     const auto cell = [&](double y, int c, const QString& text, Qt::Alignment align) {
-        const QRectF r(columnX[c] + pad, y, columnX[c + 1] - columnX[c] - 2 * pad, line);
-        const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, int(r.width()));
-        p->drawText(r, int(align | Qt::AlignVCenter), shown);
+        const QRectF r(m.columnX[c] + m.pad, y, m.columnX[c + 1] - m.columnX[c] - 2 * m.pad,
+                       m.line);
+        const QString shown = p.fontMetrics().elidedText(text, Qt::ElideRight, int(r.width()));
+        p.drawText(r, int(align | Qt::AlignVCenter), shown);
     };
-
-    int pageNo = 1;
-    const double bottom = height - line; // the page number goes below
-    const auto footer = [&] {
-        if (!p)
-            return;
-        p->setFont(body);
-        p->drawText(QRectF(0, bottom, width, line), Qt::AlignCenter,
-                    QStringLiteral("第 %1 页").arg(pageNo));
-    };
-    // Closes the page; false when the next would be past the pages asked for.
-    const auto nextPage = [&] {
-        footer();
-        if (maxPages > 0 && pageNo >= maxPages)
-            return false;
-        if (p)
-            device->newPage();
-        ++pageNo;
-        return true;
-    };
-    const auto tableHeader = [&](double y) {
-        if (p) {
-            p->setFont(bold);
-            for (int c = 0; c < columns; ++c)
-                cell(y, c, m_headers.value(c), c == 4 || c == 6 ? Qt::AlignRight : Qt::AlignLeft);
-            p->drawLine(QPointF(0, y + line), QPointF(width, y + line));
-            p->setFont(body);
-        }
-        return y + line;
-    };
-    const auto done = [&] {
-        if (pages)
-            *pages = pageNo;
-        return true;
-    };
-
     double y = 0;
-    if (p) {
-        p->setFont(title);
-        p->drawText(QRectF(0, y, width, line * 1.6), Qt::AlignLeft | Qt::AlignVCenter,
-                    QStringLiteral("收支查询"));
-    }
-    y += line * 1.8;
-    if (p) {
-        p->setFont(body);
-        p->drawText(
-            QRectF(0, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+    if (page.heading) {
+        p.setFont(m.title);
+        p.drawText(QRectF(0, y, m.width, m.line * 1.6), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("收支查询"));
+        y += m.line * 1.8;
+        p.setFont(m.body);
+        p.drawText(
+            QRectF(0, y, m.width, m.line), Qt::AlignLeft | Qt::AlignVCenter,
             QStringLiteral("时间范围：%1    类型：%2%3    共 %4 条")
                 .arg(m_range, m_kind,
                      m_search.isEmpty() ? QString() : QStringLiteral("    查找：%1").arg(m_search))
                 .arg(m_rows.size()));
+        y += m.line * 1.5;
     }
-    y += line * 1.5;
-    y = tableHeader(y);
-
+    if (page.header) {
+        p.setFont(m.bold);
+        for (int c = 0; c < m.columns; ++c)
+            cell(y, c, m_headers.value(c), c == 4 || c == 6 ? Qt::AlignRight : Qt::AlignLeft);
+        p.drawLine(QPointF(0, y + m.line), QPointF(m.width, y + m.line));
+        y += m.line;
+    }
+    p.setFont(m.body);
     const Journal& j = m_rows.journal();
-    const qsizetype n = m_rows.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (y + line > bottom) {
-            if (!nextPage())
-                return done();
-            y = tableHeader(0);
-        }
-        if (p) {
-            const qsizetype row = m_rows.row(i);
-            cell(y, 0, QString::number(i + 1), Qt::AlignLeft);
-            cell(y, 1, j.text(row, Journal::Time), Qt::AlignLeft);
-            cell(y, 2, j.text(row, Journal::Kind), Qt::AlignLeft);
-            cell(y, 3, j.text(row, Journal::Item), Qt::AlignLeft);
-            cell(y, 4, Money::formatAmount(j.cents(row)), Qt::AlignRight);
-            cell(y, 5, j.text(row, Journal::Remark).simplified(), Qt::AlignLeft);
-            if (withBalance)
-                cell(y, 6, Money::formatAmount(m_balances[size_t(i)]), Qt::AlignRight);
-        }
-        y += line;
-        if (p && progress && i % 500 == 499 && !progress(i + 1, n))
+    for (qsizetype i = page.first; i < page.end; ++i) {
+        const qsizetype row = m_rows.row(i);
+        cell(y, 0, QString::number(i + 1), Qt::AlignLeft);
+        cell(y, 1, j.text(row, Journal::Time), Qt::AlignLeft);
+        cell(y, 2, j.text(row, Journal::Kind), Qt::AlignLeft);
+        cell(y, 3, j.text(row, Journal::Item), Qt::AlignLeft);
+        cell(y, 4, Money::formatAmount(j.cents(row)), Qt::AlignRight);
+        cell(y, 5, j.text(row, Journal::Remark).simplified(), Qt::AlignLeft);
+        if (m.balances)
+            cell(y, 6, Money::formatAmount(m_balances[size_t(i)]), Qt::AlignRight);
+        y += m.line;
+        if (progress && i % 500 == 499 && !progress(i + 1, m_rows.size()))
             return false;
     }
-
-    const QStringList totals = totalLines();
-    if (y + line * (double(totals.size()) + 1) > bottom) {
-        if (!nextPage())
-            return done();
-        y = 0;
-    }
-    if (p) {
-        p->drawLine(QPointF(0, y + line * 0.25), QPointF(width, y + line * 0.25));
-        p->setFont(bold);
-        double at = y + line * 0.5;
-        for (const QString& t : totals) {
-            p->drawText(QRectF(0, at, width, line), Qt::AlignRight | Qt::AlignVCenter, t);
-            at += line;
+    if (page.totals) {
+        p.drawLine(QPointF(0, y + m.line * 0.25), QPointF(m.width, y + m.line * 0.25));
+        p.setFont(m.bold);
+        double at = y + m.line * 0.5;
+        for (const QString& t : totalLines()) {
+            p.drawText(QRectF(0, at, m.width, m.line), Qt::AlignRight | Qt::AlignVCenter, t);
+            at += m.line;
         }
     }
-    footer();
-    return done();
+    p.setFont(m.body);
+    p.drawText(QRectF(0, m.bottom, m.width, m.line), Qt::AlignCenter,
+               QStringLiteral("第 %1 页").arg(number));
+    return true;
 }
 
 Result<bool> QueryReport::writePdf(const QString& path, const QString& title,

@@ -4,6 +4,7 @@
 #include "Report.h"
 #include "Result.h"
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -38,9 +39,27 @@ public:
     void setSearch(QString text) { m_search = std::move(text); }
 
 private:
-    // Paints with `painter`, or only counts the pages into `pages` without one.
-    bool walk(QPagedPaintDevice* device, QPainter* painter, const Report::Progress& progress,
-              int maxPages, int* pages) const;
+    // The measures of the report on a device: fonts, line height, where each column starts.
+    struct Metrics {
+        QFont body, bold, title;
+        double width = 0, line = 0, pad = 0, bottom = 0;
+        bool balances = false;
+        int columns = 6;
+        double columnX[8] = {0};
+    };
+    // What one page holds: rows [first, end) of the answer, whether it opens with the
+    // title, whether its rows have the table's header, whether it closes with the totals.
+    struct Page {
+        qsizetype first, end;
+        bool heading, header, totals;
+    };
+    Metrics metricsFor(QPagedPaintDevice* device) const;
+    // Where the pages break, the first `maxPages` of them when that is more than 0: the
+    // count of pages and the painting both come from it, so they always agree.
+    std::vector<Page> layout(const Metrics& m, int maxPages) const;
+    // Paints one page; false when `progress` stopped it.
+    bool paintPage(QPainter& p, const Metrics& m, const Page& page, int number,
+                   const Report::Progress& progress) const;
 
     JournalRows m_rows;
     QStringList m_headers;
