@@ -39,6 +39,27 @@ FrmChart::FrmChart(QList<Report::Month> months, const QString& heading, QWidget*
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     resize(960, 680);
 
+    const Series series = addSeries(heading);
+    addAxes(series);
+    QScrollArea* scroll = makeChartArea();
+    makeMonthTable();
+
+    auto* close = makeButton(this, QStringLiteral("CmdExit"), QStringLiteral("关闭(&C)"), QRect());
+    close->setMinimumWidth(100);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(m_table);
+    layout->addLayout(buttons);
+    setTabOrder(m_table, scroll);
+    setTabOrder(scroll, close);
+    m_table->setFocus();
+}
+
+FrmChart::Series FrmChart::addSeries(const QString& heading) {
     auto* bought = new QBarSet(QStringLiteral("买入"));
     auto* sold = new QBarSet(QStringLiteral("卖出"));
     auto* balance = new QLineSeries;
@@ -47,7 +68,6 @@ FrmChart::FrmChart(QList<Report::Month> months, const QString& heading, QWidget*
     balance->setPen(QPen(QColor(200, 60, 20), 2));
     bought->setColor(QColor(50, 110, 190));
     sold->setColor(QColor(90, 170, 90));
-    QStringList categories;
     double low = 0, high = 0;
     for (int i = 0; i < m_months.size(); ++i) {
         const KindTotals& t = m_months[i].totals;
@@ -55,7 +75,6 @@ FrmChart::FrmChart(QList<Report::Month> months, const QString& heading, QWidget*
         *bought << (ok ? yuan(t.buyCents()) : 0.0);
         *sold << (ok ? yuan(t.sellCents()) : 0.0);
         balance->append(i, ok ? yuan(t.balanceCents()) : 0.0);
-        categories << m_months[i].first.toString(QStringLiteral("yyyy-MM"));
         for (double v : {bought->at(i), sold->at(i), balance->at(i).y()}) {
             low = std::min(low, v);
             high = std::max(high, v);
@@ -68,23 +87,6 @@ FrmChart::FrmChart(QList<Report::Month> months, const QString& heading, QWidget*
     m_chart->addSeries(balance);
     m_chart->setTitle(QStringLiteral("收支图表  %1").arg(heading));
     m_chart->legend()->setAlignment(Qt::AlignBottom);
-
-    auto* monthsAxis = new QBarCategoryAxis;
-    monthsAxis->append(categories);
-    if (m_months.size() > 12)
-        monthsAxis->setLabelsAngle(-90);
-    auto* amountAxis = new QValueAxis;
-    amountAxis->setTitleText(QStringLiteral("金额（元）"));
-    amountAxis->setLabelFormat(QStringLiteral("%.0f"));
-    amountAxis->setRange(low, high > low ? high : low + 1);
-    amountAxis->applyNiceNumbers();
-    m_chart->addAxis(monthsAxis, Qt::AlignBottom);
-    m_chart->addAxis(amountAxis, Qt::AlignLeft);
-    for (QAbstractSeries* s :
-         {static_cast<QAbstractSeries*>(bars), static_cast<QAbstractSeries*>(balance)}) {
-        s->attachAxis(monthsAxis);
-        s->attachAxis(amountAxis);
-    }
 
     connect(bought, &QBarSet::hovered, this, [this](bool on, int index) {
         if (on)
@@ -99,6 +101,30 @@ FrmChart::FrmChart(QList<Report::Month> months, const QString& heading, QWidget*
             QToolTip::showText(QCursor::pos(), hoverText(2, int(std::lround(point.x()))));
     });
 
+    return {bars, balance, low, high};
+}
+
+void FrmChart::addAxes(const Series& series) {
+    auto* monthsAxis = new QBarCategoryAxis;
+    for (const Report::Month& m : m_months)
+        monthsAxis->append(m.first.toString(QStringLiteral("yyyy-MM")));
+    if (m_months.size() > 12)
+        monthsAxis->setLabelsAngle(-90);
+    auto* amountAxis = new QValueAxis;
+    amountAxis->setTitleText(QStringLiteral("金额（元）"));
+    amountAxis->setLabelFormat(QStringLiteral("%.0f"));
+    amountAxis->setRange(series.low, series.high > series.low ? series.high : series.low + 1);
+    amountAxis->applyNiceNumbers();
+    m_chart->addAxis(monthsAxis, Qt::AlignBottom);
+    m_chart->addAxis(amountAxis, Qt::AlignLeft);
+    for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(series.bars),
+                               static_cast<QAbstractSeries*>(series.balance)}) {
+        s->attachAxis(monthsAxis);
+        s->attachAxis(amountAxis);
+    }
+}
+
+QScrollArea* FrmChart::makeChartArea() {
     // The picture takes no focus; the area around it does, and scrolls it by the arrows.
     auto* view = new QChartView(m_chart);
     view->setObjectName(QStringLiteral("ChartView"));
@@ -117,6 +143,10 @@ FrmChart::FrmChart(QList<Report::Month> months, const QString& heading, QWidget*
     if (m_months.size() > kMonthsThatFit)
         view->setMinimumWidth(int(m_months.size()) * kPixelsPerMonth);
 
+    return scroll;
+}
+
+void FrmChart::makeMonthTable() {
     // The same numbers as a table, for the keyboard and the screen reader: a row a month.
     m_table = new QTableWidget(int(m_months.size()), 4, this);
     m_table->setObjectName(QStringLiteral("LvMonths"));
@@ -149,20 +179,6 @@ FrmChart::FrmChart(QList<Report::Month> months, const QString& heading, QWidget*
     if (!m_months.isEmpty())
         m_table->setCurrentCell(0, 0);
     selectOnKeyboardFocus(m_table);
-
-    auto* close = makeButton(this, QStringLiteral("CmdExit"), QStringLiteral("关闭(&C)"), QRect());
-    close->setMinimumWidth(100);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(scroll, 1);
-    layout->addWidget(m_table);
-    layout->addLayout(buttons);
-    setTabOrder(m_table, scroll);
-    setTabOrder(scroll, close);
-    m_table->setFocus();
 }
 
 QString FrmChart::hoverText(int series, int index) const {

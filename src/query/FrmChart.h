@@ -5,7 +5,10 @@
 #include <QDialog>
 #include <QList>
 
+class QBarSeries;
 class QChart;
+class QLineSeries;
+class QScrollArea;
 class QTableWidget;
 
 // The months of a query's range: what was bought and sold in each as bars side by side,
@@ -23,6 +26,21 @@ public:
     QString hoverText(int series, int index) const;
 
 private:
+    // The bars of what was bought and sold and the line of the balance, and the range of
+    // amounts they span.
+    struct Series {
+        QBarSeries* bars;
+        QLineSeries* balance;
+        double low, high;
+    };
+    Series addSeries(const QString& heading);
+    // The months along the bottom, the amounts up the side.
+    void addAxes(const Series& series);
+    // The chart in an area that scrolls sideways when the months do not fit.
+    QScrollArea* makeChartArea();
+    // The same sums as a table, a row a month.
+    void makeMonthTable();
+
     QList<Report::Month> m_months;
     QChart* m_chart;
     QTableWidget* m_table = nullptr;
