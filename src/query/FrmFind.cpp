@@ -3,38 +3,24 @@
 #include "Announce.h"
 #include "Clock.h"
 #include "Controls.h"
-#include "DataFile.h"
 #include "DataSession.h"
 #include "DatePicker.h"
 #include "DialogSetup.h"
-#include "FrmChart.h"
-#include "FrmItems.h"
 #include "JournalEntry.h"
 #include "JournalModel.h"
 #include "JournalQuery.h"
 #include "JournalView.h"
-#include "LongWork.h"
 #include "Money.h"
 #include "Msg.h"
-#include "PrintPreview.h"
-#include "QueryReport.h"
-#include "Report.h"
-#include "SaveFile.h"
 #include "StateChange.h"
 #include "Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -46,7 +32,7 @@ const QString kBalanceOption = QStringLiteral("boolbalance");
 
 FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     : QDialog(parent), m_session(session), m_journal(session), m_options(session),
-      m_loaded(std::move(loaded)) {
+      m_loaded(std::move(loaded)), m_commands(this, session) {
     // Taller than the list and its total need, for the row of buttons that take it away.
     setUpDialog(this, "FrmFind", QStringLiteral("查询统计"), 9375, 7815);
 
@@ -106,10 +92,10 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
                             twRect(6120, 7260, 1155, 435));
     m_cmdChart = makeButton(this, QStringLiteral("CmdChart"), QStringLiteral("图表(&G)"),
                             twRect(7620, 7260, 1155, 435));
-    connect(m_cmdItems, &QPushButton::clicked, this, &FrmFind::itemTotals);
-    connect(m_cmdExport, &QPushButton::clicked, this, &FrmFind::exportList);
-    connect(m_cmdPrint, &QPushButton::clicked, this, &FrmFind::printList);
-    connect(m_cmdChart, &QPushButton::clicked, this, &FrmFind::chartList);
+    connect(m_cmdItems, &QPushButton::clicked, this, [this] { m_commands.itemTotals(listed()); });
+    connect(m_cmdExport, &QPushButton::clicked, this, [this] { m_commands.exportList(listed()); });
+    connect(m_cmdPrint, &QPushButton::clicked, this, [this] { m_commands.printList(listed()); });
+    connect(m_cmdChart, &QPushButton::clicked, this, [this] { m_commands.chartList(listed()); });
 
     setTabOrder(m_dtA, m_dtB);
     setTabOrder(m_dtB, m_cmbLx);
@@ -241,151 +227,13 @@ void FrmFind::setBalanceShown(bool on) {
     search();
 }
 
-namespace {
-// Reports longer than this are written to a PDF file, or only this much is previewed.
-constexpr int kPreviewPages = 300;
-} // namespace
-
-QString FrmFind::rangeText() const {
-    return QStringLiteral("%1 至 %2")
-        .arg(m_from.toString(QStringLiteral("yyyy-MM-dd")),
-             m_to.toString(QStringLiteral("yyyy-MM-dd")));
-}
-
-QString FrmFind::kindText() const {
-    return m_kind ? ::kindText(*m_kind) : QStringLiteral("所有交易");
-}
-
-QString FrmFind::chooseTarget(const QString& title, const QString& what, const QString& suffix,
-                              const QString& filter) {
-    const QString name = QStringLiteral("收支查询_%1_%2.%3")
-                             .arg(m_from.toString(QStringLiteral("yyyy-MM-dd")),
-                                  m_to.toString(QStringLiteral("yyyy-MM-dd")), suffix);
-    const QString suggested =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(name);
-    const QString path = chooseSaveFile(this, title, suggested, filter);
-    if (path.isEmpty())
-        return path;
-    // The chooser has asked whether to replace the file, but no answer may turn the data
-    // file, a safety copy or the program into a spreadsheet or a PDF.
-    if (DataFile::isOwnFile(m_session.path(), path, DataFile::programFile())) {
-        Msg::warn(this, QStringLiteral("%1失败：%2 是本软件自己的文件，不能用来%1。"
-                                       "请另选一个文件。")
-                            .arg(what, path));
-        return QString();
-    }
-    return path;
-}
-
-void FrmFind::exportList() {
-    const QString path = chooseTarget(QStringLiteral("导出查询结果"), QStringLiteral("导出"),
-                                      QStringLiteral("csv"), QStringLiteral("CSV 文件 (*.csv)"));
-    if (path.isEmpty())
-        return;
-    const JournalRows rows = m_model->rows();
-    LongWork work(this, QStringLiteral("正在导出…"), rows.size());
-    const std::vector<qint64> balances =
-        m_model->balancesShown() ? runningBalances(rows) : std::vector<qint64>();
-    tellWritten(QStringLiteral("导出"),
-                Report::writeCsv(rows, m_model->headers(), path, work.progress(), balances),
-                QStringLiteral("已导出 %1 条记录：%2").arg(rows.size()).arg(path));
-}
-
-void FrmFind::tellWritten(const QString& what, const Result<bool>& written, const QString& done) {
-    if (!written)
-        Msg::warn(this, QStringLiteral("%1失败：%2").arg(what, written.error()));
-    else if (!*written)
-        Msg::show(this, QStringLiteral("%1已取消，没有写入文件。").arg(what), Msg::kTitleInfo,
-                  Msg::Icon::Information);
-    else
-        Msg::show(this, done, Msg::kTitleInfo, Msg::Icon::Information);
-}
-
-void FrmFind::printList() {
-    QueryReport report(m_model->rows(), m_model->headers(), rangeText(), kindText());
-    if (m_model->balancesShown())
-        report.setBalances(runningBalances(m_model->rows()));
-    report.setSearch(m_txtSearch->text().trimmed());
-    // The printer keeps the pages a preview painted until it goes.
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    printer->setDocName(QStringLiteral("收支查询"));
-    // A preview keeps every page in memory: tens of thousands of pages would take more than
-    // the machine has. Such a report goes straight into a PDF file, page by page, or only
-    // its first pages are previewed.
-    const int pages = report.pageCount(printer.get());
-    int limit = 0;
-    if (pages > kPreviewPages) {
-        if (Msg::ask(this,
-                     QStringLiteral("这份报表共有 %1 页，预览这么多页要占用很多内存和时间。\n"
-                                    "是否直接把它写成 PDF 文件（之后可以打印它）？\n"
-                                    "选“否”则只预览前 %2 页。")
-                         .arg(pages)
-                         .arg(kPreviewPages),
-                     Msg::kTitleInfo)) {
-            writePdf(report, pages);
-            return;
-        }
-        limit = kPreviewPages;
-    }
-    {
-        QPrintPreviewDialog preview(printer.get(), this);
-        preview.setObjectName(QStringLiteral("PrintPreview"));
-        prepareForKeyboard(&preview);
-        preview.setWindowTitle(
-            limit
-                ? QStringLiteral("打印预览 - 收支查询（前 %1 页，共 %2 页）").arg(limit).arg(pages)
-                : QStringLiteral("打印预览 - 收支查询"));
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* device) {
-            LongWork work(&preview, QStringLiteral("正在排版…"), m_model->rows().size());
-            if (!report.paint(device, work.progress(), limit))
-                Msg::show(&preview, QStringLiteral("排版已取消，预览只有前面几页。"),
-                          Msg::kTitleInfo, Msg::Icon::Information);
-            // A PDF of the books is the user's alone, like every file the program writes.
-            if (device->outputFormat() == QPrinter::PdfFormat &&
-                !device->outputFileName().isEmpty())
-                QFile::setPermissions(device->outputFileName(),
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        });
-        preview.exec();
-    }
-    printer.reset();
-    giveBackFreedMemory();
-}
-
-void FrmFind::writePdf(const QueryReport& report, int pages) {
-    const QString path = chooseTarget(QStringLiteral("写成 PDF 文件"), QStringLiteral("写 PDF"),
-                                      QStringLiteral("pdf"), QStringLiteral("PDF 文件 (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    LongWork work(this, QStringLiteral("正在写 PDF…"), m_model->rows().size());
-    tellWritten(QStringLiteral("写 PDF "),
-                report.writePdf(path, QStringLiteral("收支查询"), work.progress()),
-                QStringLiteral("已写入 %1 页：%2").arg(pages).arg(path));
-}
-
-void FrmFind::itemTotals() {
-    const JournalRows rows = m_model->rows();
-    const QList<Report::ItemTotal> totals = Report::totalsByItem(rows);
-    QString caption = QStringLiteral("%1  %2").arg(rangeText(), kindText());
-    if (!m_txtSearch->text().trimmed().isEmpty())
-        caption += QStringLiteral("  查找：%1").arg(m_txtSearch->text().trimmed());
-    FrmItems items(totals, rows.size(), rows.kindTotals(), m_lblSums->text(), caption, this);
-    connect(&items, &FrmItems::exportWanted, this, [&] {
-        const QString path =
-            chooseTarget(QStringLiteral("导出按物品汇总"), QStringLiteral("导出"),
-                         QStringLiteral("csv"), QStringLiteral("CSV 文件 (*.csv)"));
-        if (path.isEmpty())
-            return;
-        tellWritten(QStringLiteral("导出"),
-                    Report::writeItemCsv(totals, rows.size(), rows.kindTotals(), path),
-                    QStringLiteral("已导出 %1 个物品：%2").arg(totals.size()).arg(path));
-    });
-    items.exec();
-}
-
-void FrmFind::chartList() {
-    FrmChart chart(Report::monthly(m_model->rows(), m_from, m_to),
-                   QStringLiteral("%1  %2").arg(rangeText(), kindText()), this);
-    chart.exec();
+QueryCommands::Listed FrmFind::listed() const {
+    return {m_model->rows(),
+            m_model->headers(),
+            m_model->balancesShown(),
+            m_from,
+            m_to,
+            m_kind ? ::kindText(*m_kind) : QStringLiteral("所有交易"),
+            m_txtSearch->text().trimmed(),
+            m_lblSums->text()};
 }

@@ -6,13 +6,13 @@
 #include "JournalSnapshot.h"
 #include "JournalStore.h"
 #include "OptionStore.h"
+#include "QueryCommands.h"
 #include "TextFilter.h"
 
 #include <QDate>
 
 #include <optional>
 
-class QueryReport;
 class JournalModel;
 class QCheckBox;
 class QComboBox;
@@ -46,27 +46,10 @@ public:
     void search();
     // The focus goes to the search box.
     void focusSearch();
-    // The listed rows summed by item name, in a window of their own.
-    void itemTotals();
-
-    // What the last query listed, taken away: a CSV file, a printed report, a chart.
-    void exportList();
-    void printList();
-    // Says how writing a file for `what` ended: failed, cancelled (nothing written), or
-    // `done`.
-    void tellWritten(const QString& what, const Result<bool>& written, const QString& done);
-    // Writes the report straight into a PDF file the user chooses.
-    void writePdf(const QueryReport& report, int pages);
-    // Asks where to write the query's `suffix` file; empty when cancelled or refused (one of
-    // the program's own files). `what` names the operation in the refusal.
-    QString chooseTarget(const QString& title, const QString& what, const QString& suffix,
-                         const QString& filter);
-    void chartList();
 
 private:
-    // "2026-01-01 至 2026-02-01" and "所有交易" (or the kind) of the last query.
-    QString rangeText() const;
-    QString kindText() const;
+    // What is listed now, for the commands that take it away.
+    QueryCommands::Listed listed() const;
     // Says what is listed: the query's total and the count, bought, sold and balance.
     void showTotals();
     void setBalanceShown(bool on);
@@ -75,6 +58,7 @@ private:
     JournalStore m_journal;
     OptionStore m_options;
     JournalSnapshot m_loaded;
+    QueryCommands m_commands;
     // What the query picks from: the main window's journal, or the range read from the file.
     const Journal* m_source = nullptr;
     std::shared_ptr<const Journal> m_fromFile;

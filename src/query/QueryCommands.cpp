@@ -1,0 +1,172 @@
+#include "QueryCommands.h"
+
+#include "DataFile.h"
+#include "DataSession.h"
+#include "FrmChart.h"
+#include "FrmItems.h"
+#include "LongWork.h"
+#include "Msg.h"
+#include "PrintPreview.h"
+#include "QueryReport.h"
+#include "Report.h"
+#include "SaveFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace {
+// Reports longer than this are written to a PDF file, or only this much is previewed.
+constexpr int kPreviewPages = 300;
+} // namespace
+
+QString QueryCommands::Listed::range() const {
+    return QStringLiteral("%1 至 %2")
+        .arg(from.toString(QStringLiteral("yyyy-MM-dd")),
+             to.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QueryCommands::QueryCommands(QWidget* window, const DataSession& session)
+    : m_window(window), m_session(session) {}
+
+QString QueryCommands::chooseTarget(const Listed& listed, const QString& title, const QString& what,
+                                    const QString& suffix, const QString& filter) {
+    const QString name = QStringLiteral("收支查询_%1_%2.%3")
+                             .arg(listed.from.toString(QStringLiteral("yyyy-MM-dd")),
+                                  listed.to.toString(QStringLiteral("yyyy-MM-dd")), suffix);
+    const QString suggested =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(name);
+    const QString path = chooseSaveFile(m_window, title, suggested, filter);
+    if (path.isEmpty())
+        return path;
+    // The chooser has asked whether to replace the file, but no answer may turn the data
+    // file, a safety copy or the program into a spreadsheet or a PDF.
+    if (DataFile::isOwnFile(m_session.path(), path, DataFile::programFile())) {
+        Msg::warn(m_window, QStringLiteral("%1失败：%2 是本软件自己的文件，不能用来%1。"
+                                           "请另选一个文件。")
+                                .arg(what, path));
+        return QString();
+    }
+    return path;
+}
+
+void QueryCommands::exportList(const Listed& listed) {
+    const QString path =
+        chooseTarget(listed, QStringLiteral("导出查询结果"), QStringLiteral("导出"),
+                     QStringLiteral("csv"), QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty())
+        return;
+    const JournalRows rows = listed.rows;
+    LongWork work(m_window, QStringLiteral("正在导出…"), rows.size());
+    const std::vector<qint64> balances =
+        listed.balances ? runningBalances(rows) : std::vector<qint64>();
+    tellWritten(QStringLiteral("导出"),
+                Report::writeCsv(rows, listed.headers, path, work.progress(), balances),
+                QStringLiteral("已导出 %1 条记录：%2").arg(rows.size()).arg(path));
+}
+
+void QueryCommands::tellWritten(const QString& what, const Result<bool>& written,
+                                const QString& done) {
+    if (!written)
+        Msg::warn(m_window, QStringLiteral("%1失败：%2").arg(what, written.error()));
+    else if (!*written)
+        Msg::show(m_window, QStringLiteral("%1已取消，没有写入文件。").arg(what), Msg::kTitleInfo,
+                  Msg::Icon::Information);
+    else
+        Msg::show(m_window, done, Msg::kTitleInfo, Msg::Icon::Information);
+}
+
+void QueryCommands::printList(const Listed& listed) {
+    QueryReport report(listed.rows, listed.headers, listed.range(), listed.kind);
+    if (listed.balances)
+        report.setBalances(runningBalances(listed.rows));
+    report.setSearch(listed.search);
+    // The printer keeps the pages a preview painted until it goes.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setDocName(QStringLiteral("收支查询"));
+    // A preview keeps every page in memory: tens of thousands of pages would take more than
+    // the machine has. Such a report goes straight into a PDF file, page by page, or only
+    // its first pages are previewed.
+    const int pages = report.pageCount(printer.get());
+    int limit = 0;
+    if (pages > kPreviewPages) {
+        if (Msg::ask(m_window,
+                     QStringLiteral("这份报表共有 %1 页，预览这么多页要占用很多内存和时间。\n"
+                                    "是否直接把它写成 PDF 文件（之后可以打印它）？\n"
+                                    "选“否”则只预览前 %2 页。")
+                         .arg(pages)
+                         .arg(kPreviewPages),
+                     Msg::kTitleInfo)) {
+            writePdf(listed, report, pages);
+            return;
+        }
+        limit = kPreviewPages;
+    }
+    {
+        QPrintPreviewDialog preview(printer.get(), m_window);
+        preview.setObjectName(QStringLiteral("PrintPreview"));
+        prepareForKeyboard(&preview);
+        preview.setWindowTitle(
+            limit
+                ? QStringLiteral("打印预览 - 收支查询（前 %1 页，共 %2 页）").arg(limit).arg(pages)
+                : QStringLiteral("打印预览 - 收支查询"));
+        QObject::connect(
+            &preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* device) {
+                LongWork work(&preview, QStringLiteral("正在排版…"), listed.rows.size());
+                if (!report.paint(device, work.progress(), limit))
+                    Msg::show(&preview, QStringLiteral("排版已取消，预览只有前面几页。"),
+                              Msg::kTitleInfo, Msg::Icon::Information);
+                // A PDF of the books is the user's alone, like every file the program writes.
+                if (device->outputFormat() == QPrinter::PdfFormat &&
+                    !device->outputFileName().isEmpty())
+                    QFile::setPermissions(device->outputFileName(),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            });
+        preview.exec();
+    }
+    printer.reset();
+    giveBackFreedMemory();
+}
+
+void QueryCommands::writePdf(const Listed& listed, const QueryReport& report, int pages) {
+    const QString path =
+        chooseTarget(listed, QStringLiteral("写成 PDF 文件"), QStringLiteral("写 PDF"),
+                     QStringLiteral("pdf"), QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    LongWork work(m_window, QStringLiteral("正在写 PDF…"), listed.rows.size());
+    tellWritten(QStringLiteral("写 PDF "),
+                report.writePdf(path, QStringLiteral("收支查询"), work.progress()),
+                QStringLiteral("已写入 %1 页：%2").arg(pages).arg(path));
+}
+
+void QueryCommands::itemTotals(const Listed& listed) {
+    const JournalRows rows = listed.rows;
+    const QList<Report::ItemTotal> totals = Report::totalsByItem(rows);
+    QString caption = QStringLiteral("%1  %2").arg(listed.range(), listed.kind);
+    if (!listed.search.isEmpty())
+        caption += QStringLiteral("  查找：%1").arg(listed.search);
+    FrmItems items(totals, rows.size(), rows.kindTotals(), listed.sums, caption, m_window);
+    QObject::connect(&items, &FrmItems::exportWanted, &items, [&] {
+        const QString path =
+            chooseTarget(listed, QStringLiteral("导出按物品汇总"), QStringLiteral("导出"),
+                         QStringLiteral("csv"), QStringLiteral("CSV 文件 (*.csv)"));
+        if (path.isEmpty())
+            return;
+        tellWritten(QStringLiteral("导出"),
+                    Report::writeItemCsv(totals, rows.size(), rows.kindTotals(), path),
+                    QStringLiteral("已导出 %1 个物品：%2").arg(totals.size()).arg(path));
+    });
+    items.exec();
+}
+
+void QueryCommands::chartList(const Listed& listed) {
+    FrmChart chart(Report::monthly(listed.rows, listed.from, listed.to),
+                   QStringLiteral("%1  %2").arg(listed.range(), listed.kind), m_window);
+    chart.exec();
+}
