@@ -311,7 +311,7 @@ private slots:
                          QStringLiteral("%1.00").arg(i), QString());
             const QStringList start = rowsOf(p);
             const QString failed =
-                killAt(QStringLiteral(STORE_WORKER),
+                killAt(storeWorker(),
                        {QStringLiteral("changes"), p.dataPath(),
                         QString::fromLatin1(ProgramDir::key()), QString::number(round)},
                        QString::fromLatin1(moments[round]));

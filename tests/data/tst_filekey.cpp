@@ -59,7 +59,7 @@ void fill(ProgramDir& p, int n) {
 
 QProcess* startWorker(QObject* parent, const QStringList& args) {
     auto* worker = new QProcess(parent);
-    worker->start(QStringLiteral(STORE_WORKER), args);
+    worker->start(storeWorker(), args);
     return worker;
 }
 } // namespace
@@ -307,7 +307,7 @@ private slots:
                 QVERIFY(QFileInfo(p.dataPath() + "-wal").size() > 0);
                 ++entries;
             }
-            const QString failed = killAt(QStringLiteral(STORE_WORKER),
+            const QString failed = killAt(storeWorker(),
                                           {QStringLiteral("password"), p.dataPath(),
                                            QString::fromLatin1(ProgramDir::key()), kOld, kNew},
                                           QString::fromLatin1(phase));
@@ -337,7 +337,7 @@ private slots:
             setPassword(p.store(), QString(), kOld);
             p.store().session.close();
             const QByteArray oldKey = keyOf(p.dataPath(), kOld);
-            const QString failed = killAt(QStringLiteral(STORE_WORKER),
+            const QString failed = killAt(storeWorker(),
                                           {QStringLiteral("init"), p.dataPath(),
                                            QString::fromLatin1(ProgramDir::key()), kOld},
                                           QString::fromLatin1(phase));

@@ -40,8 +40,12 @@ const QStringList kBuyNames = {QStringLiteral("苹果"), QStringLiteral("梨 'A�
 const QStringList kSellNames = {QStringLiteral("苹果"), QStringLiteral("梨")};
 constexpr qint64 kTotalCents = 123460054, kBuyCents = 1265, kSellCents = 123458789;
 
+// Given by CTest (QUILLORY_GOLDEN_DIR), so that no path of the clone is compiled in.
 QString goldenDir() {
-    return QStringLiteral(GOLDEN_DIR);
+    const QString dir = qEnvironmentVariable("QUILLORY_GOLDEN_DIR");
+    if (dir.isEmpty())
+        qFatal("QUILLORY_GOLDEN_DIR names no folder; run the test through ctest");
+    return dir;
 }
 
 // Writes one golden file with the entries, names and option above, and the password when

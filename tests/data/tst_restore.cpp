@@ -390,12 +390,11 @@ private slots:
             const QStringList arguments = {QStringLiteral("logon"), path,
                                            QString::fromLatin1(ProgramDir::key()), password};
             if (phase) {
-                const QString failed =
-                    killAt(QStringLiteral(STORE_WORKER), arguments, QString::fromLatin1(phase));
+                const QString failed = killAt(storeWorker(), arguments, QString::fromLatin1(phase));
                 QVERIFY2(failed.isEmpty(), qPrintable(failed));
             } else {
                 QProcess worker;
-                worker.start(QStringLiteral(STORE_WORKER), arguments);
+                worker.start(storeWorker(), arguments);
                 QVERIFY(worker.waitForFinished(30000));
                 QVERIFY2(worker.exitCode() == 0, worker.readAllStandardError().constData());
             }

@@ -336,7 +336,7 @@ private slots:
             p.store().session.close();
             QVERIFY(QFile::copy(b, p.dataPath() + ".b") && QFile::remove(p.dataPath()) &&
                     QFile::rename(p.dataPath() + ".b", p.dataPath()));
-            const QString failed = killAt(QStringLiteral(STORE_WORKER),
+            const QString failed = killAt(storeWorker(),
                                           {QStringLiteral("restore"), p.dataPath(),
                                            QString::fromLatin1(ProgramDir::key()), a, b},
                                           QString::fromLatin1(phase));
@@ -522,9 +522,8 @@ private slots:
         QVERIFY(p.store().logon.checkLogon(QString()).value());
         const auto leaveInLog = [&] {
             QProcess wal;
-            wal.start(QStringLiteral(STORE_WORKER),
-                      {QStringLiteral("wal"), p.dataPath(), QString::fromLatin1(ProgramDir::key()),
-                       QString()});
+            wal.start(storeWorker(), {QStringLiteral("wal"), p.dataPath(),
+                                      QString::fromLatin1(ProgramDir::key()), QString()});
             QVERIFY(wal.waitForFinished(20000));
             QCOMPARE(wal.readAllStandardOutput(), QByteArray("done\n"));
             QVERIFY(QFileInfo(p.dataPath() + "-wal").size() > 0);

@@ -1,7 +1,14 @@
 #include "KillAt.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+QString storeWorker() {
+    // Found at run time, not named at build time: an absolute path compiled in would make
+    // every clone's test objects differ, and the compiler cache miss them.
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/store_worker");
+}
 
 QString killAt(const QString& worker, const QStringList& arguments, const QString& phase) {
     QProcess p;
