@@ -119,6 +119,8 @@ QByteArray selectOf(Db& db, const Table& t) {
     return sql + " FROM " + t.name + " ORDER BY rowid";
 }
 
+// The statement that adds a row of `t`: the names are the description's own, never a
+// file's or a user's, and every value is bound.
 QByteArray insertOf(const Table& t) {
     QByteArray names, values;
     for (qsizetype i = 0; i < qsizetype(t.columns.size()); ++i) {
