@@ -34,18 +34,49 @@ bool syncToDisk(int fd) {
 
 } // namespace
 
-Error cannotWrite(const QFileDevice& file, qint64 needed) {
-    const QStorageInfo volume(QFileInfo(file.fileName()).absolutePath());
+QString systemError(int error) {
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("磁盘空间不足");
+    case EIO:
+        return QStringLiteral("磁盘读写出错");
+#ifdef EDQUOT
+    case EDQUOT:
+        return QStringLiteral("超出了磁盘配额");
+#endif
+    case EROFS:
+        return QStringLiteral("磁盘是只读的");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有权限");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+Error cannotWrite(const QString& name, int error, qint64 needed) {
+    const QStorageInfo volume(QFileInfo(name).absolutePath());
     if (volume.isValid() && volume.bytesAvailable() < std::max<qint64>(needed, 1 << 20))
         return Error{QStringLiteral("无法写入 %1（磁盘空间不足，只剩 %2 字节）")
-                         .arg(file.fileName())
+                         .arg(name)
                          .arg(volume.bytesAvailable())};
+    return Error{QStringLiteral("无法写入 %1（%2）").arg(name, systemError(error))};
+}
+
+Error cannotWrite(const QFileDevice& file, qint64 needed) {
+    // Called right after the call that failed, whose error is still in errno; Qt's own
+    // text of a failed sync or commit is only "Unknown error".
+    const int error = errno;
+    if (error)
+        return cannotWrite(file.fileName(), error, needed);
     return Error{QStringLiteral("无法写入 %1（%2）").arg(file.fileName(), file.errorString())};
 }
 
 Status sync(QFileDevice& to, qint64 needed) {
-    if (!to.flush() || !syncToDisk(to.handle()))
+    if (!to.flush())
         return cannotWrite(to, needed);
+    if (!syncToDisk(to.handle()))
+        return cannotWrite(to.fileName(), errno, needed);
     return Done{};
 }
 
@@ -116,8 +147,7 @@ Status replace(const QString& temp, const QString& target) {
     Phase::reach("replacing");
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=
         0)
-        return Error{QStringLiteral("无法替换数据文件 %1（%2）")
-                         .arg(target, QString::fromLocal8Bit(std::strerror(errno)))};
+        return Error{QStringLiteral("无法替换数据文件 %1（%2）").arg(target, systemError(errno))};
     syncFolder(QFileInfo(target).absolutePath());
     Phase::reach("replaced");
     return Done{};

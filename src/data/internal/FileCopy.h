@@ -18,8 +18,13 @@ Status copyInto(const QString& from, QFileDevice& to);
 // for telling a full disk.
 Status sync(QFileDevice& to, qint64 needed);
 
-// A write into `to` failed: why, a full disk said as such.
+// A write into `to` failed: why, a full disk said as such. Call it right after the call
+// that failed, which left its error in errno.
 Error cannotWrite(const QFileDevice& to, qint64 needed = 0);
+// The same for the file named `name`, with the system's `error` (an errno).
+Error cannotWrite(const QString& name, int error, qint64 needed = 0);
+// The system's error (an errno) in the user's words.
+QString systemError(int error);
 
 // Writes a whole copy of `from` at `target`, through a temporary file beside it.
 Status copyWhole(const QString& from, const QString& target);
