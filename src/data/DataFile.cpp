@@ -238,7 +238,7 @@ void setProgramFile(const QString& path) {
 
 bool isSafetyCopyName(const QString& name) {
     static const QRegularExpression made(
-        QStringLiteral("^data-\\d{8}-\\d{6}-(restore|init|convert)(-\\d+)?\\.hdb$"));
+        QStringLiteral("^data-\\d{8}-\\d{6}-(restore|init|convert|password)(-\\d+)?\\.hdb$"));
     return made.match(name).hasMatch();
 }
 

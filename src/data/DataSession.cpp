@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <system_error>
 
 DataSession::DataSession(QString path, QByteArray settingKey)
@@ -141,28 +142,40 @@ Status DataSession::rewriteKeyed(const QString& what, const QByteArray& newKey,
         if (!temp.open())
             return Error{prefix + QStringLiteral("无法在 %1 建立临时文件（%2）")
                                       .arg(QFileInfo(m_path).absolutePath(), temp.errorString())};
-        bool written = true;
+        const QString name = temp.fileName();
+        int error = 0;
         qint64 size = 0;
         db.readFileBytes([&](QByteArrayView piece) {
             size += piece.size();
-            written = temp.write(piece.data(), piece.size()) == piece.size();
-            return written;
+            if (temp.write(piece.data(), piece.size()) != piece.size())
+                error = errno ? errno : EIO;
+            return !error;
         });
-        if (!written)
-            return Error{prefix + FileCopy::cannotWrite(temp, size).message};
+        if (error)
+            return Error{prefix + FileCopy::cannotWrite(name, error, size).message};
         if (Status s = FileCopy::sync(temp, size); !s)
             return Error{prefix + s.error()};
         temp.close();
+        // What the keyed copy must hold: the file's rows, and the change.
+        QList<QByteArray> expected = FreshFile::tableDigests(db);
         {
             auto copy = Db::openExisting(temp.fileName(), m_key);
             // A copy that a crash leaves half done is thrown away: it needs no journal.
             copy->exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL");
             Transaction tx(*copy);
             change(*copy);
+            const QList<QByteArray> changed = FreshFile::tableDigests(*copy);
             tx.commit();
+            for (qsizetype i = 0; i < expected.size(); ++i)
+                if (Schema::tables()[size_t(i)].copy == Schema::Copy::PasswordRow)
+                    expected[i] = changed[i];
             copy->rekey(newKey);
         }
         Phase::reach("copy rekeyed");
+        // The engine writes the pages anew one by one; a disk that fails one of them leaves
+        // a copy that no key opens. It replaces the file only once it reads back whole.
+        if (Status s = checkKeyedCopy(temp.fileName(), newKey, expected); !s)
+            return Error{prefix + s.error()};
         temp.setAutoRemove(false);
         if (Status s = FileCopy::replace(temp.fileName(), m_path); !s) {
             QFile::remove(temp.fileName());
@@ -174,6 +187,23 @@ Status DataSession::rewriteKeyed(const QString& what, const QByteArray& newKey,
         return done;
     close();
     adoptKey(newKey);
+    return Done{};
+}
+
+Status DataSession::checkKeyedCopy(const QString& path, const QByteArray& key,
+                                   const QList<QByteArray>& expected) {
+    try {
+        auto copy = Db::openExisting(path, key);
+        if (Status s = FreshFile::checkSound(*copy); !s)
+            return Error{QStringLiteral("新加密的副本未通过检查：%1").arg(s.error())};
+        const QList<QByteArray> read = FreshFile::tableDigests(*copy);
+        for (qsizetype i = 0; i < read.size(); ++i)
+            if (read[i] != expected.value(i))
+                return Error{QStringLiteral("新加密的副本的表 %1 与原来的不符")
+                                 .arg(QString::fromLatin1(Schema::tables()[size_t(i)].name))};
+    } catch (const SqlError& e) {
+        return Error{QStringLiteral("新加密的副本无法读出：%1").arg(EngineError::describe(e))};
+    }
     return Done{};
 }
 

@@ -126,6 +126,10 @@ public:
     QString resolve(const QString& path) const;
 
 private:
+    // Whether the copy at `path` opens with `key`, every page sound, and holds rows whose
+    // table digests are `expected`; says what is wrong when not.
+    static Status checkKeyedCopy(const QString& path, const QByteArray& key,
+                                 const QList<QByteArray>& expected);
     // Brings a file in WAL mode back to the rollback journal, its log folded in.
     void keepRollbackJournal(Db& db);
     // Removes a rollback journal that a killed writer left before it held any change.

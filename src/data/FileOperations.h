@@ -47,12 +47,13 @@ public:
     // newest ten copies are kept. The operation does not run when the copy fails.
     static constexpr int kSafetyCopiesKept = 10;
     QString safetyCopyFolder() const;
+    // Copies the data file into the safety-copy folder; `operation` names the copy
+    // ("restore", "init", "convert", "password").
+    Status keepSafetyCopy(const QString& operation);
     // Where a backup to `path` (as typed; relative to the data file's folder) lands.
     QString backupTarget(const QString& path) const;
 
 private:
-    // Copies the data file into the safety-copy folder; `operation` names the copy.
-    Status keepSafetyCopy(const QString& operation);
     // The key that opens a restore copy (the current one, the setting's, or the password's
     // that `askPassword` gives), and the key of the new file made from it: the same, but
     // derived anew where the copy's was of an earlier version.

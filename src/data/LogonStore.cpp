@@ -171,12 +171,18 @@ LogonStore::changePassword(const QString& oldPassword, const QString& new1, cons
         Stmt u(db, "UPDATE tb_pwd SET pwd = ?1 WHERE rowid = ?2");
         u.bind(1, h).bind(2, rowid).step();
     };
-    const Status changed = *key == m_session.key() ? m_session.write(what,
-                                                                     [&](Db& db) {
-                                                                         storeHash(db);
-                                                                         return Done{};
-                                                                     })
-                                                   : m_session.rewriteKeyed(what, *key, storeHash);
+    Status changed = Done{};
+    if (*key == m_session.key()) {
+        changed = m_session.write(what, [&](Db& db) {
+            storeHash(db);
+            return Done{};
+        });
+    } else {
+        // The whole file is written anew under the new key: what it was stays in backups/.
+        if (Status s = FileOperations(m_session).keepSafetyCopy(QStringLiteral("password")); !s)
+            return Error{QStringLiteral("修改密码失败：%1").arg(s.error())};
+        changed = m_session.rewriteKeyed(what, *key, storeHash);
+    }
     if (!changed)
         return Error{changed.error()};
     return PasswordOutcome::Changed;

@@ -136,9 +136,40 @@ private slots:
         QCOMPARE(p.column("SELECT count(*) FROM tb_jy"), QStringList{"0"});
         // The safety copy keeps the password the file had.
         const QDir copies(p.store().files.safetyCopyFolder());
-        const QString copy = copies.filePath(copies.entryList(QDir::Files).value(0));
+        const QString copy =
+            copies.filePath(copies.entryList({"*-init.hdb"}, QDir::Files).value(0));
         QCOMPARE(openers(copy, {kOld}), (QList<bool>{false, true}));
         QCOMPARE(entriesIn(copy, keyOf(copy, kOld)), 1);
+    }
+
+    // The whole file is written anew under the new key; what it was stays in backups/,
+    // under the password it had, one copy per change.
+    void passwordChangeKeepsTheFileAsItWas() {
+        ProgramDir p;
+        p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
+        setPassword(p.store(), QString(), kOld);
+        p.knowPassword(kOld);
+        p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("2.00"));
+        setPassword(p.store(), kOld, kNew);
+        const QDir copies(p.store().files.safetyCopyFolder());
+        const QStringList made = copies.entryList({"data-*-password*.hdb"}, QDir::Files);
+        QCOMPARE(made.size(), 2);
+        QList<QList<bool>> keys;
+        QList<qint64> entries;
+        for (const QString& name : made) {
+            const QString copy = copies.filePath(name);
+            QCOMPARE(permissionsOf(copy), 0);
+            keys << openers(copy, {kOld, kNew});
+            entries << entriesIn(copy, opensWithKey(copy, ProgramDir::key()) ? ProgramDir::key()
+                                                                             : keyOf(copy, kOld));
+        }
+        // The first under the setting's key, the second under the old password; whichever
+        // name sorts first.
+        std::sort(keys.begin(), keys.end());
+        QCOMPARE(keys, (QList<QList<bool>>{{false, true, false}, {true, false, false}}));
+        std::sort(entries.begin(), entries.end());
+        QCOMPARE(entries, (QList<qint64>{1, 2}));
+        QCOMPARE(openers(p.dataPath(), {kOld, kNew}), (QList<bool>{false, false, true}));
     }
 
     void restoreAsksForThePasswordOfAnOlderBackup() {

@@ -244,18 +244,27 @@ QList<QByteArray> copyRows(Db& from, Db& to, Rows rows, const QString& passwordR
 // The first table that the new file does not hold as it was copied, every column of every
 // row compared; null when each is as copied.
 const Table* differing(Db& db, const QList<QByteArray>& digests) {
-    qsizetype i = 0;
-    for (const Table& t : Schema::tables()) {
-        Stmt read(db, selectOf(db, t).constData());
-        RowDigest digest;
-        while (read.step())
-            digest.addRow(read, int(t.columns.size()));
-        if (digest.result() != digests.value(i++))
-            return &t;
-    }
+    const QList<QByteArray> now = tableDigests(db);
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (now[i] != digests.value(i))
+            return &Schema::tables()[size_t(i)];
     return nullptr;
 }
 } // namespace
+
+QList<QByteArray> tableDigests(Db& db) {
+    QList<QByteArray> digests;
+    for (const Table& t : Schema::tables()) {
+        RowDigest digest;
+        if (holds(db, t)) {
+            Stmt read(db, selectOf(db, t).constData());
+            while (read.step())
+                digest.addRow(read, int(t.columns.size()));
+        }
+        digests << digest.result();
+    }
+    return digests;
+}
 
 Status checkOwnSchema(Db& db) {
     Stmt q(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema");

@@ -3,6 +3,7 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class Db;
@@ -20,6 +21,10 @@ Status checkOwnSchema(Db& db);
 
 // Checks every page: its MAC (cipher_integrity_check), then the structure (integrity_check).
 Status checkSound(Db& db);
+
+// A digest of every column of every row of each table of the description, in its order
+// (a table the file lacks as an empty one): two files with equal digests hold the same rows.
+QList<QByteArray> tableDigests(Db& db);
 
 enum class Rows {
     All,           // every entry, item name, the password row and the options
