@@ -73,6 +73,16 @@ Status FileOperations::backupTo(const QString& path) {
         return Error{prefix + QStringLiteral("数据文件已损坏（%1），备份会是一个损坏的副本，"
                                              "不会用它替换任何文件。请从以前的备份恢复数据。")
                                   .arg(s.error())};
+    // A backup that its restore would refuse is no backup: the values are checked as a
+    // restore checks them, before the copy is made.
+    const Status rows = m_session.run(QStringLiteral("数据备份"), [](Db& db) {
+        Transaction read(db, Transaction::Kind::Read);
+        return FreshFile::checkRows(db);
+    });
+    m_session.close();
+    if (!rows)
+        return Error{prefix +
+                     QStringLiteral("数据文件中%1，用它做的备份将无法恢复。").arg(rows.error())};
     if (Status s = FileCopy::copyWhole(m_session.path(), target); !s)
         return Error{prefix + s.error()};
     return Done{};

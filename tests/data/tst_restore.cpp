@@ -172,6 +172,33 @@ private slots:
         QTest::newRow("binned entry with no deletion time")
             << "INSERT INTO tb_bin VALUES (9, NULL, NULL, NULL, NULL, NULL, 'gestern')"
             << "回收站中第 9 号记录的删除时间不是本软件写的格式";
+        // An undo, a redo or a put-back writes these into the journal, whose rules they
+        // must follow, or every later backup would be refused.
+        QTest::newRow("change with a time of another form")
+            << "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'delete', 1, NULL, 0, 1, "
+               "'nonsense', '买入', 'x', '1.00', NULL, 0, NULL, NULL, NULL, NULL, NULL)"
+            << "第 1 条修改记录的修改前的时间不是本软件写的格式";
+        QTest::newRow("change whose entry was there twice")
+            << "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 1, NULL, 0, 0, "
+               "NULL, NULL, NULL, NULL, NULL, 2, NULL, NULL, NULL, NULL, NULL)"
+            << "第 1 条修改记录的修改后是否存在既不是 0 也不是 1";
+        QTest::newRow("binned entry with a time of another form")
+            << "INSERT INTO tb_bin VALUES (9, 'NaN', '买入', 'x', '1.00', NULL, "
+               "'2026-01-02 10:00:00')"
+            << "回收站中第 9 号记录的时间不是本软件写的格式";
+        // The engine numbers a new row one above the largest: there is none above this.
+        QTest::newRow("entry numbered 2^63-1")
+            << "INSERT INTO tb_jy VALUES (9223372036854775807, '2026-01-02 10:00:00', '买入', "
+               "'x', '1.00', NULL)"
+            << "第 9223372036854775807 号记录的编号超出了本软件使用的范围";
+        QTest::newRow("entry numbered 0")
+            << "INSERT INTO tb_jy VALUES (0, '2026-01-02 10:00:00', '买入', 'x', '1.00', NULL)"
+            << "第 0 号记录的编号超出了本软件使用的范围";
+        QTest::newRow("change naming entry 2^63-1")
+            << "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 9223372036854775807, "
+               "NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, 1, '2026-01-02 10:00:00', '买入', 'x', "
+               "'1.00', NULL)"
+            << "第 1 条修改记录的记录号超出了本软件使用的范围";
         QTest::newRow("option neither 0 nor 1")
             << "UPDATE tb_sysinf SET sysvalue = 'yes' WHERE syskey = 'boolbuy'"
             << "选项 boolbuy 的值既不是 0 也不是 1";
@@ -199,6 +226,35 @@ private slots:
         QCOMPARE(bytesOf(source), sourceBytes);
         QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
         QVERIFY(!QFileInfo::exists(p.store().files.safetyCopyFolder()));
+    }
+
+    // A backup that its own restore would refuse is refused in its place, with what is
+    // wrong, and no file is written: another program put values into the log and the bin
+    // that an undo or a put-back would carry into the journal.
+    void backupRefusesWhatItsRestoreWouldRefuse_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("bin") << "INSERT INTO tb_bin VALUES (9, '1e400', '买入', 'x', 'NaN', NULL, "
+                                "'2026-01-02 10:00:00')"
+                             << "回收站中第 9 号记录的时间不是本软件写的格式";
+        QTest::newRow("journal") << "UPDATE tb_jy SET Ptime = '2026-13-01 10:00:00'"
+                                 << "第 1 号记录的时间不是本软件写的格式";
+    }
+    void backupRefusesWhatItsRestoreWouldRefuse() {
+        QFETCH(QString, sql);
+        QFETCH(QString, why);
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString target = scratch.filePath("b.hdb");
+        p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("1.00"));
+        p.exec(qPrintable(sql));
+        const Status s = p.store().files.backupTo(target);
+        QVERIFY(!s);
+        QVERIFY2(s.error().startsWith(QStringLiteral("数据备份失败：数据文件中")) &&
+                     s.error().contains(why) && s.error().endsWith(QStringLiteral("将无法恢复。")),
+                 qPrintable(s.error()));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QDir(scratch.path()).entryList(QDir::Files), QStringList());
     }
 
     // What lands is the program's own file: no free pages with deleted entries, no WAL

@@ -10,6 +10,7 @@
 #include "Sqlite.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QDate>
 #include <QFile>
@@ -62,8 +63,18 @@ QString fault(const Stmt& q, int col, Rule rule) {
     const bool null = q.isNull(col), integer = q.isInteger(col), text = q.isText(col);
     switch (rule) {
     case Rule::Key:
+    case Rule::EntryNumber:
+        if (!integer)
+            return QStringLiteral("不是整数");
+        return q.int64(col) >= 1 && q.int64(col) <= Schema::kMaxKey
+                   ? QString()
+                   : QStringLiteral("超出了本软件使用的范围（1 到 %1）").arg(Schema::kMaxKey);
     case Rule::Integer:
         return integer ? QString() : QStringLiteral("不是整数");
+    case Rule::Flag:
+        return integer && (q.int64(col) == 0 || q.int64(col) == 1)
+                   ? QString()
+                   : QStringLiteral("既不是 0 也不是 1");
     case Rule::IntegerOrNull:
         return null || integer ? QString() : QStringLiteral("不是整数");
     case Rule::Text:
@@ -71,7 +82,8 @@ QString fault(const Stmt& q, int col, Rule rule) {
     case Rule::TextOrNull:
         return null || text ? QString() : QStringLiteral("不是文本");
     case Rule::TimeStamp:
-        return text && isTimeStamp(q.utf8(col))
+    case Rule::TimeStampOrNull:
+        return (text && isTimeStamp(q.utf8(col))) || (null && rule == Rule::TimeStampOrNull)
                    ? QString()
                    : QStringLiteral("不是本软件写的格式（年-月-日 时:分:秒）");
     case Rule::ChangeOp:
@@ -130,11 +142,13 @@ QByteArray insertOf(const Table& t) {
     return "INSERT INTO " + QByteArray(t.name) + " (" + names + ") VALUES (" + values + ')';
 }
 
-// Every row of `t`, each value checked by its column's rule and copied as it is; returns
-// the digest of what was copied.
-QByteArray copyTable(Db& from, Db& to, const Table& t) {
+// Every row of `t`, each value checked by its column's rule and copied as it is (into
+// nothing, when `to` is null: only checked); returns the digest of what was copied.
+QByteArray copyTable(Db& from, Db* to, const Table& t) {
     Stmt read(from, selectOf(from, t).constData());
-    Stmt add(to, insertOf(t).constData());
+    std::optional<Stmt> add;
+    if (to)
+        add.emplace(*to, insertOf(t).constData());
     RowDigest digest;
     const auto count = int(t.columns.size());
     // A refusal names a row by its key, or else by its place.
@@ -150,11 +164,14 @@ QByteArray copyTable(Db& from, Db& to, const Table& t) {
                     QString::fromUtf8(t.row).arg(
                         key == t.columns.end() ? place : read.int64(int(key - t.columns.begin()))) +
                     QString::fromUtf8(c.word) + why};
-            add.bindColumn(col + 1, read, col);
+            if (add)
+                add->bindColumn(col + 1, read, col);
         }
         digest.addRow(read, count);
-        add.step();
-        add.reset();
+        if (add) {
+            add->step();
+            add->reset();
+        }
     }
     return digest.result();
 }
@@ -174,7 +191,7 @@ QString checkedPasswordRow(Db& from) {
 
 // The program's settings as the source holds them (only the first row of each is ever
 // read), each by its rule; what is not a setting of the program's is dropped.
-QByteArray copySettings(Db& from, Db& to, Rows rows) {
+QByteArray copySettings(Db& from, Db* to, Rows rows) {
     QHash<QString, QString> value;
     Stmt read(from, "SELECT syskey, sysvalue FROM tb_sysinf ORDER BY rowid");
     while (read.step()) {
@@ -197,7 +214,9 @@ QByteArray copySettings(Db& from, Db& to, Rows rows) {
             }
         }
     }
-    Stmt set(to, "UPDATE tb_sysinf SET sysvalue = ?2 WHERE syskey = ?1");
+    if (!to)
+        return {};
+    Stmt set(*to, "UPDATE tb_sysinf SET sysvalue = ?2 WHERE syskey = ?1");
     RowDigest digest;
     for (const Schema::Setting& s : Schema::settings()) {
         const QString key = QString::fromLatin1(s.key);
@@ -209,11 +228,13 @@ QByteArray copySettings(Db& from, Db& to, Rows rows) {
     return digest.result();
 }
 
-QByteArray copyPasswordRow(Db& from, Db& to, Rows rows, const QString& passwordRow) {
+QByteArray copyPasswordRow(Db& from, Db* to, Rows rows, const QString& passwordRow) {
     QString pwd = Password::kInitMark;
     if (rows == Rows::All)
         pwd = passwordRow.isEmpty() ? checkedPasswordRow(from) : passwordRow;
-    Stmt set(to, "UPDATE tb_pwd SET pwd = ?1");
+    if (!to)
+        return {};
+    Stmt set(*to, "UPDATE tb_pwd SET pwd = ?1");
     set.bind(1, pwd).step();
     RowDigest digest;
     digest.addTexts({pwd.toUtf8()});
@@ -222,7 +243,7 @@ QByteArray copyPasswordRow(Db& from, Db& to, Rows rows, const QString& passwordR
 
 // What the digest of each table read back from the new file must be, in the order of
 // the description.
-QList<QByteArray> copyRows(Db& from, Db& to, Rows rows, const QString& passwordRow) {
+QList<QByteArray> copyRows(Db& from, Db* to, Rows rows, const QString& passwordRow) {
     QList<QByteArray> digests;
     for (const Table& t : Schema::tables()) {
         switch (t.copy) {
@@ -303,6 +324,15 @@ Status checkOwnSchema(Db& db) {
     return Done{};
 }
 
+Status checkRows(Db& db) {
+    try {
+        copyRows(db, nullptr, Rows::All, QString());
+    } catch (const Refused& r) {
+        return Error{r.why};
+    }
+    return Done{};
+}
+
 Status checkSound(Db& db) {
     {
         Stmt mac(db, "PRAGMA cipher_integrity_check");
@@ -351,7 +381,7 @@ Result<QString> write(const QString& dataPath, const QByteArray& key, Db& source
             for (const Table& t : Schema::tables())
                 for (const Schema::Index& i : t.indexes)
                     db->exec(QByteArray(QByteArrayLiteral("DROP INDEX ") + i.name).constData());
-            copied = copyRows(source, *db, rows, passwordRow);
+            copied = copyRows(source, db.get(), rows, passwordRow);
             Schema::upgrade(*db);
             tx.commit();
         }

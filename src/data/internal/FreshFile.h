@@ -19,6 +19,10 @@ namespace FreshFile {
 // virtual table, a table without row ids, or a table or index of another name.
 Status checkOwnSchema(Db& db);
 
+// Whether every value of the file is one a restore takes, by the rules a copy checks:
+// what would make a backup of it unrestorable. Reads every row; the error says where.
+Status checkRows(Db& db);
+
 // Checks every page: its MAC (cipher_integrity_check), then the structure (integrity_check).
 Status checkSound(Db& db);
 

@@ -26,7 +26,8 @@ const Column kPassword[] = {{"pwd", "TEXT", Password, "登陆密码"}};
 const Column kSettings[] = {{"syskey", "TEXT", SettingRow, "名称"},
                             {"sysvalue", "TEXT", SettingRow, "值"}};
 
-// Each change of one entry, with what the entry was before and after it: `was_there` and
+// Each change of one entry, with what the entry was before and after it (an undo writes
+// these values back into the journal, so they follow the journal's rules): `was_there` and
 // `now_there` say whether the entry was in the journal at all (its values are then the
 // row's, Null included, as the engine kept them). `state` is the undo state of a change
 // made by a user: 0 done, 1 undone (and redoable), 2 undone for good (a change came after
@@ -35,17 +36,17 @@ const Column kLog[] = {
     {"seq", "INTEGER PRIMARY KEY", Key, "编号"},
     {"at", "TEXT NOT NULL", TimeStamp, "时间"},
     {"op", "TEXT NOT NULL", ChangeOp, "操作"},
-    {"entry", "INTEGER NOT NULL", Integer, "记录号"},
+    {"entry", "INTEGER NOT NULL", EntryNumber, "记录号"},
     {"target", "INTEGER", IntegerOrNull, "撤销对象"},
     {"state", "INTEGER", UndoState, "撤销状态"},
-    {"was_there", "INTEGER NOT NULL", Integer, "修改前是否存在"},
-    {"was_time", "TEXT", TextOrNull, "修改前的时间"},
+    {"was_there", "INTEGER NOT NULL", Flag, "修改前是否存在"},
+    {"was_time", "TEXT", TimeStampOrNull, "修改前的时间"},
     {"was_kind", "TEXT", TextOrNull, "修改前的类别"},
     {"was_item", "TEXT", TextOrNull, "修改前的品名"},
     {"was_amount", "TEXT", TextOrNull, "修改前的金额"},
     {"was_remark", "TEXT", TextOrNull, "修改前的备注"},
-    {"now_there", "INTEGER NOT NULL", Integer, "修改后是否存在"},
-    {"now_time", "TEXT", TextOrNull, "修改后的时间"},
+    {"now_there", "INTEGER NOT NULL", Flag, "修改后是否存在"},
+    {"now_time", "TEXT", TimeStampOrNull, "修改后的时间"},
     {"now_kind", "TEXT", TextOrNull, "修改后的类别"},
     {"now_item", "TEXT", TextOrNull, "修改后的品名"},
     {"now_amount", "TEXT", TextOrNull, "修改后的金额"},
@@ -56,7 +57,7 @@ const Index kLogIndexes[] = {{"tb_log_entry", "(entry)"}, {"tb_log_state", "(sta
 // The deleted entries, as they were, and when they were deleted.
 const Column kBin[] = {
     {"id", "INTEGER PRIMARY KEY", Key, "编号"},
-    {"Ptime", "TEXT", TextOrNull, "时间"},
+    {"Ptime", "TEXT", TimeStampOrNull, "时间"},
     {"Plx", "TEXT", TextOrNull, "类别"},
     {"Pname", "TEXT", TextOrNull, "品名"},
     {"Pcon", "TEXT", TextOrNull, "金额"},

@@ -23,17 +23,25 @@ constexpr int kVersion = 2;
 
 // What a column may hold; a copy from a file of outside refuses any other value.
 enum class Rule {
-    Key,           // an integer, the row's own number (read as the row id)
-    Integer,       // an integer
-    IntegerOrNull, // an integer, or Null
-    Text,          // a text, never Null
-    TextOrNull,    // a text, or Null, as files of earlier versions hold
-    TimeStamp,     // a text "yyyy-MM-dd HH:mm:ss" naming a real day and time of day
-    ChangeOp,      // one of the change log's operations (ChangeRecords)
-    UndoState,     // 0, 1 or 2, or Null
-    Password,      // a password hash, or the mark that no password is set
-    SettingRow,    // a setting's key or value: checked by the setting's rule
+    Key,             // the row's own number (read as the row id), from 1 to kMaxKey
+    EntryNumber,     // the number of an entry, as a key above
+    Integer,         // an integer
+    IntegerOrNull,   // an integer, or Null
+    Flag,            // 0 or 1
+    Text,            // a text, never Null
+    TextOrNull,      // a text, or Null, as files of earlier versions hold
+    TimeStamp,       // a text "yyyy-MM-dd HH:mm:ss" naming a real day and time of day
+    TimeStampOrNull, // a time stamp as above, or Null
+    ChangeOp,        // one of the change log's operations (ChangeRecords)
+    UndoState,       // 0, 1 or 2, or Null
+    Password,        // a password hash, or the mark that no password is set
+    SettingRow,      // a setting's key or value: checked by the setting's rule
 };
+
+// The largest row number a file may hold. The engine numbers a new row one above the
+// largest; a row numbered near 2^63 would leave it none to give, and every later add would
+// fail. No journal reaches this by adding.
+constexpr qint64 kMaxKey = qint64(1) << 50;
 
 struct Column {
     const char* name;
