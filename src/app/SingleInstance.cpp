@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,35 +32,55 @@ bool heldByAProcess(const QString& path) {
 }
 } // namespace
 
+namespace {
+// The lock of one name: held, or taken now; a lock file that names no process (empty or
+// garbled, say after the disk filled up) and that no process holds blocks nobody, or
+// every start would be refused as "already running".
+bool take(QLockFile& lock, const QString& path) {
+    if (lock.isLocked() || lock.tryLock(0))
+        return true;
+    qint64 pid = 0;
+    QString host, app;
+    if (lock.error() != QLockFile::LockFailedError || lock.getLockInfo(&pid, &host, &app) ||
+        heldByAProcess(path))
+        return false;
+    return lock.removeStaleLockFile() && lock.tryLock(0);
+}
+} // namespace
+
 SingleInstance::SingleInstance(const QString& dataPath, const QString& lockDir) {
     QString dir = lockDir;
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    const QByteArray id =
-        QCryptographicHash::hash(identity(dataPath).toUtf8(), QCryptographicHash::Sha1)
-            .toHex()
-            .left(16);
-    m_path = QDir(dir).filePath(QStringLiteral("quillory-%1.lock").arg(QString::fromLatin1(id)));
-    m_lock = std::make_unique<QLockFile>(m_path);
-    // A lock is stale only when its process is gone, never because of its age: a
-    // Quillory that has run for an hour still holds it.
-    m_lock->setStaleLockTime(0);
+    const auto named = [&](const QByteArray& what) {
+        const QByteArray id = QCryptographicHash::hash(what, QCryptographicHash::Sha1).toHex();
+        return QDir(dir).filePath(
+            QStringLiteral("quillory-%1.lock").arg(QString::fromLatin1(id.left(16))));
+    };
+    m_paths.push_back(named(identity(dataPath).toUtf8()));
+    // A hard link is the same file under a name of its own: the file itself is locked too.
+    struct stat st {};
+    if (::stat(QFile::encodeName(dataPath).constData(), &st) == 0)
+        m_paths.push_back(named("inode:" + QByteArray::number(quint64(st.st_dev)) + ':' +
+                                QByteArray::number(quint64(st.st_ino))));
+    for (const QString& path : m_paths) {
+        m_locks.push_back(std::make_unique<QLockFile>(path));
+        // A lock is stale only when its process is gone, never because of its age: a
+        // Quillory that has run for an hour still holds it.
+        m_locks.back()->setStaleLockTime(0);
+    }
 }
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::tryLock() {
-    if (m_lock->isLocked() || m_lock->tryLock(0))
-        return true;
-    // A lock file that names no process (empty or garbled, say after the disk filled up)
-    // and that no process holds blocks nobody: without this every start would be refused
-    // as "already running".
-    qint64 pid = 0;
-    QString host, app;
-    if (m_lock->error() != QLockFile::LockFailedError || m_lock->getLockInfo(&pid, &host, &app) ||
-        heldByAProcess(m_path))
-        return false;
-    return m_lock->removeStaleLockFile() && m_lock->tryLock(0);
+    for (size_t i = 0; i < m_locks.size(); ++i)
+        if (!take(*m_locks[i], m_paths[i])) {
+            for (size_t j = 0; j < i; ++j)
+                m_locks[j]->unlock();
+            return false;
+        }
+    return true;
 }

@@ -18,6 +18,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
+#include <unistd.h>
+
 class TestLogon : public QObject {
     Q_OBJECT
 private slots:
@@ -182,6 +186,30 @@ private slots:
         QVERIFY(elsewhere.tryLock());
         SingleInstance otherName(folder.filePath("other.hdb"), lockDir.path());
         QVERIFY(otherName.tryLock());
+    }
+
+    // A hard link is the same file under another name: two programs on it would each
+    // write their own books into it, and a restore would then fork them.
+    void hardLinkToTheDataFileIsTheSameFile() {
+        QTemporaryDir folder, lockDir, otherFolder;
+        const QString data = DataFile::pathIn(folder.path());
+        QVERIFY(writeFile(data, "data"));
+        const QString linked = otherFolder.filePath("linked.hdb");
+        QCOMPARE(::link(QFile::encodeName(data).constData(), QFile::encodeName(linked).constData()),
+                 0);
+        {
+            SingleInstance first(data, lockDir.path());
+            QVERIFY(first.tryLock());
+            SingleInstance second(linked, lockDir.path());
+            QVERIFY(!second.tryLock());
+        }
+        // Started the other way round, and once the first has ended.
+        auto first = std::make_unique<SingleInstance>(linked, lockDir.path());
+        QVERIFY(first->tryLock());
+        SingleInstance second(data, lockDir.path());
+        QVERIFY(!second.tryLock());
+        first.reset();
+        QVERIFY(second.tryLock());
     }
 
     void installedStartMakesTheUsersOwnDataFile() {
