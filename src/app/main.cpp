@@ -1,4 +1,5 @@
 #include "AppIcon.h"
+#include "CoreDumps.h"
 #include "DataFile.h"
 #include "Panel.h"
 #include "QtTexts.h"
@@ -53,6 +54,8 @@ bool onlyAsks(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any key is derived or read.
+    CoreDumps::keepKeysOut();
     if (onlyAsks(argc, argv)) {
         QCoreApplication terminal(argc, argv);
         nameTheApplication();

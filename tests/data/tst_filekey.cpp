@@ -2,6 +2,7 @@
 // password, an initialisation or a restore does to the key, what a kill midway leaves,
 // and that every file the program makes is its owner's alone.
 
+#include "CoreDumps.h"
 #include "DataFile.h"
 #include "FileKey.h"
 #include "Files.h"
@@ -15,7 +16,11 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 const QString kOld = QStringLiteral("alt-密码");
@@ -124,6 +129,24 @@ private slots:
         Stores third(p.dataPath(), ProgramDir::key());
         QVERIFY(third.logon.checkLogon(QString()).value());
         QCOMPARE(third.journal.journalTotalCents().value(), 225);
+    }
+
+    // The key is in the program's memory for the whole run: no core dump may hold it,
+    // and no other process of the user may read it.
+    void keysStayOutOfCoreDumps() {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            rlimit core{};
+            const bool done = CoreDumps::keepKeysOut() && ::getrlimit(RLIMIT_CORE, &core) == 0 &&
+                              core.rlim_cur == 0 && core.rlim_max == 0 &&
+                              ::prctl(PR_GET_DUMPABLE) == 0;
+            ::_exit(done ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void initialisationGoesBackToTheSettingsKey() {
