@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QUuid>
 
@@ -188,6 +189,35 @@ bool mayBeKeyed(const QString& path) {
     const qint64 size = file.size();
     // The engine's smallest page is 512 bytes; a plain database names itself at the start.
     return size > 0 && size % 512 == 0 && !file.read(16).startsWith("SQLite format 3");
+}
+
+Status checkRestoreSource(const QString& path, const QString& dataPath) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return Error{QStringLiteral("它不是一个普通文件")};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{QStringLiteral("无法读取它（%1）").arg(file.errorString())};
+    const qint64 size = file.size();
+    const QByteArray salt = file.read(16);
+    if (size == 0)
+        return Error{QStringLiteral("它是空的")};
+    // The engine's smallest page is 512 bytes.
+    if (size % 512 != 0 || salt.size() < 16)
+        return Error{QStringLiteral("它的大小不是整页，不是本软件的数据文件")};
+    if (salt.startsWith("SQLite format 3"))
+        return Error{QStringLiteral("它是没有加密的数据库，不是本软件的数据文件")};
+    if (salt.count('\0') == salt.size())
+        return Error{QStringLiteral("它的开头全是零，不是本软件的数据文件")};
+    // The copy, the file written from it, and the safety copy of the current file.
+    const QStorageInfo volume(QFileInfo(dataPath).absolutePath());
+    const qint64 needed = 2 * size + QFileInfo(dataPath).size();
+    if (volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < needed)
+        return Error{QStringLiteral("磁盘空间不足：恢复它需要 %1 字节，%2 只剩 %3 字节")
+                         .arg(needed)
+                         .arg(volume.rootPath())
+                         .arg(volume.bytesAvailable())};
+    return Done{};
 }
 
 QString restoreTempTemplate(const QString& dataPath) {

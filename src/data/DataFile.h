@@ -76,6 +76,12 @@ bool firstPageDamaged(const QString& path, const QByteArray& key);
 // database. Anything else is not worth asking the user a password for.
 bool mayBeKeyed(const QString& path);
 
+// Whether the file at `path` may be a data file to restore from, judged before a byte of it
+// is copied: a regular file (not a device or a pipe, which may never end), whole pages,
+// encrypted (its first bytes are a random salt, never a plain database's name nor zeros),
+// and room enough beside `dataPath` for its copy and the file made from it.
+Status checkRestoreSource(const QString& path, const QString& dataPath);
+
 // The name pattern (for QTemporaryFile) of a restore's copy beside the data file.
 QString restoreTempTemplate(const QString& dataPath);
 // The same for the copy that is keyed anew when the logon password changes.

@@ -122,6 +122,9 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
         return Error{prefix + QStringLiteral("找不到文件 %1").arg(path)};
     if (from.isDir())
         return Error{prefix + QStringLiteral("%1 是一个文件夹，请选择备份文件").arg(source)};
+    // Judged before it is read whole: a pipe would never end, a device never stop.
+    if (Status s = DataFile::checkRestoreSource(source, m_session.path()); !s)
+        return Error{prefix + QStringLiteral("%1 不能使用：%2").arg(source, s.error())};
     m_session.close();
     // A name of its own, made new (never an existing file or a link followed), readable
     // by the owner only; the source itself is only ever read, and read only once.

@@ -12,12 +12,16 @@
 #include "Sqlite.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QVersionNumber>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -226,6 +230,62 @@ private slots:
         QCOMPARE(bytesOf(source), sourceBytes);
         QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
         QVERIFY(!QFileInfo::exists(p.store().files.safetyCopyFolder()));
+    }
+
+    // A source is judged before it is copied: a pipe would hang the restore for ever
+    // behind its busy box, /dev/zero would fill the disk, a large file of zeros would be
+    // copied for seconds only to ask for a password.
+    void sourcesThatAreNoDataFileAreRefusedBeforeTheyAreRead_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("pipe") << "fifo"
+                              << "它不是一个普通文件";
+        QTest::newRow("device") << "/dev/zero"
+                                << "它不是一个普通文件";
+        QTest::newRow("empty file") << "empty"
+                                    << "它是空的";
+        QTest::newRow("not whole pages") << "1000 bytes"
+                                         << "它的大小不是整页";
+        QTest::newRow("plain database") << "plain"
+                                        << "它是没有加密的数据库";
+        QTest::newRow("1 GB of zeros, sparse") << "sparse"
+                                               << "它的开头全是零";
+    }
+    void sourcesThatAreNoDataFileAreRefusedBeforeTheyAreRead() {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        ProgramDir p;
+        QTemporaryDir scratch;
+        QString source = scratch.filePath("b.hdb");
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+        else if (kind.startsWith(QLatin1Char('/')))
+            source = kind;
+        else if (kind == QLatin1String("empty"))
+            QVERIFY(writeFile(source, QByteArray()));
+        else if (kind == QLatin1String("1000 bytes"))
+            QVERIFY(writeFile(source, QByteArray(1000, 'x')));
+        else if (kind == QLatin1String("plain"))
+            QVERIFY(writeFile(source, QByteArray("SQLite format 3") + QByteArray(4081, '\0')));
+        else {
+            QFile sparse(source);
+            QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(1) << 30));
+        }
+        p.store().session.close();
+        const QByteArray before = bytesOf(p.dataPath());
+        QElapsedTimer clock;
+        clock.start();
+        const Status s = p.store().files.restoreFrom(source, [] {
+            QTest::qFail("a password was asked for", __FILE__, __LINE__);
+            return std::optional<QString>();
+        });
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(!s);
+        QVERIFY2(s.error().startsWith(QStringLiteral("数据恢复失败：%1 不能使用：").arg(source)) &&
+                     s.error().contains(why),
+                 qPrintable(s.error()));
+        QCOMPARE(bytesOf(p.dataPath()), before);
+        QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
     }
 
     // A backup that its own restore would refuse is refused in its place, with what is
