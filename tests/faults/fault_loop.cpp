@@ -68,7 +68,7 @@ Outcome runWorker(const Options& o, const QStringList& args, const QProcessEnvir
     out.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     out.said = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    if (out.exitCode < 0 || out.exitCode > 1)
+    if (out.exitCode != 0 && out.exitCode != 1)
         out.said += QStringLiteral(" [stderr: %1]").arg(err.right(2000));
     return out;
 }
@@ -117,8 +117,9 @@ int loop(const Options& o, const QString& op, const QString& scratch) {
     clock.start();
     const QString base = QDir(scratch).filePath(op);
     const QString templ = base + "/template";
-    if (runWorker(o, {"setup", templ, op, o.golden}, plainEnv()).exitCode != 0) {
-        std::printf("%s: cannot set up\n", qPrintable(op));
+    if (const Outcome set = runWorker(o, {"setup", templ, op, o.golden}, plainEnv());
+        set.exitCode != 0) {
+        std::printf("%s: cannot set up: %s\n", qPrintable(op), qPrintable(set.said));
         return 1;
     }
     const auto stateOf = [&](const QString& folder) {

@@ -125,7 +125,7 @@ void addEntries(Stores& s, int from, int count) {
 }
 
 // A journal with a change log, entries in the bin and a change undone, so that every
-// operation has something to work on.
+// operation has something to work on; at least four entries.
 void makeData(const QString& path, const QString& password, int entries) {
     if (!DataFile::create(path, DataFile::key()))
         qFatal("cannot make %s", qPrintable(path));
@@ -162,7 +162,7 @@ int setup(const QString& folder, const Op& op, const QString& golden) {
     if (name == QLatin1String("restore"))
         makeData(QDir(folder).filePath("source.hdb"), QString(), 20);
     if (name == QLatin1String("backup"))
-        makeData(QDir(folder).filePath("backup.hdb"), QString(), 3);
+        makeData(QDir(folder).filePath("backup.hdb"), QString(), 5);
     if (name == QLatin1String("csv")) {
         QFile old(QDir(folder).filePath("out.csv"));
         if (!old.open(QIODevice::WriteOnly) || old.write("an earlier export\r\n") < 0)
