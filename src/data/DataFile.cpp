@@ -278,7 +278,8 @@ void removeLeftovers(const QString& dataPath) {
     const QFileInfo data(dataPath);
     QDir folder = data.dir();
     const QRegularExpression beside(
-        QStringLiteral("^%1\\.((restore|rekey)-[A-Za-z0-9]{6}|new-[0-9a-f]{32})$")
+        QStringLiteral("^%1\\.((restore-[A-Za-z0-9]{6}(-wal|-shm)?)|rekey-[A-Za-z0-9]{6}|"
+                       "new-[0-9a-f]{32})$")
             .arg(QRegularExpression::escape(data.fileName())));
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
         if (beside.match(name).hasMatch())

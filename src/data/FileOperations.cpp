@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 QString FileOperations::safetyCopyFolder() const {
@@ -136,10 +137,28 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
     if (Status s = FileCopy::copyInto(source, temp); !s)
         return Error{prefix + s.error()};
     temp.close();
+    // A source that another program left in WAL mode keeps its last changes in its log:
+    // the log comes along into the private copy and is folded in there.
+    const QString log = temp.fileName() + QStringLiteral("-wal");
+    const auto removeLog = qScopeGuard([&] {
+        QFile::remove(log);
+        QFile::remove(temp.fileName() + QStringLiteral("-shm"));
+    });
+    if (QFileInfo(source + QStringLiteral("-wal")).size() > 0) {
+        QFile copy(log);
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return Error{prefix + FileCopy::cannotWrite(copy).message};
+        FileCopy::ownerOnly(copy);
+        if (Status s = FileCopy::copyInto(source + QStringLiteral("-wal"), copy); !s)
+            return Error{prefix + s.error()};
+    }
     Phase::reach("source copied");
     const Result<CopyKey> key = keyOfCopy(temp.fileName(), askPassword);
     if (!key)
         return Error{prefix + key.error()};
+    if (QFileInfo::exists(log))
+        if (Status s = foldLog(temp.fileName(), key->opens); !s)
+            return Error{prefix + QStringLiteral("%1 不能使用：%2").arg(source, s.error())};
     // The copy came from outside: it is read with the engine's defences, checked whole
     // before a row is read, and only its rows go into a file the program writes itself.
     const auto unusable = [&](const QString& why) {
@@ -172,6 +191,21 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
     if (Status s = m_session.putInPlace(QStringLiteral("数据恢复"), *fresh); !s)
         return s;
     m_session.adoptNewFile(key->fresh);
+    return Done{};
+}
+
+Status FileOperations::foldLog(const QString& copy, const QByteArray& key) {
+    try {
+        // The private copy alone is written, with the same defences as every connection.
+        auto db = Db::openEitherFormat(copy, key);
+        db->exec("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE");
+        Stmt mode(*db, "PRAGMA journal_mode");
+        if (!mode.step() || mode.text(0).compare(QLatin1String("delete"), Qt::CaseInsensitive))
+            return Error{QStringLiteral("无法把它的日志文件（-wal）并入它")};
+    } catch (const SqlError& e) {
+        return Error{
+            QStringLiteral("无法把它的日志文件（-wal）并入它：%1").arg(EngineError::describe(e))};
+    }
     return Done{};
 }
 

@@ -62,6 +62,8 @@ private:
         QByteArray fresh;
     };
     Result<CopyKey> keyOfCopy(const QString& copy, const PasswordPrompt& askPassword);
+    // Folds the log (-wal) that came along with a restore's private copy into it.
+    static Status foldLog(const QString& copy, const QByteArray& key);
     // Writes the data file anew from its own rows, after a safety copy named `operation`.
     Status rewriteFile(const QString& what, const QString& operation, const QByteArray& key,
                        bool emptyFile, const QString& passwordRow);

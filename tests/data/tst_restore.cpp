@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -285,6 +284,30 @@ private slots:
                      s.error().contains(why),
                  qPrintable(s.error()));
         QCOMPARE(bytesOf(p.dataPath()), before);
+        QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
+    }
+
+    // A backup that another program left in WAL mode keeps its last entries in its log
+    // (b.hdb-wal) alone: they are restored with the rest, and the source stays as it was.
+    void sourceInWalModeKeepsTheEntriesOnlyInItsLog() {
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString source = scratch.filePath("b.hdb");
+        p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("1.00"));
+        QVERIFY(p.store().files.backupTo(source));
+        QProcess wal;
+        wal.start(storeWorker(),
+                  {"wal", source, QString::fromLatin1(ProgramDir::key()), QString()});
+        QVERIFY(wal.waitForFinished(20000));
+        QCOMPARE(wal.readAllStandardOutput(), QByteArray("done\n"));
+        QVERIFY(QFileInfo(source + "-wal").size() > 0);
+        const QByteArray sourceBytes = bytesOf(source), logBytes = bytesOf(source + "-wal");
+
+        const Status s = p.store().files.restoreFrom(source);
+        QVERIFY2(s, qPrintable(s.error()));
+        QCOMPARE(p.store().journal.journalTotalCents().value(), 200); // 1.00 twice
+        QCOMPARE(bytesOf(source), sourceBytes);
+        QCOMPARE(bytesOf(source + "-wal"), logBytes);
         QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
     }
 
