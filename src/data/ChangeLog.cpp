@@ -129,9 +129,18 @@ Result<ChangeLog::Step> ChangeLog::step(Direction d) {
         Stmt asLeft(db, sql.isAsLeft);
         if (asLeft.bind(1, t->seq).step() && asLeft.int64(0) == 0) {
             s.outcome = Step::Stopped;
-            s.message = QStringLiteral("无法%1：第 %2 号记录已被别的程序改动过，%1到此为止。")
-                            .arg(what)
-                            .arg(t->entry);
+            // An entry that the record left in the journal and that is gone was taken out
+            // by another program, or never there (a file whose log and journal disagree).
+            Stmt present(db, "SELECT count(*) FROM tb_jy WHERE id = ?1");
+            present.bind(1, t->entry).step();
+            Stmt sides(db, sql.sides);
+            sides.bind(1, t->seq).step();
+            const bool gone = present.int64(0) == 0 && sides.int64(0) != 0;
+            s.message =
+                gone ? QStringLiteral("无法%1：修改记录中的第 %2 号记录不在账目中"
+                                      "（修改记录与账目不符），%1到此为止。")
+                     : QStringLiteral("无法%1：第 %2 号记录已被别的程序改动过，%1到此为止。");
+            s.message = s.message.arg(what).arg(t->entry);
             return s;
         }
         Stmt sides(db, sql.sides);

@@ -110,7 +110,7 @@ Result<FileOperations::CopyKey> FileOperations::keyOfCopy(const QString& copy,
             m_session.keyForPassword(copy, *password, FileKey::Strength::Legacy);
         if (older && DataFile::opensWith(copy, *older))
             return CopyKey{*older, *asked};
-        return Error{QStringLiteral("备份文件的密码不正确")};
+        return Error{QStringLiteral("备份文件的密码不正确，或者它不是本软件做的备份")};
     }
     return CopyKey{m_session.key(), m_session.key()}; // the check that follows says why not
 }

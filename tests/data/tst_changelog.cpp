@@ -247,7 +247,11 @@ private slots:
         p.exec("UPDATE tb_jy SET Pcon = '7.00' WHERE id = 1");
         QCOMPARE(stepOutcome(s.changes.undo()), ChangeLog::Step::Done); // the edit of a
         p.exec("DELETE FROM tb_jy WHERE id = 1");
-        QCOMPARE(stepOutcome(s.changes.redo()), ChangeLog::Step::Stopped);
+        const ChangeLog::Step r = s.changes.redo().value();
+        QCOMPARE(r.outcome, ChangeLog::Step::Stopped);
+        // Not "changed": the entry the record names is not in the journal at all.
+        QCOMPARE(r.message, QStringLiteral("无法重做：修改记录中的第 1 号记录不在账目中"
+                                           "（修改记录与账目不符），重做到此为止。"));
     }
 
     // The log keeps everything until the user clears what is older than a day; its size

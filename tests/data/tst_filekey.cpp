@@ -217,7 +217,8 @@ private slots:
         Status s = p.store().files.restoreFrom(older, answer(std::nullopt));
         QCOMPARE(s.error(), QStringLiteral("数据恢复失败：没有输入备份文件的密码"));
         s = p.store().files.restoreFrom(older, answer(kNew));
-        QCOMPARE(s.error(), QStringLiteral("数据恢复失败：备份文件的密码不正确"));
+        QCOMPARE(s.error(),
+                 QStringLiteral("数据恢复失败：备份文件的密码不正确，或者它不是本软件做的备份"));
         QCOMPARE(asked, 2);
         QCOMPARE(openers(p.dataPath(), {kOld, kNew}), (QList<bool>{false, false, true}));
         QCOMPARE(p.store().journal.journalTotalCents().value(), 325); // still the file as it was

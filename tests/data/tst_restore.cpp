@@ -84,15 +84,19 @@ QMap<QString, QStringList> everyValue(Db& db) {
 }
 
 // Puts a row into every table of the program's, with a value of each kind a column may
-// hold: Null where the program writes it, texts with quotes and full-width characters,
-// integers in the change log.
+// hold: Null where the program writes it, texts with quotes, full-width characters and a
+// leading U+FEFF (which Qt's decoding of UTF-8 drops), integers in the change log.
 void fillEveryTable(Db& db) {
     db.exec("INSERT INTO tb_jy VALUES (3, '2026-01-02 10:00:00', '买入', '面''粉', '12.50', NULL);"
+            "INSERT INTO tb_jy VALUES (4, '2026-01-02 10:00:01', '买入', char(65279) || 'a', "
+            "'1.00', char(65279) || '注');"
+            "INSERT INTO tb_buy VALUES (char(65279) || '面粉');"
             "INSERT INTO tb_jy VALUES (7, '2026-01-03 11:30:05', '卖出', NULL, '0.10', '备　注');"
             "INSERT INTO tb_buy VALUES ('面粉'); INSERT INTO tb_buy VALUES ('大米');"
             "INSERT INTO tb_sell VALUES ('馒头');"
             "UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey = 'boolbuy';"
-            "UPDATE tb_sysinf SET sysvalue = '/备份/databak.hdb' WHERE syskey = 'datapath';"
+            "UPDATE tb_sysinf SET sysvalue = char(65279) || '/备份/databak.hdb' WHERE syskey = "
+            "'datapath';"
             "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 3, NULL, 2, 0, NULL, "
             "NULL, NULL, NULL, NULL, 1, '2026-01-02 10:00:00', '买入', '面''粉', '12.50', NULL);"
             "INSERT INTO tb_log VALUES (2, '2026-01-02 10:01:00', 'delete', 5, NULL, 0, 1, "
@@ -285,6 +289,35 @@ private slots:
                  qPrintable(s.error()));
         QCOMPARE(bytesOf(p.dataPath()), before);
         QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
+    }
+
+    // A file of SQLCipher in settings the program never uses opens with no key it knows,
+    // so a password is asked for; no password opens it, and the user learns that it may
+    // be no backup of this program at all.
+    void fileInOtherCipherSettingsMayBeNoBackup_data() {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::newRow("page size") << QByteArray("PRAGMA cipher_page_size = 1024");
+        QTest::newRow("key derivation") << QByteArray("PRAGMA kdf_iter = 1000");
+        QTest::newRow("no page codes") << QByteArray("PRAGMA cipher_use_hmac = OFF");
+    }
+    void fileInOtherCipherSettingsMayBeNoBackup() {
+        QFETCH(QByteArray, setting);
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString source = scratch.filePath("b.hdb");
+        {
+            auto db = Db::create(source, "x'" + QByteArray(64, 'a') + "'");
+            db->exec(setting.constData());
+            db->exec("CREATE TABLE tb_jy (id INTEGER PRIMARY KEY); INSERT INTO tb_jy VALUES (1)");
+        }
+        int asked = 0;
+        const Status s = p.store().files.restoreFrom(source, [&] {
+            ++asked;
+            return std::optional<QString>(QStringLiteral("whatever"));
+        });
+        QCOMPARE(asked, 1);
+        QCOMPARE(s.error(),
+                 QStringLiteral("数据恢复失败：备份文件的密码不正确，或者它不是本软件做的备份"));
     }
 
     // A backup that another program left in WAL mode keeps its last entries in its log

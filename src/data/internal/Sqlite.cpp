@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <openssl/evp.h>
@@ -342,7 +343,14 @@ QByteArrayView Stmt::utf8(int col) const {
 }
 
 QString Stmt::text(int col) const {
-    return QString::fromUtf8(utf8(col));
+    const QByteArrayView bytes = utf8(col);
+    // Qt's UTF-8 decoding drops a leading byte-order mark; a stored text keeps every
+    // character it has, that one too.
+    if (bytes.startsWith("\xef\xbb\xbf"))
+        return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                        QStringDecoder::Flag::ConvertInitialBom)
+            .decode(bytes);
+    return QString::fromUtf8(bytes);
 }
 
 qint64 Stmt::int64(int col) const {
