@@ -87,19 +87,24 @@ Result<bool> DataSession::connectWith(const QByteArray& key) {
         // Another program may have added to the schema what would run on our writes; the
         // engine runs none of it, but nothing is written to such a file either.
         const Status own = FreshFile::checkOwnSchema(*db);
+        // A file on a read-only disk or in a folder that cannot be written is still read;
+        // every write is refused with the reason. Every write goes through a journal file
+        // made beside the data file.
+        m_readOnly.clear();
         if (db->readOnly())
-            return Error{QStringLiteral("数据文件是只读的，无法保存修改：%1").arg(m_path)};
-        // Every write goes through a journal file made beside the data file.
-        if (!QFileInfo(info.absolutePath()).isWritable())
-            return Error{QStringLiteral("数据文件所在的文件夹 %1 不能写入，无法保存修改")
-                             .arg(info.absolutePath())};
+            m_readOnly = QStringLiteral("数据文件 %1 是只读的").arg(m_path);
+        else if (!QFileInfo(info.absolutePath()).isWritable())
+            m_readOnly =
+                QStringLiteral("数据文件所在的文件夹 %1 不能写入").arg(info.absolutePath());
         db->exec("PRAGMA synchronous = FULL");
-        keepRollbackJournal(*db);
-        removeStaleJournal(*db);
-        // A file of an earlier format is left as it is until its conversion has kept a
-        // copy of it; the converted file has the index.
-        if (!m_legacy)
-            Schema::ensureTimeIndex(*db);
+        if (m_readOnly.isEmpty()) {
+            keepRollbackJournal(*db);
+            removeStaleJournal(*db);
+            // A file of an earlier format is left as it is until its conversion has kept a
+            // copy of it; the converted file has the index.
+            if (!m_legacy)
+                Schema::ensureTimeIndex(*db);
+        }
         m_db = std::move(db);
         const quint64 id = FileCopy::fileId(m_path);
         if (id != m_fileId)
@@ -244,6 +249,7 @@ Status DataSession::putInPlace(const QString& what, const QString& freshPath) {
 void DataSession::adoptNewFile(QByteArray key) {
     close();
     m_damaged = false;
+    m_readOnly.clear();
     m_legacy = false;
     m_added.clear();
     adoptKey(std::move(key));
@@ -300,6 +306,16 @@ void DataSession::settlePageCheck() {
     const PageVerdict verdict = m_pageCheck.get();
     if (verdict.damaged && verdict.fileId == m_fileId && FileCopy::fileId(m_path) == m_fileId)
         m_damaged = true;
+}
+
+QString DataSession::readOnlyNotice() const {
+    return QStringLiteral("%1，只能查看，修改无法保存。").arg(m_readOnly);
+}
+
+Status DataSession::refuseIfReadOnly(const QString& what) const {
+    if (!m_readOnly.isEmpty() && FileCopy::fileId(m_path) == m_fileId)
+        return Error{QStringLiteral("%1失败：%2").arg(what, readOnlyNotice())};
+    return Done{};
 }
 
 Status DataSession::refuseIfDamaged(const QString& what) {

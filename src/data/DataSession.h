@@ -95,6 +95,10 @@ public:
     // A new file was put in place: the connection to the old one goes, and the new one
     // opens with `key` from the next operation on.
     void adoptNewFile(QByteArray key);
+    // Whether the file can only be read (a read-only file, disk or folder): every write is
+    // refused with readOnlyNotice(), which says why.
+    bool readOnly() const { return !m_readOnly.isEmpty(); }
+    QString readOnlyNotice() const;
     // Whether the file's schema holds what the program never puts there (a trigger, a
     // view); no write goes to it then until a restore replaces it.
     bool foreignSchema() const { return !m_foreign.isEmpty(); }
@@ -113,6 +117,8 @@ public:
     // Refuses a write while the file is known damaged, with the way out; waits for the
     // check of every page when one is running.
     Status refuseIfDamaged(const QString& what);
+    // Refuses a write to a file that can only be read, with the reason.
+    Status refuseIfReadOnly(const QString& what) const;
     // A restore put a sound file in place.
     void clearDamage() { m_damaged = false; }
     // The journal was read whole on this connection at this data_version.
@@ -149,6 +155,7 @@ private:
     bool m_damaged = false;
     bool m_legacy = false;                // the format the file was last opened in
     QString m_foreign;                    // what in the file's schema is not the program's
+    QString m_readOnly;                   // why the file can only be read; empty when not
     std::future<PageVerdict> m_pageCheck; // waited for when the session ends
     QList<JournalEntry> m_added;          // newest first
 };

@@ -123,6 +123,8 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
         return Error{prefix + QStringLiteral("找不到文件 %1").arg(path)};
     if (from.isDir())
         return Error{prefix + QStringLiteral("%1 是一个文件夹，请选择备份文件").arg(source)};
+    if (Status s = m_session.refuseIfReadOnly(QStringLiteral("数据恢复")); !s)
+        return s;
     // Judged before it is read whole: a pipe would never end, a device never stop.
     if (Status s = DataFile::checkRestoreSource(source, m_session.path()); !s)
         return Error{prefix + QStringLiteral("%1 不能使用：%2").arg(source, s.error())};
@@ -213,6 +215,8 @@ Status FileOperations::rewriteFile(const QString& what, const QString& operation
                                    const QByteArray& key, bool emptyFile,
                                    const QString& passwordRow) {
     if (Status s = m_session.refuseIfDamaged(what); !s)
+        return s;
+    if (Status s = m_session.refuseIfReadOnly(what); !s)
         return s;
     if (Status s = keepSafetyCopy(operation); !s)
         return Error{QStringLiteral("%1失败：%2").arg(what, s.error())};

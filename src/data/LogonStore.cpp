@@ -133,6 +133,8 @@ Result<bool> LogonStore::checkLogon(const QString& typed) {
     m_session.checkPagesInBackground();
     if (m_session.foreignSchema())
         m_logonNotice = m_session.foreignSchemaNotice();
+    else if (m_session.readOnly())
+        m_logonNotice = m_session.readOnlyNotice();
     else if (m_session.legacyFormat() || m_legacyKey)
         convert(typed, *checked);
     else

@@ -600,14 +600,39 @@ private slots:
         QVERIFY(where.path.endsWith(QStringLiteral("/tst_store/data.hdb")));
     }
 
-    void folderThatCannotBeWrittenIsNamed() {
+    // A data file on a read-only disk, or in a folder that cannot be written, is still
+    // read: the logon says that changes cannot be saved, and every write says so too and
+    // leaves the file as it was. A backup to elsewhere still works.
+    void readOnlyFileIsViewedAndNeverWritten_data() {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("folder") << true << "数据文件所在的文件夹 %1 不能写入";
+        QTest::newRow("file") << false << "数据文件 %1 是只读的";
+    }
+    void readOnlyFileIsViewedAndNeverWritten() {
+        QFETCH(bool, folder);
+        QFETCH(QString, why);
         ProgramDir p;
-        const Immutable lock{p.dir()};
+        p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, QStringLiteral("1.00"));
+        p.store().session.close();
+        QTemporaryDir elsewhere;
+        const QByteArray before = bytesOf(p.dataPath());
+        const Immutable lock{folder ? p.dir() : p.dataPath()};
         if (!lock.on)
-            QSKIP("cannot make the folder immutable here");
-        const Status s = p.store().session.ConnectData();
-        QVERIFY(!s);
-        QVERIFY2(s.error().contains(QStringLiteral("不能写入")), qPrintable(s.error()));
+            QSKIP("cannot make the file or folder immutable here");
+        Stores s(p.dataPath(), ProgramDir::key());
+        QVERIFY(s.logon.checkLogon(QString()).value());
+        const QString notice =
+            why.arg(folder ? p.dir() : p.dataPath()) + "，只能查看，修改无法保存。";
+        QCOMPARE(s.logon.logonNotice(), notice);
+        QCOMPARE(s.journal.journalTotalCents().value(), 100);
+        const auto added = s.journal.addEntry(EntryKind::Sell, QStringLiteral("x"), 100, {});
+        QVERIFY(!added);
+        QCOMPARE(added.error(), QStringLiteral("添加记录失败：") + notice);
+        QCOMPARE(s.changes.emptyBin().error(), QStringLiteral("清空回收站失败：") + notice);
+        QCOMPARE(s.files.wipeAll().error(), QStringLiteral("初始化失败：") + notice);
+        QVERIFY(s.files.backupTo(elsewhere.filePath("b.hdb")));
+        QCOMPARE(bytesOf(p.dataPath()), before);
     }
 
     // A writer killed before its journal was whole leaves a journal with nothing to undo;

@@ -45,6 +45,8 @@ template <class F> DataSession::RunResult<F> DataSession::write(const QString& w
     return run(what, [&](Db& db) -> RunResult<F> {
         if (Status s = refuseIfDamaged(what); !s)
             return Error{s.error()};
+        if (Status s = refuseIfReadOnly(what); !s)
+            return Error{s.error()};
         return f(db);
     });
 }
