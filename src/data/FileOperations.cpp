@@ -1,6 +1,7 @@
 #include "FileOperations.h"
 
 #include "DataFile.h"
+#include "FileCopy.h"
 #include "FreshFile.h"
 #include "Password.h"
 #include "Phase.h"
@@ -196,6 +197,17 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
     return Done{};
 }
 
+bool FileOperations::holdsCopy(const QString& operation) {
+    Q_UNUSED(m_session.closeForCopy());
+    const QDir folder(safetyCopyFolder());
+    const QString suffix = QLatin1Char('-') + operation;
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name | QDir::Reversed))
+        if (DataFile::isSafetyCopyName(name) && name.contains(suffix) &&
+            FileCopy::sameBytes(folder.filePath(name), m_session.path()))
+            return true;
+    return false;
+}
+
 Status FileOperations::foldLog(const QString& copy, const QByteArray& key) {
     try {
         // The private copy alone is written, with the same defences as every connection.
@@ -218,7 +230,10 @@ Status FileOperations::rewriteFile(const QString& what, const QString& operation
         return s;
     if (Status s = m_session.refuseIfReadOnly(what); !s)
         return s;
-    if (Status s = keepSafetyCopy(operation); !s)
+    // A conversion that failed is tried again at every logon: the copy of the file as it
+    // was is kept once, not once per try, or the tries would push out every other copy.
+    const bool kept = operation == QLatin1String("convert") && holdsCopy(operation);
+    if (Status s = kept ? Status(Done{}) : keepSafetyCopy(operation); !s)
         return Error{QStringLiteral("%1失败：%2").arg(what, s.error())};
     const Status done = m_session.write(what, [&](Db& db) -> Status {
         // The write lock keeps other programs from changing the file until the new one is

@@ -62,6 +62,9 @@ private:
         QByteArray fresh;
     };
     Result<CopyKey> keyOfCopy(const QString& copy, const PasswordPrompt& askPassword);
+    // Whether the safety-copy folder holds a copy named for `operation` of the data file as
+    // it is now, byte for byte.
+    bool holdsCopy(const QString& operation);
     // Folds the log (-wal) that came along with a restore's private copy into it.
     static Status foldLog(const QString& copy, const QByteArray& key);
     // Writes the data file anew from its own rows, after a safety copy named `operation`.

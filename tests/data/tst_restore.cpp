@@ -320,6 +320,23 @@ private slots:
                  QStringLiteral("数据恢复失败：备份文件的密码不正确，或者它不是本软件做的备份"));
     }
 
+    // A conversion that fails is tried at every logon; the file as it was is kept once.
+    void failedConversionKeepsOneCopyOfTheFile() {
+        QTemporaryDir program;
+        const QString path = legacyFile(DataFile::pathIn(program.path()), 10, QString());
+        Db::openExisting(path, ProgramDir::key(), CipherFormat::Legacy)
+            ->exec("UPDATE tb_jy SET Ptime = '2026/1/2 10:00' WHERE rowid = 3");
+        for (int i = 0; i < 3; ++i) {
+            Stores s(path, ProgramDir::key());
+            QVERIFY(s.logon.checkLogon(QString()).value());
+            QVERIFY2(s.logon.logonNotice().contains(QStringLiteral("第 3 号记录的时间")),
+                     qPrintable(s.logon.logonNotice()));
+            QVERIFY(s.session.legacyFormat());
+        }
+        const QDir copies(DataFile::safetyCopyFolder(path));
+        QCOMPARE(copies.entryList({"data-*-convert*.hdb"}, QDir::Files).size(), 1);
+    }
+
     // A backup that another program left in WAL mode keeps its last entries in its log
     // (b.hdb-wal) alone: they are restored with the rest, and the source stays as it was.
     void sourceInWalModeKeepsTheEntriesOnlyInItsLog() {
@@ -585,10 +602,10 @@ private slots:
             const QByteArray key =
                 password.isEmpty() ? ProgramDir::key() : FileKey::forFile(path, password);
             QVERIFY(opensWithKey(path, key));
-            // One copy of the file as it was, or two when a killed conversion had made one.
+            // One copy of the file as it was, also when a killed conversion had made one.
             const QDir copies(DataFile::safetyCopyFolder(path));
             const QStringList kept = copies.entryList({"data-*-convert*.hdb"}, QDir::Files);
-            QVERIFY(!kept.isEmpty());
+            QCOMPARE(kept.size(), 1);
             QCOMPARE(bytesOf(copies.filePath(kept.first())), original);
             QCOMPARE(converted, converts);
         }

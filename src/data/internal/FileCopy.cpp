@@ -143,6 +143,19 @@ Status copyWhole(const QString& from, const QString& target) {
     return Done{};
 }
 
+bool sameBytes(const QString& a, const QString& b) {
+    QFile x(a), y(b);
+    if (!x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly) || x.size() != y.size())
+        return false;
+    for (;;) {
+        const QByteArray p = x.read(1 << 20), q = y.read(1 << 20);
+        if (p != q)
+            return false;
+        if (p.isEmpty())
+            return x.atEnd() && y.atEnd();
+    }
+}
+
 Status replace(const QString& temp, const QString& target) {
     Phase::reach("replacing");
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=

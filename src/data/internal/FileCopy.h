@@ -29,6 +29,9 @@ QString systemError(int error);
 // Writes a whole copy of `from` at `target`, through a temporary file beside it.
 Status copyWhole(const QString& from, const QString& target);
 
+// Whether the two files hold the same bytes; false when either cannot be read.
+bool sameBytes(const QString& a, const QString& b);
+
 // Puts `temp` in the place of `target` in one step; there is never a moment without one.
 Status replace(const QString& temp, const QString& target);
 
