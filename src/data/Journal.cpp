@@ -14,6 +14,10 @@ qint64 Journal::centsAt(size_t place) const {
     return Money::parseStored(utf8At(place, Amount));
 }
 
+bool Journal::amountIsNumber(qsizetype row) const {
+    return Money::readStored(utf8(row, Amount)).has_value();
+}
+
 JournalEntry Journal::entry(qsizetype row) const {
     return {id(row),         text(row, Time),   text(row, Kind),
             text(row, Item), text(row, Amount), text(row, Remark)};
@@ -49,14 +53,19 @@ void Journal::place(size_t s, const QByteArrayView (&fields)[FieldCount]) {
     widenTimes(s);
 }
 
-// Every row is still listed when the sum no longer fits; only the total is lost.
-void Journal::count(KindCode kind, qint64 cents, bool add) {
+// Every row is still listed when the sum no longer fits; only the total is lost. An
+// amount that is no number counts as 0, and is counted as such.
+void Journal::count(KindCode kind, QByteArrayView amount, bool add) {
+    const std::optional<qint64> read = Money::readStored(amount);
+    const qint64 cents = read.value_or(0);
     m_totalOverflowed = m_totalOverflowed || !Money::addChecked(m_totalCents, add ? cents : -cents);
     m_kindTotals.count(kind, cents, add);
+    if (!read)
+        m_kindTotals.countNotNumber(add);
 }
 
 void Journal::count(qsizetype row, bool add) {
-    count(kindCode(row), cents(row), add);
+    count(kindCode(row), utf8(row, Amount), add);
 }
 
 void Journal::widenTimes(size_t s) {
@@ -87,7 +96,7 @@ bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
         m_ends.push_back(quint32(m_text.size()));
     }
     widenTimes(m_ids.size() - 1);
-    count(m_kinds[m_kinds.size() - 1], Money::parseStored(fields[Amount]), true);
+    count(m_kinds[m_kinds.size() - 1], fields[Amount], true);
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
     KindCode kindCode(qsizetype row) const { return m_kinds[slot(row)]; }
     // The row's amount in cents; an amount that is no number counts as 0.
     qint64 cents(qsizetype row) const { return centsAt(slot(row)); }
+    // Whether the row's amount is a number (files of earlier versions may hold any text).
+    bool amountIsNumber(qsizetype row) const;
     // The row of the entry with this id, or -1.
     qsizetype rowOf(qint64 id) const;
 
@@ -116,7 +118,7 @@ private:
     // Takes in the time stamp of the entry in this slot.
     void widenTimes(size_t slot);
     void count(qsizetype row, bool add);
-    void count(KindCode kind, qint64 cents, bool add);
+    void count(KindCode kind, QByteArrayView amount, bool add);
 
     PodBuffer<qint64> m_ids;             // per entry
     PodBuffer<KindCode> m_kinds;         // per entry: its kind text, as a code

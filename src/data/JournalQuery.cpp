@@ -12,9 +12,12 @@ public:
     void add(qsizetype row, size_t place) {
         const Journal& j = *m_s.m_journal;
         m_s.m_rows.push_back(quint32(row));
-        const qint64 cents = j.centsAt(place);
+        const std::optional<qint64> read = Money::readStored(j.utf8At(place, Journal::Amount));
+        const qint64 cents = read.value_or(0);
         m_overflow = m_overflow || !Money::addChecked(m_total, cents);
         m_s.m_kindTotals.count(j.kindCodeAt(place), cents);
+        if (!read)
+            m_s.m_kindTotals.countNotNumber();
     }
     JournalSelection done() {
         m_s.m_totalOverflowed = m_overflow;

@@ -42,9 +42,13 @@ public:
     qint64 balanceCents() const { return m_balance; }
     // A sum went beyond what a total can hold: none of the three is to be shown.
     bool overflowed() const { return m_overflowed; }
+    // How many of the entries counted have an amount that is no number, counted as 0.
+    qint64 notNumbers() const { return m_notNumbers; }
+    void countNotNumber(bool add = true) { m_notNumbers += add ? 1 : -1; }
 
 private:
     qint64 m_byKind[3] = {0, 0, 0}; // by KindCode; what Other adds up is never shown
     qint64 m_balance = 0;
     bool m_overflowed = false;
+    qint64 m_notNumbers = 0;
 };

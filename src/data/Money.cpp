@@ -227,11 +227,15 @@ std::optional<qint64> parseTyped(const QString& text, Sign sign) {
     return cents;
 }
 
-qint64 parseStored(QByteArrayView utf8) {
+std::optional<qint64> readStored(QByteArrayView utf8) {
     // Stored values come from this program ("12.50") or from a file made elsewhere;
     // 15 integer digits keep any single value far from the 64-bit edge.
     QByteArrayView t = utf8.trimmed();
-    return parseDecimal(t.data(), t.size(), true, 15).value_or(0);
+    return parseDecimal(t.data(), t.size(), true, 15);
+}
+
+qint64 parseStored(QByteArrayView utf8) {
+    return readStored(utf8).value_or(0);
 }
 
 QString formatAmount(qint64 cents) {

@@ -27,6 +27,9 @@ bool isSum(const QString& text);
 
 // A stored amount, read leniently: anything that is not a plain decimal counts as 0.
 qint64 parseStored(QByteArrayView utf8);
+// The same, with no value for a stored text that is not a number (files of earlier
+// versions hold what was typed): those are told to the user, not only counted as 0.
+std::optional<qint64> readStored(QByteArrayView utf8);
 
 // The stored form: exactly two decimals, "12.50", "-0.30".
 QString formatAmount(qint64 cents);

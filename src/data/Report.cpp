@@ -207,7 +207,11 @@ Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const
             buffer += csvField(j.utf8(row, f));
         }
         buffer += ',';
-        buffer += Money::formatAmount(j.cents(row)).toLatin1();
+        // An amount that is no number goes out as it is stored, not as the 0 it counts as.
+        if (j.amountIsNumber(row))
+            buffer += Money::formatAmount(j.cents(row)).toLatin1();
+        else
+            buffer += csvField(j.utf8(row, Journal::Amount));
         buffer += ',';
         buffer += csvField(j.utf8(row, Journal::Remark));
         if (withBalance) {

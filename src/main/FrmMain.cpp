@@ -151,6 +151,8 @@ bool FrmMain::showOutcome(const Status& outcome, std::optional<qint64> selectedI
     }
     if (m_keeper->takeOverflowWarning())
         Msg::warn(this, JournalKeeper::overflowWarning());
+    if (const QString notNumbers = m_keeper->takeNotNumbersWarning(); !notNumbers.isEmpty())
+        Msg::warn(this, notNumbers);
     return true;
 }
 

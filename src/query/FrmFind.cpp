@@ -210,9 +210,12 @@ void FrmFind::showTotals() {
         return t.overflowed() ? QStringLiteral("超出范围")
                               : Money::formatTotal(cents) + QStringLiteral(" 元");
     };
-    m_lblSums->setText(QStringLiteral("共 %1 条　买入 %2　卖出 %3　结余 %4")
-                           .arg(m_model->rowCount())
-                           .arg(sum(t.buyCents()), sum(t.sellCents()), sum(t.balanceCents())));
+    QString sums = QStringLiteral("共 %1 条　买入 %2　卖出 %3　结余 %4")
+                       .arg(m_model->rowCount())
+                       .arg(sum(t.buyCents()), sum(t.sellCents()), sum(t.balanceCents()));
+    if (t.notNumbers() > 0)
+        sums += QStringLiteral("　其中 %1 条的金额不是数字或是空的，按 0 计").arg(t.notNumbers());
+    m_lblSums->setText(sums);
 }
 
 void FrmFind::focusSearch() {

@@ -34,6 +34,10 @@ Status JournalKeeper::load() {
     m_loaded = true;
     m_overflowShown = false;
     m_model->setJournal(std::move(journal).value());
+    // Told once per reading that finds a number of them not told before.
+    const qint64 notNumbers = m_model->journal().kindTotals().notNumbers();
+    m_notNumbersDue = notNumbers > 0 && notNumbers != m_notNumbersTold;
+    m_notNumbersTold = notNumbers;
     changed();
     return Done{};
 }
@@ -141,6 +145,15 @@ QString JournalKeeper::totalText() const {
     if (m_model->totalOverflowed())
         return caption + QStringLiteral("超出范围");
     return caption + QStringLiteral("%1 元").arg(Money::formatTotal(m_model->totalCents()));
+}
+
+QString JournalKeeper::takeNotNumbersWarning() {
+    if (!std::exchange(m_notNumbersDue, false))
+        return QString();
+    return QStringLiteral("有 %1 条记录的金额不是数字或是空的（可能是早期版本照原样记下的输入），"
+                          "合计中按 0 计算；列表中不是数字的金额后标有“（不是数字）”。"
+                          "请修改这些记录的金额。")
+        .arg(m_notNumbersTold);
 }
 
 bool JournalKeeper::takeOverflowWarning() {

@@ -65,6 +65,9 @@ public:
     bool takeOverflowWarning();
 
     static QString overflowWarning();
+    // Once after a reading of the journal that found entries whose amount is no number:
+    // how many, and what the program does with them; empty otherwise.
+    QString takeNotNumbersWarning();
 
 private:
     qsizetype rowOf(qint64 id, qsizetype hintRow) const;
@@ -82,6 +85,8 @@ private:
     std::optional<qint64> m_fileTotal;
     bool m_overflowShown = false;
     bool m_overflowWarningDue = false;
+    qint64 m_notNumbersTold = 0;
+    bool m_notNumbersDue = false;
     // Goes up with every change of the list, so a snapshot knows when it is stale.
     std::shared_ptr<quint64> m_generation = std::make_shared<quint64>(0);
 };

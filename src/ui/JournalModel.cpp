@@ -25,7 +25,14 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
         return m_balances.values.size() == size_t(rowCount())
                    ? Money::formatAmount(m_balances.values[size_t(index.row())])
                    : QStringLiteral("超出范围");
-    return shown().text(journalRow(index.row()), index.column() - 1);
+    const qsizetype row = journalRow(index.row());
+    const int field = index.column() - 1;
+    // An amount that is no number is listed as stored, and marked: it counts as 0. An
+    // empty one (Null) stays empty, as every Null does.
+    const QString text = shown().text(row, field);
+    if (field == Journal::Amount && !text.isEmpty() && !shown().amountIsNumber(row))
+        return text + QStringLiteral("（不是数字）");
+    return text;
 }
 
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const {

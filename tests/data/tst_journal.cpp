@@ -13,18 +13,19 @@ namespace {
 JournalEntry randomEntry(QRandomGenerator& rng, qint64 id) {
     const int day = rng.bounded(1, 29);
     const QString kinds[] = {kBuy, kSell, QStringLiteral("其他")};
-    return {id,
-            QStringLiteral("2026-02-%1 08:00:00").arg(day, 2, 10, QLatin1Char('0')),
-            kinds[rng.bounded(3)],
-            QStringLiteral("物品%1").arg(rng.bounded(5)),
-            QStringLiteral("%1.%2").arg(rng.bounded(-50, 500)).arg(rng.bounded(10, 100)),
+    return {id, QStringLiteral("2026-02-%1 08:00:00").arg(day, 2, 10, QLatin1Char('0')),
+            kinds[rng.bounded(3)], QStringLiteral("物品%1").arg(rng.bounded(5)),
+            // Now and then an amount that is no number, as files of earlier versions hold.
+            rng.bounded(8) == 0
+                ? QStringLiteral("abc")
+                : QStringLiteral("%1.%2").arg(rng.bounded(-50, 500)).arg(rng.bounded(10, 100)),
             rng.bounded(4) == 0 ? QString() : QStringLiteral("备注%1").arg(id)};
 }
 
 // What the journal must show: row by row, the entries, the ids found, the totals.
 void compare(const Journal& j, const QList<JournalEntry>& expected) {
     QCOMPARE(j.size(), expected.size());
-    qint64 total = 0, buy = 0, sell = 0;
+    qint64 total = 0, buy = 0, sell = 0, notNumbers = 0;
     for (qsizetype row = 0; row < expected.size(); ++row) {
         const JournalEntry& e = expected[row];
         const JournalEntry got = j.entry(row);
@@ -38,12 +39,15 @@ void compare(const Journal& j, const QList<JournalEntry>& expected) {
         const qint64 cents = Money::parseStored(e.amount.toUtf8());
         QCOMPARE(j.cents(row), cents);
         total += cents;
+        notNumbers += Money::readStored(e.amount.toUtf8()) ? 0 : 1;
+        QCOMPARE(j.amountIsNumber(row), Money::readStored(e.amount.toUtf8()).has_value());
         buy += e.kind == kBuy ? cents : 0;
         sell += e.kind == kSell ? cents : 0;
     }
     QCOMPARE(j.totalCents(), total);
     QCOMPARE(j.kindTotals().buyCents(), buy);
     QCOMPARE(j.kindTotals().sellCents(), sell);
+    QCOMPARE(j.kindTotals().notNumbers(), notNumbers);
 }
 } // namespace
 
@@ -113,10 +117,14 @@ private slots:
         const JournalSelection s =
             selectRange(j, QDate(2026, 2, 5), QDate(2026, 2, 20), EntryKind::Sell);
         QList<qint64> wanted;
+        qint64 notNumbers = 0;
         for (const JournalEntry& e : expected)
             if (e.kind == kSell && e.time >= QStringLiteral("2026-02-05 00:00:00") &&
-                e.time <= QStringLiteral("2026-02-20 00:00:00"))
+                e.time <= QStringLiteral("2026-02-20 00:00:00")) {
                 wanted << e.id;
+                notNumbers += e.amount == QLatin1String("abc");
+            }
+        QCOMPARE(s.kindTotals().notNumbers(), notNumbers);
         QList<qint64> picked;
         for (qsizetype i = 0; i < s.size(); ++i)
             picked << j.id(s.row(i));

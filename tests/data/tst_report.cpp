@@ -219,6 +219,13 @@ private slots:
                 QVERIFY2(rec.value(c).isEmpty() ||
                              !QStringLiteral("=+-@").contains(rec.value(c).at(0)),
                          qPrintable(rec.value(c)));
+
+        // An amount that is no number goes out as stored, not as the 0 it counts as.
+        const QString all = dir.filePath("all.csv");
+        QVERIFY(Report::writeCsv(JournalRows(j), kHeaders, all).value());
+        const QList<QStringList> every = parseCsv(bytesOf(all).mid(3));
+        QCOMPARE(every[5].value(4), u"abc"_qs);
+        QCOMPARE(every[6].value(4), u"-0.05"_qs);
     }
 
     void failedOrCancelledExportLeavesNoFile() {

@@ -74,10 +74,18 @@ private slots:
         QCOMPARE(cell(w, 1, 0), QStringLiteral("2"));
         for (int c = 2; c < 6; ++c)
             QCOMPARE(cell(w, 1, c), QString());
-        QCOMPARE(cell(w, 2, 4), QStringLiteral("不是数字")); // shown as stored
+        // Shown as stored, and marked: it counts as 0. The Null amount stays empty.
+        QCOMPARE(cell(w, 2, 4), QStringLiteral("不是数字（不是数字）"));
         QCOMPARE(cell(w, 4, 0), QStringLiteral("5"));
         // 0.50 three times is 1.5: the sum is exact, not rounded after every row.
         QCOMPARE(totalText(w), QStringLiteral("合计金额：1.5 元"));
+        // The two that count as 0 are told once, at the reading, not at every change.
+        QCOMPARE(Msg::recorded().size(), 1);
+        QVERIFY2(Msg::recorded().first().text.startsWith(
+                     QStringLiteral("有 2 条记录的金额不是数字或是空的")),
+                 qPrintable(Msg::recorded().first().text));
+        QVERIFY(reloadJournal(w));
+        QCOMPARE(Msg::recorded().size(), 1);
     }
 
     void reloadAndRecountFollowTheFile() {

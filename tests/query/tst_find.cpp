@@ -369,6 +369,20 @@ private slots:
         QCOMPARE(sums->text(), u"共 1 条　买入 3 元　卖出 0 元　结余 -3 元"_qs);
     }
 
+    // An amount that is no number counts as 0 in the sums, and the sums say how many.
+    void sumsNameTheAmountsThatAreNoNumber() {
+        FixedDay day;
+        FindFixture f;
+        f.p.addRaw(u"2026-06-14 08:00:00"_qs, kBuy, u"面粉"_qs, u"10.00"_qs, QString());
+        f.p.addRaw(u"2026-06-14 09:00:00"_qs, kBuy, u"面粉"_qs, u"1e5"_qs, QString());
+        FrmFind& w = f.open();
+        QCOMPARE(
+            w.findChild<QLabel*>("LblSums")->text(),
+            u"共 2 条　买入 10 元　卖出 0 元　结余 -10 元　其中 1 条的金额不是数字或是空的，按 0 计"_qs);
+        QCOMPARE(f.column(JournalModel::ColAmount),
+                 (QStringList{u"10.00"_qs, u"1e5（不是数字）"_qs}));
+    }
+
     // A running balance column, off at first, remembered in the data file; its last row
     // is the balance of what is listed, and it goes into the CSV.
     // The columns fit the list: no horizontal scroll bar with a few rows or with many
