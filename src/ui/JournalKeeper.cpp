@@ -151,7 +151,7 @@ QString JournalKeeper::takeNotNumbersWarning() {
     if (!std::exchange(m_notNumbersDue, false))
         return QString();
     return QStringLiteral("有 %1 条记录的金额不是数字或是空的（可能是早期版本照原样记下的输入），"
-                          "合计中按 0 计算；列表中不是数字的金额后标有“（不是数字）”。"
+                          "合计中按 0 计算；列表中不是数字的金额后标有“（非数字）”。"
                           "请修改这些记录的金额。")
         .arg(m_notNumbersTold);
 }

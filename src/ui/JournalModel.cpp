@@ -31,7 +31,7 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
     // empty one (Null) stays empty, as every Null does.
     const QString text = shown().text(row, field);
     if (field == Journal::Amount && !text.isEmpty() && !shown().amountIsNumber(row))
-        return text + QStringLiteral("（不是数字）");
+        return text + QStringLiteral("（非数字）");
     return text;
 }
 

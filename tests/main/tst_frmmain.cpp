@@ -75,7 +75,7 @@ private slots:
         for (int c = 2; c < 6; ++c)
             QCOMPARE(cell(w, 1, c), QString());
         // Shown as stored, and marked: it counts as 0. The Null amount stays empty.
-        QCOMPARE(cell(w, 2, 4), QStringLiteral("不是数字（不是数字）"));
+        QCOMPARE(cell(w, 2, 4), QStringLiteral("不是数字（非数字）"));
         QCOMPARE(cell(w, 4, 0), QStringLiteral("5"));
         // 0.50 three times is 1.5: the sum is exact, not rounded after every row.
         QCOMPARE(totalText(w), QStringLiteral("合计金额：1.5 元"));

@@ -380,7 +380,7 @@ private slots:
             w.findChild<QLabel*>("LblSums")->text(),
             u"共 2 条　买入 10 元　卖出 0 元　结余 -10 元　其中 1 条的金额不是数字或是空的，按 0 计"_qs);
         QCOMPARE(f.column(JournalModel::ColAmount),
-                 (QStringList{u"10.00"_qs, u"1e5（不是数字）"_qs}));
+                 (QStringList{u"10.00"_qs, u"1e5（非数字）"_qs}));
     }
 
     // A running balance column, off at first, remembered in the data file; its last row
