@@ -116,8 +116,10 @@ Result<FileOperations::CopyKey> FileOperations::keyOfCopy(const QString& copy,
     return CopyKey{m_session.key(), m_session.key()}; // the check that follows says why not
 }
 
-Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& askPassword) {
+Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& askPassword,
+                                   const std::atomic<bool>* cancel) {
     const QString prefix = QStringLiteral("数据恢复失败：");
+    m_cancelled = false;
     const QString source = path.isEmpty() ? path : m_session.resolve(path);
     const QFileInfo from(source);
     if (source.isEmpty() || !from.exists())
@@ -137,8 +139,11 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
         return Error{prefix +
                      QStringLiteral("无法在 %1 建立临时文件（%2）")
                          .arg(QFileInfo(m_session.path()).absolutePath(), temp.errorString())};
-    if (Status s = FileCopy::copyInto(source, temp); !s)
-        return Error{prefix + s.error()};
+    if (Status s = FileCopy::copyInto(source, temp, cancel); !s) {
+        m_cancelled = s.error() == FileCopy::kCancelled;
+        return Error{m_cancelled ? QStringLiteral("已取消数据恢复，数据没有改变。")
+                                 : prefix + s.error()};
+    }
     temp.close();
     // A source that another program left in WAL mode keeps its last changes in its log:
     // the log comes along into the private copy and is folded in there.

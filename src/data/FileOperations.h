@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -29,8 +30,13 @@ public:
     // it by a rename, so a crash leaves the old file or the new one, whole. A relative path
     // is taken from the data file's folder. From then on the session uses the restored
     // file's key.
+    // With `cancel` set meanwhile, the copy of the source stops and the restore ends with
+    // cancelled() true, the data file as it was.
     using PasswordPrompt = std::function<std::optional<QString>()>;
-    Status restoreFrom(const QString& source, const PasswordPrompt& askPassword = {});
+    Status restoreFrom(const QString& source, const PasswordPrompt& askPassword = {},
+                       const std::atomic<bool>* cancel = nullptr);
+    // Whether the last restore ended because it was cancelled.
+    bool cancelled() const { return m_cancelled; }
     // Whether the file the last restore put in place asks for a password at the logon: it
     // is keyed with one, or its password row holds one.
     bool restoredHasPassword() const { return m_restoredHasPassword; }
@@ -73,4 +79,5 @@ private:
 
     DataSession& m_session;
     bool m_restoredHasPassword = false;
+    bool m_cancelled = false;
 };

@@ -12,6 +12,9 @@ Status restoreFromBackup(QWidget* window, FileOperations& files, const QString& 
                                     Msg::kTitleInfo);
         });
     };
-    return BusyWork::run(window, QStringLiteral("正在恢复数据，请稍候……"),
-                         [&] { return files.restoreFrom(source, askPassword); });
+    // A large backup takes a while to copy; the box lets the user give it up.
+    return BusyWork::runCancellable(window, QStringLiteral("正在恢复数据，请稍候……"),
+                                    [&](const std::atomic<bool>& cancel) {
+                                        return files.restoreFrom(source, askPassword, &cancel);
+                                    });
 }

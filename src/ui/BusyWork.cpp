@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -26,8 +27,44 @@ void BusyWork::setBoxDelayMs(int ms) {
     boxDelayMs = ms;
 }
 
-void BusyWork::runInWorker(QWidget* window, const QString& what,
-                           const std::function<void()>& work) {
+namespace {
+// While cancellable work runs, only the box takes keys and clicks: the window's wait as
+// they would while it was busy, the box's "取消" must get through.
+class OnlyTheBox : public QObject {
+public:
+    explicit OnlyTheBox(QWidget* box) : m_box(box) { qApp->installEventFilter(this); }
+    ~OnlyTheBox() override { qApp->removeEventFilter(this); }
+    OnlyTheBox(const OnlyTheBox&) = delete;
+    OnlyTheBox& operator=(const OnlyTheBox&) = delete;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+            // The box's own Esc is a shortcut of the box's.
+            for (const QObject* o = target; o; o = o->parent())
+                if (o == m_box)
+                    return false;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* m_box;
+};
+} // namespace
+
+void BusyWork::runInWorker(QWidget* window, const QString& what, const std::function<void()>& work,
+                           std::atomic<bool>* cancel) {
     // The box takes the focus while it shows (a screen reader says what it says); the
     // window and control that had it get it back.
     const QPointer<QWidget> activeBefore = QApplication::activeWindow();
@@ -45,7 +82,16 @@ void BusyWork::runInWorker(QWidget* window, const QString& what,
     box.setWindowTitle(QStringLiteral("请稍候"));
     box.setWindowModality(Qt::WindowModal);
     box.setMinimumDuration(INT_MAX); // shown by the timer below, not by the dialog's own
-    box.setCancelButton(nullptr);
+    if (cancel) {
+        box.setCancelButtonText(QStringLiteral("取消(&C)"));
+        QObject::connect(&box, &QProgressDialog::canceled, &box, [&box, cancel] {
+            cancel->store(true);
+            box.setLabelText(QStringLiteral("正在取消，请稍候……"));
+            box.show(); // a dialog hides itself when cancelled; the work is not done yet
+        });
+    } else {
+        box.setCancelButton(nullptr);
+    }
     box.setAccessibleName(what);
     box.reset();
     box.hide();
@@ -66,7 +112,11 @@ void BusyWork::runInWorker(QWidget* window, const QString& what,
     // Paints and timers go on; keys and clicks wait until the work is done, as they would
     // have while the window was busy itself. A question the work asks (askFromWorker)
     // opens a box of its own, which takes input as usual.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    std::optional<OnlyTheBox> onlyTheBox;
+    if (cancel)
+        onlyTheBox.emplace(&box);
+    loop.exec(cancel ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    onlyTheBox.reset();
     worker->wait();
     running = outer;
     showBox.stop();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -16,13 +17,28 @@ class QWidget;
 // thread, so the data session is still used by one thread at a time.
 namespace BusyWork {
 
-// Runs `work` on a worker thread and returns when it is done.
-void runInWorker(QWidget* window, const QString& what, const std::function<void()>& work);
+// Runs `work` on a worker thread and returns when it is done. With `cancel`, the box has a
+// button "取消" (and takes the keys and clicks meant for it; those for the window are
+// dropped), which sets `cancel` for the work to look at; the work still ends on its own.
+void runInWorker(QWidget* window, const QString& what, const std::function<void()>& work,
+                 std::atomic<bool>* cancel = nullptr);
 
 template <class F> std::invoke_result_t<F&> run(QWidget* window, const QString& what, F&& work) {
     using R = std::invoke_result_t<F&>;
     std::optional<R> result;
     runInWorker(window, what, [&] { result.emplace(work()); });
+    return std::move(*result);
+}
+
+// As run(), for work that may be given up: `work` gets the flag that the box's "取消" sets.
+template <class F>
+std::invoke_result_t<F&, const std::atomic<bool>&> runCancellable(QWidget* window,
+                                                                  const QString& what, F&& work) {
+    using R = std::invoke_result_t<F&, const std::atomic<bool>&>;
+    std::optional<R> result;
+    std::atomic<bool> cancel{false};
+    runInWorker(
+        window, what, [&] { result.emplace(work(cancel)); }, &cancel);
     return std::move(*result);
 }
 

@@ -320,6 +320,27 @@ private slots:
                  QStringLiteral("数据恢复失败：备份文件的密码不正确，或者它不是本软件做的备份"));
     }
 
+    // A restore given up while its source is copied ends there: the data file as it was,
+    // nothing left beside it, and the user told that nothing changed.
+    void cancelledRestoreChangesNothing() {
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString source = scratch.filePath("b.hdb");
+        p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("1.00"));
+        QVERIFY(p.store().files.backupTo(source));
+        p.addRaw(QStringLiteral("2026-01-02 11:00:00"), kBuy, QStringLiteral("2.00"));
+        p.store().session.close();
+        const QByteArray before = bytesOf(p.dataPath());
+        const std::atomic<bool> cancel{true};
+        const Status s = p.store().files.restoreFrom(source, {}, &cancel);
+        QCOMPARE(s.error(), QStringLiteral("已取消数据恢复，数据没有改变。"));
+        QVERIFY(p.store().files.cancelled());
+        QCOMPARE(bytesOf(p.dataPath()), before);
+        QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
+        QVERIFY(p.store().files.restoreFrom(source));
+        QVERIFY(!p.store().files.cancelled());
+    }
+
     // A conversion that fails is tried at every logon; the file as it was is kept once.
     void failedConversionKeepsOneCopyOfTheFile() {
         QTemporaryDir program;

@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -58,6 +62,42 @@ private slots:
         QCOMPARE(said, QStringLiteral("正在备份数据，请稍候……"));
         QVERIFY(!window.findChild<QProgressDialog*>(QStringLiteral("BusyBox")));
         // Typing goes on where it was.
+        QVERIFY(edit->hasFocus());
+    }
+
+    // Work that may be given up: the box's 取消 (here by the keyboard, Esc) tells the work,
+    // which ends early; keys meant for the window meanwhile are dropped, not typed later.
+    void cancellableWorkEndsWhenTheBoxIsCancelled() {
+        QWidget window;
+        auto* edit = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        BusyWork::setBoxDelayMs(0);
+        QString button;
+        QTimer::singleShot(100, &window, [&] {
+            QTest::keyClicks(edit, "xy");
+            auto* box = window.findChild<QProgressDialog*>(QStringLiteral("BusyBox"));
+            if (!box)
+                return;
+            if (auto* b = box->findChild<QPushButton*>())
+                button = b->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const bool cancelled = BusyWork::runCancellable(
+            &window, QStringLiteral("正在恢复数据，请稍候……"), [](const std::atomic<bool>& cancel) {
+                for (int i = 0; i < 500 && !cancel.load(); ++i)
+                    QThread::msleep(10);
+                return cancel.load();
+            });
+        BusyWork::setBoxDelayMs(400);
+        QVERIFY(cancelled);
+        QVERIFY(clock.elapsed() < 3000);
+        QCOMPARE(button, QStringLiteral("取消(&C)"));
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->text(), QString());
         QVERIFY(edit->hasFocus());
     }
 

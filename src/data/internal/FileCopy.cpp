@@ -111,7 +111,7 @@ void syncFolder(const QString& folder) {
 #endif
 }
 
-Status copyInto(const QString& from, QFileDevice& to) {
+Status copyInto(const QString& from, QFileDevice& to, const std::atomic<bool>* cancel) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         return Error{QStringLiteral("无法读取 %1（%2）").arg(from, in.errorString())};
@@ -122,6 +122,8 @@ Status copyInto(const QString& from, QFileDevice& to) {
             return Error{QStringLiteral("无法读取 %1（%2）").arg(from, in.errorString())};
         if (n == 0)
             break;
+        if (cancel && cancel->load())
+            return Error{kCancelled};
         if (to.write(buffer.constData(), n) != n)
             return cannotWrite(to, in.size());
     }

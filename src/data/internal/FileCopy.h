@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 class QFileDevice;
 
 // Copying and replacing whole files so that a crash or a power cut leaves either the old
@@ -11,8 +13,10 @@ class QFileDevice;
 // without naming the operation; the caller puts that in front.
 namespace FileCopy {
 
-// Copies `from` into `to`, which is open for writing, and forces it to the disk.
-Status copyInto(const QString& from, QFileDevice& to);
+// Copies `from` into `to`, which is open for writing, and forces it to the disk. Stops
+// with kCancelled when `cancel` is set meanwhile.
+Status copyInto(const QString& from, QFileDevice& to, const std::atomic<bool>* cancel = nullptr);
+inline const QString kCancelled = QStringLiteral("已取消");
 
 // Forces what was written into `to` to the disk; `needed` is the size it should reach,
 // for telling a full disk.
