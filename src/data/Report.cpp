@@ -180,6 +180,10 @@ Result<bool> writeItemCsv(const QList<ItemTotal>& totals, qsizetype count, const
     return commitChecked(file, path, out.size(), out.size());
 }
 
+Error cannotWrite(const QFileDevice& file, qint64 needed) {
+    return FileCopy::cannotWrite(file, needed);
+}
+
 Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const QString& path,
                       const Progress& progress, const std::vector<qint64>& balances) {
     QSaveFile file(path);

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+class QFileDevice;
+
 // What the query window hands over: its rows as a spreadsheet file, and their sums by
 // month for the chart.
 namespace Report {
@@ -43,6 +45,10 @@ QByteArray csvField(QByteArrayView utf8, bool isText = true);
 // file then).
 Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const QString& path,
                       const Progress& progress = {}, const std::vector<qint64>& balances = {});
+
+// A write into `file` (an export of the windows' own, a PDF) failed: why, in the user's
+// words, from the system's error that the call that failed left; call it right after.
+Error cannotWrite(const QFileDevice& file, qint64 needed = 0);
 
 // The totals lines that end a CSV and a printout: what each says, and its value.
 QList<std::pair<QString, QString>> totalsLines(qsizetype count, const KindTotals& totals);

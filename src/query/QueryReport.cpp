@@ -198,11 +198,11 @@ Result<bool> QueryReport::writePdf(const QString& path, const QString& title,
     // A failed write, or a last flush onto a full disk, fails here; the commit alone does
     // not say so.
     if (file.error() != QFileDevice::NoError || !file.flush() || file.size() == 0) {
-        const QString why = file.errorString();
+        Error why = Report::cannotWrite(file);
         file.cancelWriting();
-        return Error{QStringLiteral("无法写入 %1（%2）").arg(path, why)};
+        return why;
     }
     if (!file.commit())
-        return Error{QStringLiteral("无法写入 %1（%2）").arg(path, file.errorString())};
+        return Report::cannotWrite(file);
     return true;
 }

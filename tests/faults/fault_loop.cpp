@@ -40,7 +40,7 @@ struct Outcome {
 
 const QStringList kAllOps = {"add",      "edit",     "delete",   "undo",   "redo",
                              "putback",  "emptybin", "clearlog", "backup", "restore",
-                             "password", "keymove",  "convert",  "init",   "csv"};
+                             "password", "keymove",  "convert",  "init",   "csv",      "pdf"};
 
 bool copyFolder(const QString& from, const QString& to) {
     if (!QDir().mkpath(to))

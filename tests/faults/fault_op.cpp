@@ -15,6 +15,7 @@
 #include "FreshFile.h"
 #include "JournalQuery.h"
 #include "Password.h"
+#include "QueryReport.h"
 #include "Report.h"
 #include "Schema.h"
 #include "Sqlite.h"
@@ -24,8 +25,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -110,7 +113,21 @@ const Op kOps[] = {
      }},
 };
 
+// The printed report as a PDF file, as the query window writes one.
+const Op kPdf = {"pdf", "", [](Stores& s, const QString& folder) {
+                     const Result<Journal> j = s.journal.loadJournal();
+                     if (!j)
+                         return Status(Error{j.error()});
+                     const JournalRows rows(*j);
+                     const QueryReport report(
+                         rows, {"编号", "时间", "类型", "品名", "金额", "备注"},
+                         QStringLiteral("2026-01-01 至 2026-12-31"), QStringLiteral("所有交易"));
+                     return only(report.writePdf(QDir(folder).filePath("out.pdf"), "收支查询"));
+                 }};
+
 const Op* opNamed(const QString& name) {
+    if (name == QLatin1String(kPdf.name))
+        return &kPdf;
     for (const Op& op : kOps)
         if (name == QLatin1String(op.name))
             return &op;
@@ -163,8 +180,8 @@ int setup(const QString& folder, const Op& op, const QString& golden) {
         makeData(QDir(folder).filePath("source.hdb"), QString(), 20);
     if (name == QLatin1String("backup"))
         makeData(QDir(folder).filePath("backup.hdb"), QString(), 5);
-    if (name == QLatin1String("csv")) {
-        QFile old(QDir(folder).filePath("out.csv"));
+    if (name == QLatin1String("csv") || name == QLatin1String("pdf")) {
+        QFile old(QDir(folder).filePath("out." + name));
         if (!old.open(QIODevice::WriteOnly) || old.write("an earlier export\r\n") < 0)
             qFatal("cannot write the earlier export");
     }
@@ -237,7 +254,11 @@ QByteArray fileState(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return "absent";
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().left(12);
+    const QByteArray bytes = f.readAll();
+    // A PDF names the moment it was written: one is told by its being whole.
+    if (bytes.startsWith("%PDF-"))
+        return bytes.trimmed().endsWith("%%EOF") ? "a whole PDF" : "a PDF cut short";
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(12);
 }
 
 int state(const QString& folder, const Op& op) {
@@ -247,10 +268,11 @@ int state(const QString& folder, const Op& op) {
     const QString name = QLatin1String(op.name);
     if (name == QLatin1String("backup"))
         out += "\nbackup: " + stateOf(QDir(folder).filePath("backup.hdb"));
-    if (name == QLatin1String("csv"))
-        out += "\ncsv: " + fileState(QDir(folder).filePath("out.csv"));
+    if (name == QLatin1String("csv") || name == QLatin1String("pdf"))
+        out += "\n" + name.toUtf8() + ": " + fileState(QDir(folder).filePath("out." + name));
     // Nothing stays beside the data file that the program made and a start leaves.
-    const QStringList known = {"data.hdb", "backups", "source.hdb", "backup.hdb", "out.csv"};
+    const QStringList known = {"data.hdb",   "backups", "source.hdb",
+                               "backup.hdb", "out.csv", "out.pdf"};
     for (const QString& f : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
         if (!known.contains(f))
             out += "\nleft: " + f.toUtf8();
@@ -261,8 +283,13 @@ int state(const QString& folder, const Op& op) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList a = app.arguments();
+    // The PDF is painted with fonts, which take a screen: the offscreen one.
+    const bool pdf = argc >= 4 && qstrcmp(argv[3], kPdf.name) == 0;
+    if (pdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(pdf ? new QGuiApplication(argc, argv)
+                                              : new QCoreApplication(argc, argv));
+    const QStringList a = QCoreApplication::arguments();
     const Op* op = a.size() >= 4 ? opNamed(a[3]) : nullptr;
     if (!op) {
         std::fprintf(stderr, "usage: fault_op setup|run|state FOLDER OP [GOLDEN]\n");
