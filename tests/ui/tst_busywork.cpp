@@ -3,11 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
