@@ -77,14 +77,25 @@ Status FileOperations::backupTo(const QString& path) {
                                   .arg(s.error())};
     // A backup that its restore would refuse is no backup: the values are checked as a
     // restore checks them, before the copy is made.
-    const Status rows = m_session.run(QStringLiteral("数据备份"), [](Db& db) {
+    QString table;
+    const Status rows = m_session.run(QStringLiteral("数据备份"), [&table](Db& db) {
         Transaction read(db, Transaction::Kind::Read);
-        return FreshFile::checkRows(db);
+        return FreshFile::checkRows(db, &table);
     });
     m_session.close();
-    if (!rows)
-        return Error{prefix +
-                     QStringLiteral("数据文件中%1，用它做的备份将无法恢复。").arg(rows.error())};
+    if (!rows) {
+        // What the user can do about it, where the program offers a way.
+        const QString remedy =
+            table == QLatin1String("tb_jy")
+                ? QStringLiteral("请在主窗口中修改这条记录（时间不对的，为它选择日期）。")
+            : table == QLatin1String("tb_log")
+                ? QStringLiteral("可在“软件设置”的“数据库操作”页清除这条修改记录。")
+            : table == QLatin1String("tb_bin") ? QStringLiteral("可清空回收站，或恢复这条记录。")
+                                               : QString();
+        return Error{
+            prefix +
+            QStringLiteral("数据文件中%1，用它做的备份将无法恢复。%2").arg(rows.error(), remedy)};
+    }
     if (Status s = FileCopy::copyWhole(m_session.path(), target); !s)
         return Error{prefix + s.error()};
     return Done{};
@@ -244,9 +255,10 @@ Status FileOperations::rewriteFile(const QString& what, const QString& operation
         // The write lock keeps other programs from changing the file until the new one is
         // in its place.
         Transaction hold(db);
-        const Result<QString> fresh = FreshFile::write(
-            m_session.path(), key, db,
-            emptyFile ? FreshFile::Rows::BackupPathOnly : FreshFile::Rows::All, passwordRow);
+        const Result<QString> fresh =
+            FreshFile::write(m_session.path(), key, db,
+                             emptyFile ? FreshFile::Rows::BackupPathOnly : FreshFile::Rows::All,
+                             passwordRow, FreshFile::Origin::Own);
         if (!fresh)
             return Error{QStringLiteral("%1失败：%2").arg(what, fresh.error())};
         return m_session.putInPlace(what, *fresh);

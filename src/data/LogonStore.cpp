@@ -2,6 +2,7 @@
 
 #include "DataFile.h"
 #include "FileOperations.h"
+#include "FreshFile.h"
 #include "SessionRun.h"
 
 #include <QScopeGuard>
@@ -114,8 +115,21 @@ void LogonStore::convert(const QString& typed, const Checked& c) {
         key = m_session.keyForPassword(m_session.path(), typed);
     const Status converted =
         key ? FileOperations(m_session).convertFormat(*key, hash) : Status(Error{key.error()});
-    if (!converted)
+    if (!converted) {
         m_logonNotice = converted.error() + retry;
+        return;
+    }
+    // An earlier program may have written time stamps in another form; they came along as
+    // they were, and the user learns what they mean.
+    const Result<qint64> odd = m_session.run(QStringLiteral("检查记录的时间"), [](Db& db) {
+        return Result<qint64>(FreshFile::oddTimeStamps(db));
+    });
+    if (odd && *odd > 0)
+        m_logonNotice = QStringLiteral("数据文件已转换为新的格式。其中有 %1 条记录的时间不是本软件"
+                                       "写的格式（年-月-日 时:分:秒），已照原样保留：按日期查询"
+                                       "找不到它们，数据备份也会被拒绝。请在主窗口中修改这些记录，"
+                                       "为它们选择日期。")
+                            .arg(*odd);
 }
 
 Result<bool> LogonStore::checkLogon(const QString& typed) {

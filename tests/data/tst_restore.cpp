@@ -179,12 +179,9 @@ private slots:
         QTest::newRow("binned entry with no deletion time")
             << "INSERT INTO tb_bin VALUES (9, NULL, NULL, NULL, NULL, NULL, 'gestern')"
             << "回收站中第 9 号记录的删除时间不是本软件写的格式";
-        // An undo, a redo or a put-back writes these into the journal, whose rules they
-        // must follow, or every later backup would be refused.
-        QTest::newRow("change with a time of another form")
-            << "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'delete', 1, NULL, 0, 1, "
-               "'nonsense', '买入', 'x', '1.00', NULL, 0, NULL, NULL, NULL, NULL, NULL)"
-            << "第 1 条修改记录的修改前的时间不是本软件写的格式";
+        // A put-back writes the bin's values into the journal, whose rules they must
+        // follow, or every later backup would be refused; the log's are checked as far as
+        // an undo needs them.
         QTest::newRow("change whose entry was there twice")
             << "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 1, NULL, 0, 0, "
                "NULL, NULL, NULL, NULL, NULL, 2, NULL, NULL, NULL, NULL, NULL)"
@@ -341,16 +338,45 @@ private slots:
         QVERIFY(!p.store().files.cancelled());
     }
 
+    // An earlier program wrote a time stamp in another form: the conversion keeps it as it
+    // was (no entry is lost), and says what it means. A backup is refused, since its
+    // restore would be, until the entry is given a day; then it works.
+    void conversionKeepsATimeStampOfAnotherForm() {
+        QTemporaryDir program, elsewhere;
+        const QString path = legacyFile(DataFile::pathIn(program.path()), 10, QString());
+        Db::openExisting(path, ProgramDir::key(), CipherFormat::Legacy)
+            ->exec("UPDATE tb_jy SET Ptime = '2026/1/2 10:00' WHERE rowid = 3");
+        Stores s(path, ProgramDir::key());
+        QVERIFY(s.logon.checkLogon(QString()).value());
+        QVERIFY(!s.session.legacyFormat());
+        QVERIFY2(s.logon.logonNotice().contains(
+                     QStringLiteral("其中有 1 条记录的时间不是本软件写的格式")),
+                 qPrintable(s.logon.logonNotice()));
+        const Journal j = s.journal.loadJournal().value();
+        QCOMPARE(j.size(), 10);
+        QCOMPARE(j.text(2, Journal::Time), QStringLiteral("2026/1/2 10:00"));
+        QCOMPARE(j.totalCents(), 10 * 11 / 2);
+        const QString backup = elsewhere.filePath("b.hdb");
+        QVERIFY(s.files.backupTo(backup).error().contains(QStringLiteral("第 3 号记录的时间")));
+        QVERIFY(!QFileInfo::exists(backup));
+        QVERIFY(s.journal.updateEntry(j.id(2), j.text(2, Journal::Item), j.cents(2), {},
+                                      QDate(2026, 1, 2)));
+        // The change log keeps the stamp as it was, for an undo, and the backup takes it.
+        const Status b = s.files.backupTo(backup);
+        QVERIFY2(b, qPrintable(b.error()));
+        QVERIFY(s.files.restoreFrom(backup));
+    }
+
     // A conversion that fails is tried at every logon; the file as it was is kept once.
     void failedConversionKeepsOneCopyOfTheFile() {
         QTemporaryDir program;
         const QString path = legacyFile(DataFile::pathIn(program.path()), 10, QString());
         Db::openExisting(path, ProgramDir::key(), CipherFormat::Legacy)
-            ->exec("UPDATE tb_jy SET Ptime = '2026/1/2 10:00' WHERE rowid = 3");
+            ->exec("UPDATE tb_sysinf SET sysvalue = 'yes' WHERE syskey = 'boolbuy'");
         for (int i = 0; i < 3; ++i) {
             Stores s(path, ProgramDir::key());
             QVERIFY(s.logon.checkLogon(QString()).value());
-            QVERIFY2(s.logon.logonNotice().contains(QStringLiteral("第 3 号记录的时间")),
+            QVERIFY2(s.logon.logonNotice().contains(QStringLiteral("选项 boolbuy")),
                      qPrintable(s.logon.logonNotice()));
             QVERIFY(s.session.legacyFormat());
         }
@@ -382,21 +408,53 @@ private slots:
         QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
     }
 
+    // The log keeps the times an entry had as history, also one of another form (the
+    // repair of an earlier program's entry). An undo that writes it back into the journal
+    // is caught by the next backup, which says how to mend it; mended, it backs up.
+    void timeOfAnotherFormUndoneIntoTheJournalIsCaughtByTheBackup() {
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString source = scratch.filePath("b.hdb"), backup = scratch.filePath("c.hdb");
+        p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("1.00"));
+        QVERIFY(p.store().files.backupTo(source));
+        Db::openExisting(source, ProgramDir::key())
+            ->exec("INSERT INTO tb_log SELECT 1, '2026-01-03 10:00:00', 'edit', id, NULL, 0, 1, "
+                   "'nonsense', Plx, Pname, Pcon, Pbz, 1, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy");
+        Stores& s = p.store();
+        const Status restored = s.files.restoreFrom(source);
+        QVERIFY2(restored, qPrintable(restored.error()));
+        QVERIFY(s.files.backupTo(backup));
+        QVERIFY(s.changes.undo());
+        const Journal j = s.journal.loadJournal().value();
+        QCOMPARE(j.text(0, Journal::Time), QStringLiteral("nonsense"));
+        QVERIFY(s.files.backupTo(backup).error().endsWith(
+            QStringLiteral("请在主窗口中修改这条记录（时间不对的，为它选择日期）。")));
+        QVERIFY(s.journal.updateEntry(j.id(0), QStringLiteral("x"), 100, {}, QDate(2026, 1, 2)));
+        const Status b = s.files.backupTo(backup);
+        QVERIFY2(b, qPrintable(b.error()));
+        QVERIFY(s.files.restoreFrom(backup));
+    }
+
     // A backup that its own restore would refuse is refused in its place, with what is
     // wrong, and no file is written: another program put values into the log and the bin
     // that an undo or a put-back would carry into the journal.
     void backupRefusesWhatItsRestoreWouldRefuse_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("remedy");
         QTest::newRow("bin") << "INSERT INTO tb_bin VALUES (9, '1e400', '买入', 'x', 'NaN', NULL, "
                                 "'2026-01-02 10:00:00')"
-                             << "回收站中第 9 号记录的时间不是本软件写的格式";
-        QTest::newRow("journal") << "UPDATE tb_jy SET Ptime = '2026-13-01 10:00:00'"
-                                 << "第 1 号记录的时间不是本软件写的格式";
+                             << "回收站中第 9 号记录的时间不是本软件写的格式"
+                             << "将无法恢复。可清空回收站，或恢复这条记录。";
+        QTest::newRow("journal")
+            << "UPDATE tb_jy SET Ptime = '2026-13-01 10:00:00'"
+            << "第 1 号记录的时间不是本软件写的格式"
+            << "将无法恢复。请在主窗口中修改这条记录（时间不对的，为它选择日期）。";
     }
     void backupRefusesWhatItsRestoreWouldRefuse() {
         QFETCH(QString, sql);
         QFETCH(QString, why);
+        QFETCH(QString, remedy);
         ProgramDir p;
         QTemporaryDir scratch;
         const QString target = scratch.filePath("b.hdb");
@@ -405,7 +463,7 @@ private slots:
         const Status s = p.store().files.backupTo(target);
         QVERIFY(!s);
         QVERIFY2(s.error().startsWith(QStringLiteral("数据备份失败：数据文件中")) &&
-                     s.error().contains(why) && s.error().endsWith(QStringLiteral("将无法恢复。")),
+                     s.error().contains(why) && s.error().endsWith(remedy),
                  qPrintable(s.error()));
         QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(QDir(scratch.path()).entryList(QDir::Files), QStringList());

@@ -30,6 +30,7 @@ using Schema::Table;
 // A value the program would not have written; ends the copy.
 struct Refused {
     QString why;
+    QString table = {};
 };
 
 // Whether a stored time stamp is in the program's form, "yyyy-MM-dd HH:mm:ss", naming a
@@ -59,7 +60,7 @@ bool isTimeStamp(QByteArrayView t) {
 }
 
 // What is wrong with the value in column `col` by the column's rule; empty when nothing is.
-QString fault(const Stmt& q, int col, Rule rule) {
+QString fault(const Stmt& q, int col, Rule rule, Origin origin) {
     const bool null = q.isNull(col), integer = q.isInteger(col), text = q.isText(col);
     switch (rule) {
     case Rule::Key:
@@ -83,7 +84,8 @@ QString fault(const Stmt& q, int col, Rule rule) {
         return null || text ? QString() : QStringLiteral("不是文本");
     case Rule::TimeStamp:
     case Rule::TimeStampOrNull:
-        return (text && isTimeStamp(q.utf8(col))) || (null && rule == Rule::TimeStampOrNull)
+        return (text && (origin == Origin::Own || isTimeStamp(q.utf8(col)))) ||
+                       (null && rule == Rule::TimeStampOrNull)
                    ? QString()
                    : QStringLiteral("不是本软件写的格式（年-月-日 时:分:秒）");
     case Rule::ChangeOp:
@@ -144,7 +146,11 @@ QByteArray insertOf(const Table& t) {
 
 // Every row of `t`, each value checked by its column's rule and copied as it is (into
 // nothing, when `to` is null: only checked); returns the digest of what was copied.
-QByteArray copyTable(Db& from, Db* to, const Table& t) {
+QByteArray copyTable(Db& from, Db* to, const Table& t, Origin origin) {
+    // Only the journal's own times may be of an earlier program's form; what the bin and
+    // the log hold beside them came from this program.
+    if (&t != Schema::table(u"tb_jy"))
+        origin = Origin::Outside;
     Stmt read(from, selectOf(from, t).constData());
     std::optional<Stmt> add;
     if (to)
@@ -159,11 +165,12 @@ QByteArray copyTable(Db& from, Db* to, const Table& t) {
         ++place;
         for (int col = 0; col < count; ++col) {
             const Column& c = t.columns[size_t(col)];
-            if (const QString why = fault(read, col, c.rule); !why.isEmpty())
+            if (const QString why = fault(read, col, c.rule, origin); !why.isEmpty())
                 throw Refused{
                     QString::fromUtf8(t.row).arg(
                         key == t.columns.end() ? place : read.int64(int(key - t.columns.begin()))) +
-                    QString::fromUtf8(c.word) + why};
+                        QString::fromUtf8(c.word) + why,
+                    QString::fromLatin1(t.name)};
             if (add)
                 add->bindColumn(col + 1, read, col);
         }
@@ -243,12 +250,12 @@ QByteArray copyPasswordRow(Db& from, Db* to, Rows rows, const QString& passwordR
 
 // What the digest of each table read back from the new file must be, in the order of
 // the description.
-QList<QByteArray> copyRows(Db& from, Db* to, Rows rows, const QString& passwordRow) {
+QList<QByteArray> copyRows(Db& from, Db* to, Rows rows, const QString& passwordRow, Origin origin) {
     QList<QByteArray> digests;
     for (const Table& t : Schema::tables()) {
         switch (t.copy) {
         case Schema::Copy::Rows:
-            digests << (rows == Rows::All && holds(from, t) ? copyTable(from, to, t)
+            digests << (rows == Rows::All && holds(from, t) ? copyTable(from, to, t, origin)
                                                             : RowDigest().result());
             break;
         case Schema::Copy::PasswordRow:
@@ -324,10 +331,12 @@ Status checkOwnSchema(Db& db) {
     return Done{};
 }
 
-Status checkRows(Db& db) {
+Status checkRows(Db& db, QString* table) {
     try {
-        copyRows(db, nullptr, Rows::All, QString());
+        copyRows(db, nullptr, Rows::All, QString(), Origin::Outside);
     } catch (const Refused& r) {
+        if (table)
+            *table = r.table;
         return Error{r.why};
     }
     return Done{};
@@ -345,8 +354,16 @@ Status checkSound(Db& db) {
     return Done{};
 }
 
+qint64 oddTimeStamps(Db& db) {
+    // The engine's datetime() gives back a stamp of the program's form as it is, and
+    // anything else changed (a day that is not there moves on) or Null.
+    Stmt q(db, "SELECT count(*) FROM tb_jy WHERE datetime(Ptime) IS NOT Ptime");
+    q.step();
+    return q.int64(0);
+}
+
 Result<QString> write(const QString& dataPath, const QByteArray& key, Db& source, Rows rows,
-                      const QString& passwordRow) {
+                      const QString& passwordRow, Origin origin) {
     const QString path =
         dataPath + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
     {
@@ -381,7 +398,7 @@ Result<QString> write(const QString& dataPath, const QByteArray& key, Db& source
             for (const Table& t : Schema::tables())
                 for (const Schema::Index& i : t.indexes)
                     db->exec(QByteArray(QByteArrayLiteral("DROP INDEX ") + i.name).constData());
-            copied = copyRows(source, db.get(), rows, passwordRow);
+            copied = copyRows(source, db.get(), rows, passwordRow, origin);
             Schema::upgrade(*db);
             tx.commit();
         }

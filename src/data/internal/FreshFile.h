@@ -21,7 +21,8 @@ Status checkOwnSchema(Db& db);
 
 // Whether every value of the file is one a restore takes, by the rules a copy checks:
 // what would make a backup of it unrestorable. Reads every row; the error says where.
-Status checkRows(Db& db);
+// `table`, when given, is set to the name of the table of the value refused.
+Status checkRows(Db& db, QString* table = nullptr);
 
 // Checks every page: its MAC (cipher_integrity_check), then the structure (integrity_check).
 Status checkSound(Db& db);
@@ -29,6 +30,11 @@ Status checkSound(Db& db);
 // A digest of every column of every row of each table of the description, in its order
 // (a table the file lacks as an empty one): two files with equal digests hold the same rows.
 QList<QByteArray> tableDigests(Db& db);
+
+// Where the rows come from: a file from outside (a restore), or the program's own file of
+// an earlier version (a conversion), whose journal an earlier program may have given time
+// stamps of another form: those are kept as they are, as the journal keeps them, and told.
+enum class Origin { Outside, Own };
 
 enum class Rows {
     All,           // every entry, item name, the password row and the options
@@ -43,6 +49,10 @@ enum class Rows {
 // each table read back shows. Returns its path; on failure nothing is left behind.
 // `passwordRow`, when not empty, is stored instead of the source's.
 Result<QString> write(const QString& dataPath, const QByteArray& key, Db& source, Rows rows,
-                      const QString& passwordRow = {});
+                      const QString& passwordRow = {}, Origin origin = Origin::Outside);
+
+// How many entries have a time stamp that is not of the program's form: a query by date
+// does not find them, and a backup of the file is refused until they are given a day.
+qint64 oddTimeStamps(Db& db);
 
 } // namespace FreshFile

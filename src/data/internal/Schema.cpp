@@ -26,8 +26,11 @@ const Column kPassword[] = {{"pwd", "TEXT", Password, "登陆密码"}};
 const Column kSettings[] = {{"syskey", "TEXT", SettingRow, "名称"},
                             {"sysvalue", "TEXT", SettingRow, "值"}};
 
-// Each change of one entry, with what the entry was before and after it (an undo writes
-// these values back into the journal, so they follow the journal's rules): `was_there` and
+// Each change of one entry, with what the entry was before and after it. The times before
+// and after are history, as the journal held them: an entry of an earlier program's file
+// may have had a time of another form, and its repair is recorded like any edit. An undo
+// that writes such a time back into the journal is caught where it matters: a backup
+// refuses it and says how to mend it.: `was_there` and
 // `now_there` say whether the entry was in the journal at all (its values are then the
 // row's, Null included, as the engine kept them). `state` is the undo state of a change
 // made by a user: 0 done, 1 undone (and redoable), 2 undone for good (a change came after
@@ -40,13 +43,13 @@ const Column kLog[] = {
     {"target", "INTEGER", IntegerOrNull, "撤销对象"},
     {"state", "INTEGER", UndoState, "撤销状态"},
     {"was_there", "INTEGER NOT NULL", Flag, "修改前是否存在"},
-    {"was_time", "TEXT", TimeStampOrNull, "修改前的时间"},
+    {"was_time", "TEXT", TextOrNull, "修改前的时间"},
     {"was_kind", "TEXT", TextOrNull, "修改前的类别"},
     {"was_item", "TEXT", TextOrNull, "修改前的品名"},
     {"was_amount", "TEXT", TextOrNull, "修改前的金额"},
     {"was_remark", "TEXT", TextOrNull, "修改前的备注"},
     {"now_there", "INTEGER NOT NULL", Flag, "修改后是否存在"},
-    {"now_time", "TEXT", TimeStampOrNull, "修改后的时间"},
+    {"now_time", "TEXT", TextOrNull, "修改后的时间"},
     {"now_kind", "TEXT", TextOrNull, "修改后的类别"},
     {"now_item", "TEXT", TextOrNull, "修改后的品名"},
     {"now_amount", "TEXT", TextOrNull, "修改后的金额"},
