@@ -1,6 +1,7 @@
 #include "Panel.h"
 
 #include "ComboAccessible.h"
+#include "SecretText.h"
 #include "TabBarAccessible.h"
 
 #include <QAccessibleWidget>
@@ -92,6 +93,7 @@ void listenToScreenReaderEvents(std::function<void(QAccessibleEvent*)> listener)
 void installAccessibleRoles() {
     static const bool installed = [] {
         QAccessible::installFactory(rolesFactory);
+        keepPasswordsOffTheBus();
         return true;
     }();
     (void)installed;

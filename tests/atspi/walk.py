@@ -14,6 +14,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 WINDOW_ROLES = {pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW,
                 pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER}
@@ -138,7 +139,8 @@ def type_into(root, name, text):
 
 
 # Keys by their X key symbols; Control by its key code on a plain US layout.
-KEYS = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09, "b": 0x62, "h": 0x68}
+KEYS = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09, "BackSpace": 0xff08, "b": 0x62,
+        "h": 0x68, "p": 0x70, "w": 0x77}
 CONTROL = 37
 
 
@@ -149,6 +151,53 @@ def key(name, ctrl=False):
     if ctrl:
         pyatspi.Registry.generateKeyboardEvent(CONTROL, None, pyatspi.KEY_RELEASE)
     time.sleep(0.3)
+
+
+def pump(seconds):
+    """Lets the events the program sent in the meantime arrive."""
+    context = GLib.MainContext.default()
+    end = time.time() + seconds
+    while time.time() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.05)
+
+
+def password_heard(box, where):
+    """Types into the focused password box `box` and takes it back, listening to what the
+    bus tells of it: nothing of the password may reach it but one "*" a character."""
+    heard = []
+
+    def hear(event):
+        try:
+            if event.source.getRole() == pyatspi.ROLE_PASSWORD_TEXT:
+                heard.append((event.type, str(event.any_data)))
+        except Exception:
+            pass
+
+    events = ["object:text-changed:insert", "object:text-changed:delete",
+              "object:property-change:accessible-name",
+              "object:property-change:accessible-description",
+              "object:property-change:accessible-value"]
+    for e in events:
+        pyatspi.Registry.registerEventListener(hear, e)
+    pump(0.5)
+    box.queryComponent().grabFocus()
+    wait(f"the focus in {where}", lambda: box.getState().contains(pyatspi.STATE_FOCUSED))
+    for k in ("p", "w", "BackSpace"):
+        key(k)
+    pump(1)
+    text = box.queryText()
+    shown = text.getText(0, text.characterCount)
+    key("BackSpace")
+    pump(0.5)
+    for e in events:
+        pyatspi.Registry.deregisterEventListener(hear, e)
+    said = "".join(data for _, data in heard)
+    inserts = [data for kind, data in heard if kind.endswith("insert")]
+    if len(inserts) < 2 or any(c in said + shown for c in "pw"):
+        faults.append(f"{where}: the password reached the bus: {heard}, text {shown!r}")
+    walked.append(f"{where}: typed 'pw' and a backspace, heard {heard}")
 
 
 def visit(title):
@@ -168,6 +217,7 @@ def main():
     APP = wait("the program on the bus", application)
 
     logon = visit("登陆软件")
+    password_heard(find(logon, pyatspi.ROLE_PASSWORD_TEXT, "登陆密码"), "登陆软件, 登陆密码")
     press(logon, "登陆")
 
     main_window = visit("Quillory")
@@ -183,6 +233,11 @@ def main():
         tab = tabs.getChildAtIndex(i)
         show_page(tab)
         check(settings, f"软件设置, {tab.name}")
+        if tab.name == "修改密码":
+            for box in [o for o in descendants(settings)
+                        if o.getRole() == pyatspi.ROLE_PASSWORD_TEXT
+                        and o.getState().contains(pyatspi.STATE_SHOWING)]:
+                password_heard(box, f"软件设置, {box.name}")
     show_page(find(tabs, pyatspi.ROLE_PAGE_TAB, "基本信息"))
     press(settings, "增加")
     add_name = visit("添加收入类型")
