@@ -1,0 +1,186 @@
+#include "AutoBackup.h"
+
+#include "DataFile.h"
+#include "EngineError.h"
+#include "FileCopy.h"
+#include "FreshFile.h"
+#include "Phase.h"
+#include "Sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("auto-");
+const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
+
+// "auto-20261213-093000.hdb": the time it was made, to the second.
+QDateTime madeOf(const QString& name) {
+    static const QRegularExpression named(QStringLiteral("^auto-(\\d{8}-\\d{6})\\.hdb$"));
+    const QRegularExpressionMatch m = named.match(name);
+    return m.hasMatch() ? QDateTime::fromString(m.captured(1), kStampFormat) : QDateTime();
+}
+
+// Keeps the newest of each of the last `count` periods that have a copy, as `periodOf`
+// names them; `newestFirst` is sorted so.
+void keepNewestOf(const QList<QDateTime>& newestFirst, int count,
+                  const std::function<qint64(const QDateTime&)>& periodOf, QSet<QDateTime>& keep) {
+    QSet<qint64> periods;
+    for (const QDateTime& t : newestFirst) {
+        const qint64 p = periodOf(t);
+        if (periods.contains(p))
+            continue;
+        if (periods.size() == count)
+            return;
+        periods.insert(p);
+        keep.insert(t);
+    }
+}
+
+} // namespace
+
+AutoBackup::AutoBackup(QString dataPath, QByteArray key, QString folder)
+    : m_dataPath(std::move(dataPath)), m_key(std::move(key)),
+      m_folder(folder.isEmpty() ? DataFile::safetyCopyFolder(m_dataPath) : std::move(folder)) {}
+
+QString AutoBackup::pathOf(const QDateTime& made) const {
+    return QDir(m_folder).filePath(kPrefix + made.toString(kStampFormat) + QStringLiteral(".hdb"));
+}
+
+QList<QDateTime> AutoBackup::copies() const {
+    QList<QDateTime> made;
+    for (const QString& name : QDir(m_folder).entryList(QDir::Files))
+        if (const QDateTime t = madeOf(name); t.isValid())
+            made << t;
+    std::sort(made.begin(), made.end(), std::greater<>());
+    return made;
+}
+
+bool AutoBackup::dueOn(const QDateTime& now) const {
+    const QList<QDateTime> made = copies();
+    return std::none_of(made.begin(), made.end(),
+                        [&](const QDateTime& t) { return t.date() == now.date(); });
+}
+
+std::optional<AutoBackup::Copy> AutoBackup::newest() const {
+    const QList<QDateTime> made = copies();
+    if (made.isEmpty())
+        return std::nullopt;
+    Copy c{pathOf(made.first()), made.first(), 0};
+    try {
+        auto db = Db::openExisting(c.path, m_key);
+        Stmt q(*db, "SELECT count(*) FROM tb_jy");
+        q.step();
+        c.entries = q.int64(0);
+    } catch (const SqlError&) {
+        c.entries = -1; // the copy no longer opens: what is on the disk changed since
+    }
+    return c;
+}
+
+QList<QDateTime> AutoBackup::kept(QList<QDateTime> made) {
+    std::sort(made.begin(), made.end(), std::greater<>());
+    QSet<QDateTime> keep;
+    keepNewestOf(
+        made, kDays, [](const QDateTime& t) { return t.date().toJulianDay(); }, keep);
+    keepNewestOf(
+        made, kWeeks,
+        [](const QDateTime& t) {
+            int year = 0;
+            const int week = t.date().weekNumber(&year);
+            return qint64(year) * 100 + week;
+        },
+        keep);
+    keepNewestOf(
+        made, kMonths,
+        [](const QDateTime& t) { return qint64(t.date().year()) * 100 + t.date().month(); }, keep);
+    QList<QDateTime> out(keep.begin(), keep.end());
+    std::sort(out.begin(), out.end(), std::greater<>());
+    return out;
+}
+
+void AutoBackup::retain() const {
+    const QList<QDateTime> made = copies();
+    const QList<QDateTime> keep = kept(made);
+    for (const QDateTime& t : made)
+        if (!keep.contains(t))
+            QFile::remove(pathOf(t));
+}
+
+Status AutoBackup::checkCopy(const QString& path, const QList<QByteArray>& expected) const {
+    try {
+        auto copy = Db::openExisting(path, m_key);
+        if (Status s = FreshFile::checkSound(*copy); !s)
+            return Error{QStringLiteral("副本未通过检查：%1").arg(s.error())};
+        if (FreshFile::tableDigests(*copy) != expected)
+            return Error{QStringLiteral("副本与数据文件不符")};
+    } catch (const SqlError& e) {
+        return Error{QStringLiteral("副本无法读出：%1").arg(EngineError::describe(e))};
+    }
+    return Done{};
+}
+
+Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
+    const QString prefix = QStringLiteral("自动备份失败：");
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!QFileInfo::exists(m_folder) && !QDir().mkdir(m_folder, ownerOnly))
+        return Error{prefix + QStringLiteral("无法建立文件夹 %1").arg(m_folder)};
+    // One a second at most: a second copy in the same second would only repeat the first.
+    const Copy made{pathOf(now), now, 0};
+    if (QFileInfo::exists(made.path))
+        return Error{prefix + QStringLiteral("%1 已经存在").arg(made.path)};
+    const QString part = made.path + QStringLiteral(".part");
+    QFile out(part);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return Error{prefix + FileCopy::cannotWrite(out).message};
+    FileCopy::ownerOnly(out);
+    struct RemovePart {
+        const QString& path;
+        ~RemovePart() { QFile::remove(path); }
+    } cleanup{part};
+    Copy copy = made;
+    QList<QByteArray> expected;
+    try {
+        // A read keeps writers out until the copy is whole, so that it is one state of the
+        // file; the bytes come through the engine's own handle, which holds the lock.
+        auto db = Db::openExisting(m_dataPath, m_key);
+        Transaction read(*db, Transaction::Kind::Read);
+        expected = FreshFile::tableDigests(*db);
+        Stmt count(*db, "SELECT count(*) FROM tb_jy");
+        count.step();
+        copy.entries = count.int64(0);
+        int error = 0;
+        qint64 size = 0;
+        db->readFileBytes([&](QByteArrayView piece) {
+            size += piece.size();
+            if (out.write(piece.data(), piece.size()) != piece.size())
+                error = errno ? errno : EIO;
+            return !error;
+        });
+        if (error)
+            return Error{prefix + FileCopy::cannotWrite(part, error, size).message};
+        if (Status s = FileCopy::sync(out, size); !s)
+            return Error{prefix + s.error()};
+    } catch (const SqlError& e) {
+        return Error{prefix + QStringLiteral("无法读取数据文件：%1").arg(EngineError::describe(e))};
+    }
+    out.close();
+    Phase::reach("copy written");
+    if (Status s = checkCopy(part, expected); !s)
+        return Error{prefix + s.error()};
+    // Never over another copy: a rename that finds the name taken fails.
+    if (!QFile::rename(part, made.path))
+        return Error{prefix + QStringLiteral("无法把副本改名为 %1").arg(made.path)};
+    FileCopy::syncFolder(m_folder);
+    retain();
+    return copy;
+}

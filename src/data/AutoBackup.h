@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Copies of the data file that the program makes on its own (the first start of a day, the
+// end of a run that changed something), in a folder of their own names beside the safety
+// copies: "auto-20261213-093000.hdb". A copy counts only once it is verified: opened with
+// the file's key, every page sound, and every row of every table as the data file held it
+// when it was copied. A copy that fails is removed and never pushes out a good one. The
+// newest good copy of each of the last 7 days, 4 ISO weeks and 12 months that have one is
+// kept; the rest go.
+//
+// It opens connections of its own to the data file and its copies, so that it may run on
+// a thread of its own beside the window's session.
+class AutoBackup {
+public:
+    AutoBackup(QString dataPath, QByteArray key, QString folder = {});
+
+    // The folder of the copies: backups/ beside the data file unless another was given.
+    const QString& folder() const { return m_folder; }
+
+    struct Copy {
+        QString path;
+        QDateTime made;
+        qint64 entries = 0;
+    };
+    // Makes a verified copy, dated `now`, and lets go of the copies retention no longer
+    // keeps. The error says why not; no part of a failed copy is left.
+    Result<Copy> makeCopy(const QDateTime& now);
+    // Whether the day of `now` has no copy yet: the first start of a day makes one.
+    bool dueOn(const QDateTime& now) const;
+    // The newest copy in the folder, with its number of entries; none when there is none.
+    std::optional<Copy> newest() const;
+    // When each copy in the folder was made, newest first.
+    QList<QDateTime> copies() const;
+
+    // Which of the copies made at `made` retention keeps: the newest of each of the last 7
+    // days, 4 ISO weeks and 12 months that have one.
+    static QList<QDateTime> kept(QList<QDateTime> made);
+    static constexpr int kDays = 7, kWeeks = 4, kMonths = 12;
+
+private:
+    QString pathOf(const QDateTime& made) const;
+    Status checkCopy(const QString& path, const QList<QByteArray>& expected) const;
+    void retain() const;
+
+    QString m_dataPath;
+    QByteArray m_key;
+    QString m_folder;
+};

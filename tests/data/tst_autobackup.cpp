@@ -1,0 +1,148 @@
+// The copies the program makes on its own: each verified before it counts, a failed one
+// leaving nothing and pushing out nothing, and the newest of each of the last 7 days, 4
+// weeks and 12 months kept, over 400 days of the program's clock.
+
+#include "AutoBackup.h"
+#include "DataFile.h"
+#include "Files.h"
+#include "Fixture.h"
+#include "FreshFile.h"
+#include "Phase.h"
+#include "Sqlite.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <map>
+
+namespace {
+const QDateTime kFirstDay(QDate(2026, 1, 1), QTime(9, 0));
+
+QList<QByteArray> digestsOf(const QString& path) {
+    auto db = Db::openExisting(path, ProgramDir::key());
+    return FreshFile::tableDigests(*db);
+}
+
+// Spoils the copy the moment it is written, before its check.
+QString g_spoil;
+void spoilCopy(const char* name) {
+    if (qstrcmp(name, "copy written") != 0 || g_spoil.isEmpty())
+        return;
+    const QString part = QDir(g_spoil).entryList({"auto-*.part"}, QDir::Files).value(0);
+    damagePage(QDir(g_spoil).filePath(part), 2);
+}
+} // namespace
+
+class TestAutoBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void copyIsVerifiedAndTheUsersAlone() {
+        ProgramDir p;
+        for (int i = 0; i < 50; ++i)
+            p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
+        p.store().session.close();
+        AutoBackup auto_(p.dataPath(), ProgramDir::key());
+        QCOMPARE(auto_.folder(), DataFile::safetyCopyFolder(p.dataPath()));
+        QVERIFY(auto_.dueOn(kFirstDay));
+        const Result<AutoBackup::Copy> c = auto_.makeCopy(kFirstDay);
+        QVERIFY2(c, qPrintable(c.error()));
+        QCOMPARE(QFileInfo(c->path).fileName(), QStringLiteral("auto-20260101-090000.hdb"));
+        QCOMPARE(c->entries, 50);
+        QCOMPARE(digestsOf(c->path), digestsOf(p.dataPath()));
+        QCOMPARE(permissionsOf(c->path), 0);
+        QCOMPARE(permissionsOf(auto_.folder()), 0);
+        QVERIFY(!auto_.dueOn(kFirstDay.addSecs(3600)));
+        QVERIFY(auto_.dueOn(kFirstDay.addDays(1)));
+        QCOMPARE(auto_.newest()->entries, 50);
+        // The safety copies beside them are none of its business, nor the user's files.
+        QVERIFY(writeFile(QDir(auto_.folder()).filePath("data-20250101-000000-restore.hdb"), "x"));
+        QVERIFY(writeFile(QDir(auto_.folder()).filePath("auto-mine.hdb"), "y"));
+        for (int d = 1; d < 40; ++d)
+            QVERIFY(auto_.makeCopy(kFirstDay.addDays(d)));
+        QVERIFY(
+            QFileInfo::exists(QDir(auto_.folder()).filePath("data-20250101-000000-restore.hdb")));
+        QVERIFY(QFileInfo::exists(QDir(auto_.folder()).filePath("auto-mine.hdb")));
+    }
+
+    // A copy whose check fails is removed, says why and pushes out none of the good ones;
+    // the next one is made as usual.
+    void failedCopyLeavesNothingAndPushesOutNothing() {
+        ProgramDir p;
+        p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
+        p.store().session.close();
+        AutoBackup auto_(p.dataPath(), ProgramDir::key());
+        for (int d = 0; d < 30; ++d)
+            QVERIFY(auto_.makeCopy(kFirstDay.addDays(d)));
+        const QStringList before = QDir(auto_.folder()).entryList(QDir::Files);
+        g_spoil = auto_.folder();
+        Phase::listen(spoilCopy);
+        const Result<AutoBackup::Copy> failed = auto_.makeCopy(kFirstDay.addDays(400));
+        Phase::listen(nullptr);
+        g_spoil.clear();
+        QVERIFY(!failed);
+        QVERIFY2(failed.error().startsWith(QStringLiteral("自动备份失败：副本未通过检查")),
+                 qPrintable(failed.error()));
+        QCOMPARE(QDir(auto_.folder()).entryList(QDir::Files), before);
+        QVERIFY(auto_.dueOn(kFirstDay.addDays(400)));
+        QVERIFY(auto_.makeCopy(kFirstDay.addDays(400).addSecs(1)));
+    }
+
+    // 400 days of the program's clock, one to three copies a day at random times, some
+    // days none: after each day the folder holds exactly the newest copy of each of the
+    // last 7 days, 4 ISO weeks and 12 months that have one, worked out here from every
+    // copy ever made.
+    void retentionOver400Days() {
+        ProgramDir p;
+        p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
+        p.store().session.close();
+        AutoBackup auto_(p.dataPath(), ProgramDir::key());
+        QRandomGenerator rng(7);
+        QList<QDateTime> made;
+        const auto newestIn = [&](auto periodOf, int count) {
+            std::map<qint64, QDateTime, std::greater<>> newest;
+            for (const QDateTime& t : made)
+                if (const qint64 k = periodOf(t); !newest.count(k) || newest[k] < t)
+                    newest[k] = t;
+            QSet<QDateTime> out;
+            for (const auto& [k, t] : newest)
+                if (int(out.size()) < count)
+                    out.insert(t);
+            return out;
+        };
+        for (int d = 0; d < 400; ++d) {
+            const int copies = rng.bounded(5) == 0 ? 0 : 1 + int(rng.bounded(3));
+            QList<int> seconds;
+            for (int i = 0; i < copies; ++i)
+                seconds << int(rng.bounded(86400));
+            std::sort(seconds.begin(), seconds.end());
+            seconds.erase(std::unique(seconds.begin(), seconds.end()), seconds.end());
+            for (int s : seconds) {
+                const QDateTime t(kFirstDay.date().addDays(d), QTime(0, 0).addSecs(s));
+                QVERIFY(auto_.makeCopy(t));
+                made << t;
+            }
+            QSet<QDateTime> want =
+                newestIn([](const QDateTime& t) { return t.date().toJulianDay(); }, 7);
+            want.unite(newestIn(
+                [](const QDateTime& t) {
+                    int y = 0;
+                    const int w = t.date().weekNumber(&y);
+                    return qint64(y) * 100 + w;
+                },
+                4));
+            want.unite(newestIn(
+                [](const QDateTime& t) { return qint64(t.date().year()) * 100 + t.date().month(); },
+                12));
+            const QList<QDateTime> have = auto_.copies();
+            QCOMPARE(QSet<QDateTime>(have.begin(), have.end()), want);
+            QVERIFY(have.size() <= 23);
+            if (!made.isEmpty())
+                QCOMPARE(have.first(), made.last());
+        }
+        QVERIFY(auto_.copies().size() >= 17); // days, weeks and months, some in common
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAutoBackup)
+#include "tst_autobackup.moc"
