@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <functional>
@@ -115,13 +117,54 @@ void AutoBackup::retain() const {
             QFile::remove(pathOf(t));
 }
 
-Status AutoBackup::checkCopy(const QString& path, const QList<QByteArray>& expected) const {
+namespace {
+// A digest of bytes as they come, piece by piece.
+class ByteDigest {
+public:
+    ByteDigest() { crypto_generichash_init(&m_state, nullptr, 0, crypto_generichash_BYTES); }
+    void add(QByteArrayView bytes) {
+        crypto_generichash_update(&m_state, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  quint64(bytes.size()));
+    }
+    QByteArray result() {
+        QByteArray out(crypto_generichash_BYTES, Qt::Uninitialized);
+        crypto_generichash_final(&m_state, reinterpret_cast<unsigned char*>(out.data()),
+                                 size_t(out.size()));
+        return out;
+    }
+
+private:
+    crypto_generichash_state m_state;
+};
+
+QByteArray digestOfFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    ByteDigest d;
+    while (!f.atEnd()) {
+        const QByteArray piece = f.read(1 << 20);
+        if (piece.isEmpty())
+            return {};
+        d.add(piece);
+    }
+    return d.result();
+}
+} // namespace
+
+Status AutoBackup::checkCopy(const QString& path, const Expected& expected) const {
+    // Byte for byte what was read from the data file, which then held these entries; and a
+    // file that opens with the key, every page sound.
+    if (digestOfFile(path) != expected.digest)
+        return Error{QStringLiteral("副本与数据文件不符")};
     try {
         auto copy = Db::openExisting(path, m_key);
         if (Status s = FreshFile::checkSound(*copy); !s)
             return Error{QStringLiteral("副本未通过检查：%1").arg(s.error())};
-        if (FreshFile::tableDigests(*copy) != expected)
-            return Error{QStringLiteral("副本与数据文件不符")};
+        Stmt count(*copy, "SELECT count(*) FROM tb_jy");
+        count.step();
+        if (count.int64(0) != expected.entries)
+            return Error{QStringLiteral("副本的记录条数与数据文件不符")};
     } catch (const SqlError& e) {
         return Error{QStringLiteral("副本无法读出：%1").arg(EngineError::describe(e))};
     }
@@ -148,24 +191,27 @@ Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
         ~RemovePart() { QFile::remove(path); }
     } cleanup{part};
     Copy copy = made;
-    QList<QByteArray> expected;
+    Expected expected;
     try {
         // A read keeps writers out until the copy is whole, so that it is one state of the
-        // file; the bytes come through the engine's own handle, which holds the lock.
+        // file; the bytes come through the engine's own handle, which holds the lock. Only
+        // the copy is held under it, not its check: the window's writes wait that long.
         auto db = Db::openExisting(m_dataPath, m_key);
         Transaction read(*db, Transaction::Kind::Read);
-        expected = FreshFile::tableDigests(*db);
         Stmt count(*db, "SELECT count(*) FROM tb_jy");
         count.step();
-        copy.entries = count.int64(0);
+        copy.entries = expected.entries = count.int64(0);
         int error = 0;
         qint64 size = 0;
+        ByteDigest digest;
         db->readFileBytes([&](QByteArrayView piece) {
             size += piece.size();
+            digest.add(piece);
             if (out.write(piece.data(), piece.size()) != piece.size())
                 error = errno ? errno : EIO;
             return !error;
         });
+        expected.digest = digest.result();
         if (error)
             return Error{prefix + FileCopy::cannotWrite(part, error, size).message};
         if (Status s = FileCopy::sync(out, size); !s)

@@ -11,9 +11,9 @@
 
 // Copies of the data file that the program makes on its own (the first start of a day, the
 // end of a run that changed something), in a folder of their own names beside the safety
-// copies: "auto-20261213-093000.hdb". A copy counts only once it is verified: opened with
-// the file's key, every page sound, and every row of every table as the data file held it
-// when it was copied. A copy that fails is removed and never pushes out a good one. The
+// copies: "auto-20261213-093000.hdb". A copy counts only once it is verified: byte for
+// byte what was read from the data file under one lock, opened with the file's key, every
+// page sound, and as many entries as the data file held then. A copy that fails is removed and never pushes out a good one. The
 // newest good copy of each of the last 7 days, 4 ISO weeks and 12 months that have one is
 // kept; the rest go.
 //
@@ -48,7 +48,12 @@ public:
 
 private:
     QString pathOf(const QDateTime& made) const;
-    Status checkCopy(const QString& path, const QList<QByteArray>& expected) const;
+    // What a copy must be: the bytes read, and the entries the file held then.
+    struct Expected {
+        QByteArray digest;
+        qint64 entries = 0;
+    };
+    Status checkCopy(const QString& path, const Expected& expected) const;
     void retain() const;
 
     QString m_dataPath;
