@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built program under the Orca screen reader on a private X display and prints
-# what Orca would have said: each key, then what was spoken after it. It logs on, walks
+# what Orca would have said: each key, then what was spoken after it. It types a password
+# into the logon box and takes it back (nothing of it may be spoken: the run fails if it
+# is), logs on, walks
 # the main window's buttons, asks for the title and the status bar, adds an item name and
 # an entry, changes the query's kind (its total is said), opens the chart and the print
 # preview, moves in the list and times Orca's flat review of the main window, from the key to its review ready.
@@ -42,15 +44,27 @@ if [ -z "${QUILLORY_ORCA_WORK:-}" ]; then
     dbus-run-session -- "$0" 2>/dev/null
   # QUILLORY_ORCA_LOG=FILE keeps Orca's whole debug log.
   [ -n "${QUILLORY_ORCA_LOG:-}" ] && cp "$work/orca.log" "$QUILLORY_ORCA_LOG"
-  # Keys and speech in the order they came.
-  sed -n "s/^\([0-9:.]*\) - SPEECH OUTPUT: '\(.*\)' *\[*{.*/\1 said: \2/p" \
-    "$work/orca.log" | cat - "$work/keys" | sort
+  # Keys and speech in the order they came; speech of several lines stays one, its lines
+  # joined by " / ". The password typed at the logon must not be heard.
   python3 - "$work/orca.log" "$work/keys" <<'PY'
 import re, sys
 def secs(t):
     h, m, s = t.split(":"); return int(h) * 3600 + int(m) * 60 + float(s)
-said = [secs(l[:15]) for l in open(sys.argv[1], errors="replace") if "SPEECH OUTPUT" in l and l[:2].isdigit()]
+log = open(sys.argv[1], errors="replace").read()
+spoken = re.findall(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*\[?\{", log, re.M | re.S)
+lines = [f"{t} said: {' / '.join(s.strip() for s in text.splitlines())}" for t, text in spoken]
+lines += [l.rstrip("\n") for l in open(sys.argv[2])]
+print("\n".join(sorted(lines)))
+said = [secs(t[:15]) for t, _ in spoken]
 marks = [l.split() for l in open(sys.argv[2])]
+typed = [secs(t[:15]) for t, *k in marks if k[:1] == ["password-typed"]]
+logged = [secs(t[:15]) for t, *k in marks if k[:1] == ["password-gone"]]
+if typed and logged:
+    heard = [text for t, text in spoken if typed[0] <= secs(t[:15]) <= logged[0] + 1]
+    if any(re.search(r"(?<![A-Za-z])[pw](?![A-Za-z])", h) for h in heard):
+        print("FAULT: the password was spoken:", heard)
+        sys.exit(3)
+    print("password typed and taken back; heard:", heard)
 start = [secs(t[:15]) for t, *k in marks if k and k[0] == "flat-review"]
 # Entering flat review, Orca walks the window for what is on screen and clusters it into
 # lines; until then it hears no key.
@@ -64,7 +78,7 @@ if start and found:
 else:
     print("flat review did not start")
 PY
-  exit 0
+  exit $?
 fi
 
 # Inside the private display and session.
@@ -75,10 +89,16 @@ mark() { echo "$(date +%T.%N | cut -c1-15) $1" >> "$work/keys"; }
 sleep 1
 openbox >/dev/null 2>&1 &
 sleep 1
-orca --replace -u "$work/prefs" -d braille --debug-file="$work/orca.log" >/dev/null 2>&1 &
+# This session's own Orca: no other Orca of the user is replaced or stopped.
+orca -u "$work/prefs" -d braille --debug-file="$work/orca.log" >/dev/null 2>&1 &
+orca_pid=$!
 sleep 5
 (cd "$work/prog" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ./quillory >/dev/null 2>&1 &)
 sleep 4
+mark password-typed
+key p; key w               # a password typed: nothing of it may be spoken
+key BackSpace; key BackSpace
+mark password-gone
 key Return                 # log on
 sleep 3
 key Tab; key Tab; key Tab; key Tab   # the four buttons
@@ -111,4 +131,6 @@ key KP_Subtract            # flat review of the window
 key KP_Subtract
 sleep 2
 pkill -f "$work/prog/quillory" || true
-pkill orca || true
+# Orca writes the end of its log as it exits: it is waited for.
+kill "$orca_pid" 2>/dev/null || true
+for _ in $(seq 50); do kill -0 "$orca_pid" 2>/dev/null || break; sleep 0.2; done
