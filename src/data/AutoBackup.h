@@ -13,9 +13,9 @@
 // end of a run that changed something), in a folder of their own names beside the safety
 // copies: "auto-20261213-093000.hdb". A copy counts only once it is verified: byte for
 // byte what was read from the data file under one lock, opened with the file's key, every
-// page sound, and as many entries as the data file held then. A copy that fails is removed and never pushes out a good one. The
-// newest good copy of each of the last 7 days, 4 ISO weeks and 12 months that have one is
-// kept; the rest go.
+// page sound, and as many entries as the data file held then. A copy that fails is removed and
+// never pushes out a good one. The newest good copy of each of the last 7 days, 4 ISO weeks and 12
+// months that have one is kept; the rest go.
 //
 // It opens connections of its own to the data file and its copies, so that it may run on
 // a thread of its own beside the window's session.
