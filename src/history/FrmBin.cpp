@@ -1,5 +1,6 @@
 #include "FrmBin.h"
 
+#include "Announce.h"
 #include "Controls.h"
 #include "DialogSetup.h"
 #include "JournalView.h"
@@ -184,6 +185,11 @@ void FrmBin::putBack() {
     emit entriesPutBack(*back);
     if (reload() && !rows.empty() && m_model->rowCount() > 0)
         m_lv->selectRow(std::min(*rows.begin(), m_model->rowCount() - 1));
+    // The entries leave the list: what came back is said, as a sighted user sees it go.
+    announce(back->size() == 1
+                 ? QStringLiteral("已恢复：%1 %2 %3 元")
+                       .arg(back->front().kind, back->front().item, back->front().amount)
+                 : QStringLiteral("已恢复 %1 条记录").arg(back->size()));
 }
 
 void FrmBin::empty() {

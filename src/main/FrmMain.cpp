@@ -1,5 +1,6 @@
 #include "FrmMain.h"
 
+#include "Announce.h"
 #include "AppIcon.h"
 #include "Clock.h"
 #include "CommandBar.h"
@@ -303,6 +304,9 @@ void FrmMain::stepChange(ChangeLog::Direction direction) {
         return Msg::warn(this, r.error());
     const ChangeLog::Step& s = r->step;
     m_staBar->say(s.message);
+    // Heard as it is seen; a stop is said by its message box.
+    if (s.outcome != ChangeLog::Step::Stopped)
+        announce(s.message);
     if (s.outcome == ChangeLog::Step::Stopped)
         Msg::show(this, s.message, Msg::kTitleInfo, Msg::Icon::Warning);
     if (s.outcome != ChangeLog::Step::Done)

@@ -126,6 +126,16 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     m_searchSoon->setInterval(0);
     connect(m_searchSoon, &QTimer::timeout, this, &FrmFind::search);
     connect(m_txtSearch, &QLineEdit::textChanged, m_searchSoon, qOverload<>(&QTimer::start));
+    // What the typing found is heard once the keys pause and the list has settled, not at
+    // every key.
+    m_saySums = new QTimer(this);
+    m_saySums->setSingleShot(true);
+    m_saySums->setInterval(kSettleMs);
+    connect(m_saySums, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            announce(m_lblSums->text());
+    });
+    connect(m_txtSearch, &QLineEdit::textEdited, m_saySums, qOverload<>(&QTimer::start));
 
     // The balance column is remembered in the data file, as the other options are.
     const Result<bool> balance = m_options.flag(kBalanceOption);

@@ -75,6 +75,9 @@ private:
     QLabel* m_lblTj;
     QLabel* m_lblSums;
     QLineEdit* m_txtSearch;
+    // How long the keys must pause before what the search found is said.
+    static constexpr int kSettleMs = 700;
+    QTimer* m_saySums = nullptr;
     QTimer* m_searchSoon; // keys typed faster than answers are searched once
     QCheckBox* m_chkBalance;
     QPushButton* m_cmdItems;

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QTabWidget>
 #include <QToolButton>
@@ -304,6 +305,50 @@ private slots:
         QCOMPARE(cells[0].section(QLatin1Char('|'), 0, 0), QStringLiteral("a.csv"));
         QCOMPARE(cells[0].section(QLatin1Char('|'), 2), QStringLiteral("2026-03-09 07:05"));
         QCOMPARE(cells[1].section(QLatin1Char('|'), 0, 1), QStringLiteral("备份|文件夹"));
+    }
+
+    // What a command shows without moving the focus is said as it is shown: the sums of a
+    // search once the keys pause, what an undo did (the status bar's words), what came
+    // back from the bin.
+    void resultsShownWithoutAFocusAreSaid() {
+        const auto said = [](QWidget* window) {
+            Announcement* note = window->findChild<Announcement*>();
+            return note && note->isVisible() ? note->accessibleName() : QString();
+        };
+        MainWindowFixture m;
+        const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        m.p.addRaw(now, kBuy, QStringLiteral("flour"), QStringLiteral("1.25"), QString());
+        m.p.addRaw(now, kSell, QStringLiteral("米"), QStringLiteral("9.00"), QString());
+        QVERIFY(reloadJournal(m.main()));
+        m.main().cmdFind();
+        auto* find = m.dialog<FrmFind>();
+        find->show();
+        QApplication::setActiveWindow(find);
+        auto* box = find->findChild<QLineEdit*>(QStringLiteral("TxtSearch"));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClicks(box, QStringLiteral("fl"));
+        QTest::qWait(200);
+        QCOMPARE(said(find), QString()); // not at every key
+        QTRY_COMPARE(said(find), find->findChild<QLabel*>(QStringLiteral("LblSums"))->text());
+        QVERIFY(said(find).startsWith(QStringLiteral("共 1 条")));
+        find->close();
+
+        QApplication::setActiveWindow(&m.main());
+        QVERIFY(m.p.store().journal.deleteEntry(1));
+        QVERIFY(reloadJournal(m.main()));
+        m.main().cmdUndo();
+        QTRY_VERIFY(said(&m.main()).startsWith(QStringLiteral("已撤销")));
+
+        QVERIFY(m.p.store().journal.deleteEntry(2));
+        FrmBin bin(m.p.store().session);
+        bin.setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(bin.reload());
+        bin.show();
+        QApplication::setActiveWindow(&bin);
+        bin.findChild<QWidget*>(QStringLiteral("LvBin"))->setFocus();
+        Driver::click(&bin, "CmdRestore");
+        QTRY_COMPARE(said(&bin), QStringLiteral("已恢复：卖出 米 9.00 元"));
     }
 
     void keysThatChangeAValueAreHeard() {
