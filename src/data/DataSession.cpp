@@ -169,11 +169,12 @@ Status DataSession::rewriteKeyed(const QString& what, const QByteArray& newKey,
             copy->exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL");
             Transaction tx(*copy);
             change(*copy);
-            const QList<QByteArray> changed = FreshFile::tableDigests(*copy);
-            tx.commit();
+            // The change touches the password row alone.
             for (qsizetype i = 0; i < expected.size(); ++i)
-                if (Schema::tables()[size_t(i)].copy == Schema::Copy::PasswordRow)
-                    expected[i] = changed[i];
+                if (const Schema::Table& t = Schema::tables()[size_t(i)];
+                    t.copy == Schema::Copy::PasswordRow)
+                    expected[i] = FreshFile::tableDigest(*copy, t);
+            tx.commit();
             copy->rekey(newKey);
         }
         Phase::reach("copy rekeyed");

@@ -280,17 +280,20 @@ const Table* differing(Db& db, const QList<QByteArray>& digests) {
 }
 } // namespace
 
+QByteArray tableDigest(Db& db, const Table& t) {
+    RowDigest digest;
+    if (holds(db, t)) {
+        Stmt read(db, selectOf(db, t).constData());
+        while (read.step())
+            digest.addRow(read, int(t.columns.size()));
+    }
+    return digest.result();
+}
+
 QList<QByteArray> tableDigests(Db& db) {
     QList<QByteArray> digests;
-    for (const Table& t : Schema::tables()) {
-        RowDigest digest;
-        if (holds(db, t)) {
-            Stmt read(db, selectOf(db, t).constData());
-            while (read.step())
-                digest.addRow(read, int(t.columns.size()));
-        }
-        digests << digest.result();
-    }
+    for (const Table& t : Schema::tables())
+        digests << tableDigest(db, t);
     return digests;
 }
 

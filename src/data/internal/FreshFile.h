@@ -7,6 +7,9 @@
 #include <QString>
 
 class Db;
+namespace Schema {
+struct Table;
+}
 
 // Data files that the program writes whole, in its own schema and the engine's current
 // format: the conversion of a file of an earlier version, a restore (the rows of a file
@@ -30,6 +33,8 @@ Status checkSound(Db& db);
 // A digest of every column of every row of each table of the description, in its order
 // (a table the file lacks as an empty one): two files with equal digests hold the same rows.
 QList<QByteArray> tableDigests(Db& db);
+// The same for one table.
+QByteArray tableDigest(Db& db, const Schema::Table& t);
 
 // Where the rows come from: a file from outside (a restore), or the program's own file of
 // an earlier version (a conversion), whose journal an earlier program may have given time
