@@ -174,8 +174,9 @@ QByteArray copyTable(Db& from, Db* to, const Table& t, Origin origin) {
             if (add)
                 add->bindColumn(col + 1, read, col);
         }
-        digest.addRow(read, count);
+        // Only a copy is read back and compared; a check copies nothing.
         if (add) {
+            digest.addRow(read, count);
             add->step();
             add->reset();
         }
