@@ -196,7 +196,7 @@ void FrmBin::empty() {
     if (!Msg::ask(this,
                   QStringLiteral("是否清空回收站？清空后其中的 %1 条记录不能再从回收站恢复。")
                       .arg(m_model->rowCount()),
-                  Msg::kTitleInfo))
+                  Msg::kTitleInfo, Msg::Default::No))
         return;
     if (const Status s = m_changes.emptyBin(); !s)
         Msg::warn(this, s.error());

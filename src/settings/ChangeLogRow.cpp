@@ -61,7 +61,7 @@ void ChangeLogRow::clearOld() {
                   QStringLiteral("是否清除 %1 以前的修改记录？清除后，这些修改不能再撤销，"
                                  "也不再出现在记录的修改记录中。")
                       .arg(day),
-                  Msg::kTitleInfo))
+                  Msg::kTitleInfo, Msg::Default::No))
         return;
     const Result<qint64> cleared = m_changes.clearBefore(m_day->date());
     if (!cleared) {

@@ -173,7 +173,7 @@ void DataPage::runDataOperation() {
 
 void DataPage::initialise() {
     if (!Msg::ask(window(), QStringLiteral("是否初始化本软件，初始化之后所有数据都将消失。"),
-                  Msg::kTitleInfo))
+                  Msg::kTitleInfo, Msg::Default::No))
         return;
     const Status wiped = BusyWork::run(window(), QStringLiteral("正在初始化，请稍候……"),
                                        [&] { return m_files.wipeAll(); });

@@ -50,14 +50,14 @@ void warn(QWidget* parent, const QString& text) {
     show(parent, text, kAppTitle, Icon::Warning);
 }
 
-bool ask(QWidget* parent, const QString& text, const QString& title) {
+bool ask(QWidget* parent, const QString& text, const QString& title, Default byDefault) {
     if (rec().on) {
-        rec().shown.append({text, title, Icon::Question});
+        rec().shown.append({text, title, Icon::Question, byDefault});
         return rec().answers.isEmpty() ? false : rec().answers.takeFirst();
     }
     const QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, title, text,
                                                       QMessageBox::Yes | QMessageBox::No, parent);
-    box->setDefaultButton(QMessageBox::Yes);
+    box->setDefaultButton(byDefault == Default::Yes ? QMessageBox::Yes : QMessageBox::No);
     const bool yes = box->exec() == QMessageBox::Yes && box;
     delete box;
     return yes;

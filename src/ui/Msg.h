@@ -20,8 +20,12 @@ inline const QString kAppTitle = QStringLiteral("Quillory");
 void show(QWidget* parent, const QString& text, const QString& title, Icon icon);
 // Shorthand for a failure the user has to know about.
 void warn(QWidget* parent, const QString& text);
-// A question with Yes (the default) and No; true for Yes.
-bool ask(QWidget* parent, const QString& text, const QString& title);
+// A question with Yes and No; true for Yes. Yes is the default button, unless the answer
+// throws something away that cannot come back (a wipe, the bin, the change log): then an
+// Enter pressed in haste answers No.
+enum class Default { Yes, No };
+bool ask(QWidget* parent, const QString& text, const QString& title,
+         Default byDefault = Default::Yes);
 
 // Asks for a password in a small box that hides what is typed; nothing when cancelled.
 std::optional<QString> askPassword(QWidget* parent, const QString& text, const QString& title);
@@ -32,6 +36,7 @@ struct Shown {
     QString text;
     QString title;
     Icon icon;
+    Default byDefault = Default::Yes; // of a question
 };
 void startRecording();
 // Boxes are shown again, for a test of what happens while one is open.

@@ -164,6 +164,7 @@ private slots:
         QTRY_COMPARE(Msg::recorded().size(), 1);
         QCOMPARE(Msg::recorded().last().text,
                  QStringLiteral("是否清空回收站？清空后其中的 1 条记录不能再从回收站恢复。"));
+        QCOMPARE(Msg::recorded().last().byDefault, Msg::Default::No);
         QCOMPARE(bin->findChild<QLabel*>("LblCount")->text(), QStringLiteral("共 1 条"));
         Msg::answerNext(true);
         key(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);

@@ -358,6 +358,8 @@ private slots:
         Msg::answerNext(false);
         d.click("CmdStart");
         QCOMPARE(d.lastMessage(), QStringLiteral("是否初始化本软件，初始化之后所有数据都将消失。"));
+        // Enter pressed in haste keeps the data: 否 is the default.
+        QCOMPARE(Msg::recorded().last().byDefault, Msg::Default::No);
         QCOMPARE(d.p.column("SELECT count(*) FROM tb_jy"), QStringList{"2"});
         QCOMPARE(d.p.column("SELECT pwd FROM tb_pwd"), QStringList{"geheim"});
 

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -91,6 +92,34 @@ class TestKeyboard : public QObject {
 private slots:
     void initTestCase() { QVERIFY(installChineseQtTexts(*qApp)); }
     void init() { Msg::startRecording(); }
+    void cleanup() { Msg::startRecording(); }
+
+    // Enter on a question takes its default: 是 for most, 否 where the answer throws away
+    // what cannot come back.
+    void enterOnAQuestionTakesItsDefault_data() {
+        QTest::addColumn<int>("byDefault");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("是") << int(Msg::Default::Yes) << true << QStringLiteral("是(&Y)");
+        QTest::newRow("否, a wipe") << int(Msg::Default::No) << false << QStringLiteral("否(&N)");
+    }
+    void enterOnAQuestionTakesItsDefault() {
+        QFETCH(int, byDefault);
+        QFETCH(bool, yes);
+        QFETCH(QString, button);
+        Msg::stopRecording();
+        QString focused;
+        QTimer::singleShot(0, qApp, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            focused = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(
+            Msg::ask(nullptr, QStringLiteral("是否？"), Msg::kTitleInfo, Msg::Default(byDefault)),
+            yes);
+        QCOMPARE(focused, button);
+    }
 
     void logonTabOrder() {
         ProgramDir p;
