@@ -1,5 +1,6 @@
 #include "SaveFile.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
@@ -52,6 +53,11 @@ std::function<QString()>& openAnswer() {
 void showFilesInChinese(QFileDialog* dialog) {
     // A dialog of the desktop's own (where there is one) already speaks its language.
     dialog->setProxyModel(new ChineseFileColumns(dialog));
+    // Qt's own dialog leaves its two combo boxes without a name for a screen reader.
+    for (const auto& [name, said] :
+         {std::pair{"lookInCombo", "查找范围"}, std::pair{"fileTypeCombo", "文件类型"}})
+        if (auto* box = dialog->findChild<QComboBox*>(QString::fromLatin1(name)))
+            box->setAccessibleName(QString::fromUtf8(said));
 }
 
 QString chooseSaveFile(QWidget* owner, const QString& title, const QString& suggested,

@@ -275,12 +275,14 @@ private slots:
         file.close();
 
         // What the save dialog shows, read while it is open.
-        QStringList selected, cells;
+        QStringList selected, cells, comboNames;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             selected = dialog->selectedFiles();
+            for (auto* box : dialog->findChildren<QComboBox*>())
+                comboNames << box->accessibleName();
             dialog->setViewMode(QFileDialog::Detail);
             auto* view = dialog->findChild<QTreeView*>();
             QAbstractItemModel* rows = view ? view->model() : nullptr;
@@ -305,6 +307,9 @@ private slots:
         QCOMPARE(cells[0].section(QLatin1Char('|'), 0, 0), QStringLiteral("a.csv"));
         QCOMPARE(cells[0].section(QLatin1Char('|'), 2), QStringLiteral("2026-03-09 07:05"));
         QCOMPARE(cells[1].section(QLatin1Char('|'), 0, 1), QStringLiteral("备份|文件夹"));
+        // Its combo boxes have names a reader says.
+        comboNames.sort();
+        QCOMPARE(comboNames, (QStringList{QStringLiteral("文件类型"), QStringLiteral("查找范围")}));
     }
 
     // What a command shows without moving the focus is said as it is shown: the sums of a
