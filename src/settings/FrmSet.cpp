@@ -1,5 +1,6 @@
 #include "FrmSet.h"
 
+#include "Announce.h"
 #include "DataPage.h"
 #include "DialogSetup.h"
 #include "KeyPreview.h"
@@ -48,6 +49,7 @@ FrmSet::FrmSet(DataSession& session, QWidget* parent) : QDialog(parent) {
         const bool ctrlOnly = key->modifiers() == Qt::ControlModifier;
         if (key->key() == Qt::Key_Tab && ctrlOnly) {
             m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % m_tabs->count());
+            sayPage(); // the focus stays where it was: nothing else tells of the new page
             return true;
         }
         return key->key() == Qt::Key_Backtab && (key->modifiers() & Qt::ControlModifier);
@@ -57,6 +59,15 @@ FrmSet::FrmSet(DataSession& session, QWidget* parent) : QDialog(parent) {
     m_tabs->setFocus();
     m_names->refill();
     m_data->load();
+}
+
+void FrmSet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    sayPage();
+}
+
+void FrmSet::sayPage() {
+    announce(QStringLiteral("%1 页").arg(m_tabs->tabText(m_tabs->currentIndex())));
 }
 
 QWidget* FrmSet::page(int index) const {

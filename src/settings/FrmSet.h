@@ -9,6 +9,7 @@ class DataSession;
 class NamesPage;
 class PasswordPage;
 class QFrame;
+class QShowEvent;
 class QTabWidget;
 
 // The settings window: password, item names, and the data file's backup, restore and
@@ -28,8 +29,13 @@ signals:
     // All data was wiped; the journal on screen is empty now.
     void journalWiped();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void switchPage(int index);
+    // Has a screen reader say which page shows.
+    void sayPage();
 
     QTabWidget* m_tabs;
     PasswordPage* m_password;

@@ -354,6 +354,18 @@ private slots:
         bin.findChild<QWidget*>(QStringLiteral("LvBin"))->setFocus();
         Driver::click(&bin, "CmdRestore");
         QTRY_COMPARE(said(&bin), QStringLiteral("已恢复：卖出 米 9.00 元"));
+        bin.close();
+
+        // The settings say which page shows as they open and after Ctrl+Tab, where the
+        // focus stays where it was.
+        QApplication::setActiveWindow(&m.main());
+        m.main().cmdSet();
+        auto* set = m.dialog<FrmSet>();
+        set->show();
+        QApplication::setActiveWindow(set);
+        QTRY_COMPARE(said(set), QStringLiteral("修改密码 页"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_COMPARE(said(set), QStringLiteral("基本信息 页"));
     }
 
     void keysThatChangeAValueAreHeard() {
