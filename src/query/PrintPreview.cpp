@@ -1,6 +1,7 @@
 #include "PrintPreview.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -13,6 +14,18 @@ void nameIfNameless(QWidget* w, const QString& name) {
     if (w && w->accessibleName().isEmpty())
         w->setAccessibleName(name);
 }
+
+// Qt's preview takes its view of the pages off the Tab chain each time it shows them; it
+// goes back on as it shows.
+class TabStop : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            static_cast<QWidget*>(watched)->setFocusPolicy(Qt::StrongFocus);
+        return false;
+    }
+};
 } // namespace
 
 void prepareForKeyboard(QPrintPreviewDialog* preview) {
@@ -36,6 +49,10 @@ void prepareForKeyboard(QPrintPreviewDialog* preview) {
         for (QGraphicsView* view : pages->findChildren<QGraphicsView*>()) {
             nameIfNameless(view, QStringLiteral("预览页面"));
             // One stop for the pages: the view, not the view and then its viewport again.
+            // Qt's preview leaves the view off the Tab chain: Tab went round the tool bar
+            // alone, and the pages could not be scrolled by key.
+            view->setFocusPolicy(Qt::StrongFocus);
+            view->installEventFilter(new TabStop(view));
             view->viewport()->setFocusPolicy(Qt::NoFocus);
         }
     }

@@ -226,8 +226,8 @@ private slots:
         find->show();
 
         // Every button of the preview's tool bar is on the Tab chain, and whatever takes
-        // the focus there has a name.
-        QStringList faults, unreachable;
+        // the focus there has a name; Tab goes on from the tool bar to the pages.
+        QStringList faults, unreachable, tabbed;
         int buttons = 0;
         QTimer::singleShot(0, [&] {
             QPrintPreviewDialog* preview = nullptr;
@@ -239,6 +239,16 @@ private slots:
             if (!preview)
                 return;
             faults = faultsOf(preview);
+            // Tab goes round the tool bar and on to the pages, and back.
+            QApplication::setActiveWindow(preview);
+            preview->findChild<QToolButton*>()->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < 40; ++i) {
+                QWidget* now = QApplication::focusWidget();
+                tabbed << (now ? now->metaObject()->className() + QStringLiteral(":") +
+                                     now->accessibleName()
+                               : QStringLiteral("none"));
+                QTest::keyClick(now ? now : preview, Qt::Key_Tab);
+            }
             for (QToolButton* b : preview->findChildren<QToolButton*>()) {
                 if (!b->isVisible())
                     continue;
@@ -251,6 +261,8 @@ private slots:
         Driver::click(find, "CmdPrint");
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         QVERIFY(buttons >= 10);
+        QVERIFY2(tabbed.contains(QStringLiteral("GraphicsView:预览页面")),
+                 qPrintable(tabbed.join(QLatin1Char(' '))));
         QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(QLatin1Char(' '))));
 
         // The calendar opens with the focus on something with a name.
