@@ -113,7 +113,8 @@ key Escape                 # the settings close
 key alt+a                  # a new entry: the item box, with its name
 key Tab; key 1 2 period 5 0   # the amount
 key alt+o                  # added
-key alt+f                  # the query window
+key alt+f                  # the query window, on its first date
+key Up                     # the day on: the new date is said, not the closed calendar
 key Tab; key Tab; key Down # the kind: the query runs again, its total is said
 key Down
 key alt+g                  # the chart

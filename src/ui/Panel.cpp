@@ -1,7 +1,7 @@
 #include "Panel.h"
 
+#include "BusFilter.h"
 #include "ComboAccessible.h"
-#include "SecretText.h"
 #include "TabBarAccessible.h"
 
 #include <QAccessibleWidget>
@@ -93,7 +93,7 @@ void listenToScreenReaderEvents(std::function<void(QAccessibleEvent*)> listener)
 void installAccessibleRoles() {
     static const bool installed = [] {
         QAccessible::installFactory(rolesFactory);
-        keepPasswordsOffTheBus();
+        filterWhatReachesTheBus();
         return true;
     }();
     (void)installed;

@@ -139,8 +139,8 @@ def type_into(root, name, text):
 
 
 # Keys by their X key symbols; Control by its key code on a plain US layout.
-KEYS = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09, "BackSpace": 0xff08, "b": 0x62,
-        "h": 0x68, "p": 0x70, "w": 0x77}
+KEYS = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09, "BackSpace": 0xff08, "Up": 0xff52,
+        "b": 0x62, "h": 0x68, "p": 0x70, "w": 0x77}
 CONTROL = 37
 
 
@@ -198,6 +198,34 @@ def password_heard(box, where):
     if len(inserts) < 2 or any(c in said + shown for c in "pw"):
         faults.append(f"{where}: the password reached the bus: {heard}, text {shown!r}")
     walked.append(f"{where}: typed 'pw' and a backspace, heard {heard}")
+
+
+def date_heard(picker, where):
+    """Moves the date picker on by Up, listening: the focus stays on the picker; the closed
+    calendar under it must not claim it, or a reader speaks the calendar, not the date."""
+    focused = []
+
+    def hear(event):
+        try:
+            if event.detail1 == 1 or event.type.startswith("focus"):
+                focused.append(describe(event.source))
+        except Exception:
+            pass
+
+    events = ["object:state-changed:focused", "focus:"]
+    for e in events:
+        pyatspi.Registry.registerEventListener(hear, e)
+    picker.queryComponent().grabFocus()
+    wait(f"the focus in {where}", lambda: picker.getState().contains(pyatspi.STATE_FOCUSED))
+    pump(0.5)
+    focused.clear()
+    key("Up")
+    pump(1)
+    for e in events:
+        pyatspi.Registry.deregisterEventListener(hear, e)
+    if focused:
+        faults.append(f"{where}: Up moved the focus to {focused}")
+    walked.append(f"{where}: Up, focus heard on {focused or 'nothing else'}")
 
 
 def visit(title):
@@ -274,6 +302,12 @@ def main():
     main_window = window("Quillory")
     press(main_window, "收支查询")
     query = visit("查询统计")
+    pickers = [o for o in descendants(query) if o.getRole() == pyatspi.ROLE_SPIN_BUTTON
+               and o.getState().contains(pyatspi.STATE_SHOWING)]
+    if not pickers:
+        faults.append("查询统计: no date picker found")
+    for picker in pickers[:1]:
+        date_heard(picker, f"查询统计, {picker.name}")
     press(query, "图表")
     chart = visit("收支图表")
     press(chart, "关闭")

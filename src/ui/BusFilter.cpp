@@ -1,4 +1,4 @@
-#include "SecretText.h"
+#include "BusFilter.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -21,7 +21,11 @@ QString stars(const QString& text) {
     return QString(text.size(), QLatin1Char('*'));
 }
 
-void masked(QAccessibleEvent* event) {
+void filtered(QAccessibleEvent* event) {
+    // A widget that is not shown cannot have the focus, whatever its view says.
+    if (event->type() == QAccessible::Focus)
+        if (const auto* w = qobject_cast<QWidget*>(event->object()); w && !w->isVisible())
+            return;
     const auto* box = qobject_cast<QLineEdit*>(event->object());
     if (!box || box->echoMode() == QLineEdit::Normal) {
         toTheBridge(event);
@@ -57,9 +61,9 @@ void masked(QAccessibleEvent* event) {
 
 } // namespace
 
-void keepPasswordsOffTheBus() {
+void filterWhatReachesTheBus() {
     static const bool installed = [] {
-        QAccessible::installUpdateHandler(masked);
+        QAccessible::installUpdateHandler(filtered);
         return true;
     }();
     (void)installed;
