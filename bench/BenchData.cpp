@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -147,6 +148,14 @@ double residentMiB() {
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     return values[static_cast<size_t>(p * double(values.size() - 1) + 0.5)];
+}
+
+double timedMs(const std::function<bool()>& work) {
+    QElapsedTimer t;
+    t.start();
+    if (!work())
+        qFatal("the benchmarked operation failed");
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace BenchData

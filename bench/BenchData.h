@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ QString workingCopy(int entries, const QString& dir);
 bool addChangeLog(const QString& path, int changes, int binned = 0);
 // The memory the process holds now (VmRSS).
 double residentMiB();
+// How long `work` takes, in milliseconds; the benchmark stops when it fails.
+double timedMs(const std::function<bool()>& work);
 // The value below which the share `p` (0 to 1) of `values` lies.
 double percentile(std::vector<double> values, double p);
 

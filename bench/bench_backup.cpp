@@ -10,23 +10,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
-
-double timed(const std::function<bool()>& work) {
-    QElapsedTimer t;
-    t.start();
-    if (!work())
-        qFatal("the benchmarked operation failed");
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 void measure(int entries) {
     QTemporaryDir dir;
@@ -38,8 +28,8 @@ void measure(int entries) {
     for (int run = 0; run < 3; ++run) {
         const QString a = QDir(dir.path()).filePath(QStringLiteral("b%1.hdb").arg(run));
         const QString b = QDir(dir.path()).filePath(QStringLiteral("c%1.hdb").arg(run));
-        backup = std::min(backup, timed([&] { return store.files.backupTo(a).ok(); }));
-        copy = std::min(copy, timed([&] { return QFile::copy(data, b); }));
+        backup = std::min(backup, BenchData::timedMs([&] { return store.files.backupTo(a).ok(); }));
+        copy = std::min(copy, BenchData::timedMs([&] { return QFile::copy(data, b); }));
     }
     std::printf("%8d entries (%6.1f MiB): backup %8.1f ms, a plain copy of the file %7.1f ms\n",
                 entries, double(BenchData::fileSize(data)) / (1 << 20), backup, copy);

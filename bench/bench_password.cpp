@@ -11,25 +11,15 @@
 #include "Stores.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
 constexpr int kRuns = 3;
-
-double timed(const std::function<bool()>& work) {
-    QElapsedTimer t;
-    t.start();
-    if (!work())
-        qFatal("the benchmarked operation failed");
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 struct Figures {
     double logonSetting = 1e300, changeToPassword = 1e300, logonPassword = 1e300, refused = 1e300,
@@ -48,11 +38,11 @@ void measure(int entries) {
         const QString one = QStringLiteral("第一个密码"), two = QStringLiteral("second one");
         {
             Stores store(path, BenchData::key());
-            best.logonSetting =
-                std::min(best.logonSetting,
-                         timed([&] { return store.logon.checkLogon(QString()).value(); }));
+            best.logonSetting = std::min(best.logonSetting, BenchData::timedMs([&] {
+                                             return store.logon.checkLogon(QString()).value();
+                                         }));
             best.changeToPassword =
-                std::min(best.changeToPassword, timed([&] {
+                std::min(best.changeToPassword, BenchData::timedMs([&] {
                              return store.logon.changePassword(QString(), one, one).value() ==
                                     LogonStore::PasswordOutcome::Changed;
                          }));
@@ -60,14 +50,16 @@ void measure(int entries) {
         {
             Stores store(path, BenchData::key());
             best.refused =
-                std::min(best.refused, timed([&] { return !store.logon.checkLogon(two).value(); }));
+                std::min(best.refused,
+                         BenchData::timedMs([&] { return !store.logon.checkLogon(two).value(); }));
         }
         {
             Stores store(path, BenchData::key());
-            best.logonPassword = std::min(
-                best.logonPassword, timed([&] { return store.logon.checkLogon(one).value(); }));
+            best.logonPassword =
+                std::min(best.logonPassword,
+                         BenchData::timedMs([&] { return store.logon.checkLogon(one).value(); }));
             best.changePassword =
-                std::min(best.changePassword, timed([&] {
+                std::min(best.changePassword, BenchData::timedMs([&] {
                              return store.logon.changePassword(one, two, two).value() ==
                                     LogonStore::PasswordOutcome::Changed;
                          }));
