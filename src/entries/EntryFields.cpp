@@ -91,8 +91,10 @@ bool EntryFields::confirmItemName(QWidget* window, ItemNameStore& names, EntryKi
     const QString name = item->currentText().trimmed();
     if (picker->isListed(name) || (!kept.isEmpty() && name == kept.trimmed()))
         return true;
+    // Letters that find a name are the suggestion missed, not a new name: Enter says No.
     if (Msg::ask(window, QStringLiteral("物品名称 %1 不在列表中，是否添加？").arg(name),
-                 Msg::kTitleInfo)) {
+                 Msg::kTitleInfo,
+                 picker->looksLikeInitials(name) ? Msg::Default::No : Msg::Default::Yes)) {
         const Result<ItemNameStore::NameOutcome> added = names.addItemName(kind, name);
         if (!added) {
             Msg::warn(window, added.error());

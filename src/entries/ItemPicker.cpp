@@ -1,5 +1,6 @@
 #include "ItemPicker.h"
 
+#include "Controls.h"
 #include "ItemSearch.h"
 
 #include <QAbstractItemView>
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QStringListModel>
 
+#include <algorithm>
+
 ItemPicker::ItemPicker(QComboBox* box)
     : QObject(box), m_box(box), m_model(new QStringListModel(this)) {
     box->setEditable(true);
@@ -17,6 +20,9 @@ ItemPicker::ItemPicker(QComboBox* box)
     box->setCompleter(nullptr);
     m_completer = new QCompleter(m_model, this);
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    // Down past the last suggestion (the only one, often) keeps it, instead of leaving
+    // none highlighted and Tab then taking the typed letters.
+    m_completer->setWrapAround(false);
     // The box has the focus and hands typed keys to its line, as with its own completer.
     m_completer->setWidget(box);
     m_completer->popup()->setObjectName(QStringLiteral("LstSuggest"));
@@ -42,6 +48,14 @@ void ItemPicker::addName(const QString& name) {
 
 bool ItemPicker::isListed(const QString& name) const {
     return m_names.contains(name.trimmed());
+}
+
+bool ItemPicker::looksLikeInitials(const QString& text) const {
+    const QString t = text.trimmed();
+    const bool letters = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) {
+        return c.isLetter() && c.unicode() < 128;
+    });
+    return letters && !ItemSearch::match(m_names, t).isEmpty();
 }
 
 QStringList ItemPicker::suggestions() const {
@@ -73,6 +87,14 @@ bool ItemPicker::eventFilter(QObject* watched, QEvent* event) {
     QAbstractItemView* popup = m_completer->popup();
     if (watched == popup && event->type() == QEvent::KeyPress && popup->isVisible()) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex at = popup->currentIndex();
+        const int last = popup->model() ? popup->model()->rowCount() - 1 : -1;
+        // At either end the key stays where it is: the reader hears the suggestion again.
+        if (at.isValid() && ((key->key() == Qt::Key_Down && at.row() == last) ||
+                             (key->key() == Qt::Key_Up && at.row() == 0))) {
+            QMetaObject::invokeMethod(
+                popup, [popup] { announceCurrentItem(popup); }, Qt::QueuedConnection);
+        }
         if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
             const QModelIndex current = popup->currentIndex();
             popup->hide();

@@ -22,6 +22,9 @@ public:
     void addName(const QString& name);
     // Whether `name` (trimmed) is one of the names.
     bool isListed(const QString& name) const;
+    // Whether the text is Latin letters that find a listed name (its pinyin initials, as
+    // a user types them): more likely a suggestion missed than a new name.
+    bool looksLikeInitials(const QString& text) const;
     // The names suggested for what was typed last; empty when the list is closed.
     QStringList suggestions() const;
 

@@ -379,6 +379,39 @@ private slots:
         QVERIFY(!QApplication::activePopupWidget()); // nothing found
     }
 
+    // One suggestion: Down keeps it highlighted (a reader hears it again) and Tab takes it.
+    // Letters that find a name and were kept all the same are more likely a suggestion
+    // missed than a new name: the question to add them answers No to Enter.
+    void oneSuggestionStaysAndInitialsAreNoNewName() {
+        MainFixture f("INSERT INTO tb_buy VALUES ('面粉'), ('大米')");
+        FrmInOut* d = f.openNew(true);
+        QApplication::setActiveWindow(d);
+        auto* item = d->findChild<QComboBox*>("CmbLx");
+        item->setCurrentIndex(-1);
+        item->setFocus();
+        type(d, QStringLiteral("mf"));
+        QCOMPARE(suggested(), QStringList{u"面粉"_qs});
+        auto* list = qobject_cast<QAbstractItemView*>(QApplication::activePopupWidget());
+        press(d, Qt::Key_Down);
+        press(d, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 0);
+        press(d, Qt::Key_Tab);
+        QCOMPARE(item->currentText(), QStringLiteral("面粉"));
+
+        item->setFocus();
+        item->setEditText(QString());
+        type(d, QStringLiteral("mf"));
+        press(d, Qt::Key_Escape); // the letters stay
+        d->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("1"));
+        Driver::click(d, "CmdAdd");
+        QCOMPARE(Msg::recorded().last().text, QStringLiteral("物品名称 mf 不在列表中，是否添加？"));
+        QCOMPARE(Msg::recorded().last().byDefault, Msg::Default::No);
+        // A name of its own stays a question with 是 as its default.
+        item->setEditText(QStringLiteral("白糖"));
+        Driver::click(d, "CmdAdd");
+        QCOMPARE(Msg::recorded().last().byDefault, Msg::Default::Yes);
+    }
+
     // The common entry is the item's letters, Tab, the amount and Ctrl+Enter.
     void anEntryTakesItsLettersTheAmountAndTwoKeys() {
         TestClock clock;
