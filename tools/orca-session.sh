@@ -115,6 +115,9 @@ key Tab; key 1 2 period 5 0   # the amount
 key alt+o                  # added
 key alt+f                  # the query window, on its first date
 key Up                     # the day on: the new date is said, not the closed calendar
+key alt+k                  # into the empty search box: it is heard on entry
+key Escape
+key alt+f                  # the query window again
 key Tab; key Tab; key Down # the kind: the query runs again, its total is said
 key Down
 key alt+g                  # the chart
