@@ -67,7 +67,7 @@ void FrmSet::showEvent(QShowEvent* event) {
 }
 
 void FrmSet::sayPage() {
-    announce(QStringLiteral("%1 页").arg(m_tabs->tabText(m_tabs->currentIndex())));
+    announce(QStringLiteral("%1 页").arg(m_tabs->tabText(m_tabs->currentIndex())), this);
 }
 
 QWidget* FrmSet::page(int index) const {

@@ -3,6 +3,7 @@
 #include "Panel.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -14,8 +15,10 @@ public:
         return *announcer;
     }
 
-    void add(const QString& text) {
+    void add(const QString& text, QWidget* window) {
         m_pending.append(text);
+        if (window)
+            m_window = window;
         m_soon.start();
     }
 
@@ -30,7 +33,10 @@ private:
         const QString text = m_pending.join(QStringLiteral("；"));
         m_pending.clear();
         QWidget* focused = QApplication::focusWidget();
-        QWidget* window = focused ? focused->window() : QApplication::activeWindow();
+        QWidget* window = m_window  ? m_window.data()
+                          : focused ? focused->window()
+                                    : QApplication::activeWindow();
+        m_window.clear();
         if (!window || text.isEmpty())
             return;
         auto* shown = window->findChild<Announcement*>(QString(), Qt::FindDirectChildrenOnly);
@@ -46,11 +52,12 @@ private:
 
     QTimer m_soon;
     QStringList m_pending;
+    QPointer<QWidget> m_window;
 };
 
 } // namespace
 
-void announce(const QString& text) {
+void announce(const QString& text, QWidget* window) {
     if (!text.isEmpty() && qApp)
-        Announcer::instance().add(text);
+        Announcer::instance().add(text, window);
 }

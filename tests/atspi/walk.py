@@ -140,7 +140,7 @@ def type_into(root, name, text):
 
 # Keys by their X key symbols; Control by its key code on a plain US layout.
 KEYS = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09, "BackSpace": 0xff08, "Up": 0xff52,
-        "b": 0x62, "h": 0x68, "p": 0x70, "w": 0x77}
+        "b": 0x62, "h": 0x68, "p": 0x70, "w": 0x77, "x": 0x78}
 CONTROL = 37
 
 
@@ -228,6 +228,30 @@ def date_heard(picker, where):
     walked.append(f"{where}: Up, focus heard on {focused or 'nothing else'}")
 
 
+def notified(text, where):
+    """Waits for the program to tell a reader `text` (the start of it) as a notification,
+    which it does for a result shown without a move of the focus."""
+    def find():
+        for win in APP:
+            if win is None:
+                continue
+            for obj in [win, *descendants(win)]:
+                if obj.getRole() == pyatspi.ROLE_NOTIFICATION and obj.name.startswith(text) \
+                        and obj.getState().contains(pyatspi.STATE_SHOWING):
+                    return obj
+        return None
+    end = time.time() + 5
+    while time.time() < end:
+        try:
+            if find():
+                walked.append(f"{where}: told {text!r}")
+                return
+        except Exception:
+            pass
+        time.sleep(0.1)
+    faults.append(f"{where}: never told {text!r}")
+
+
 def visit(title):
     """Waits for the window titled `title` to be the active one and walks it."""
     win = window(title)
@@ -256,6 +280,7 @@ def main():
     press(question, "是")
 
     settings = window("软件设置")
+    notified("修改密码 页", "软件设置")
     tabs = find(settings, pyatspi.ROLE_PAGE_TAB_LIST, "")
     for i in range(tabs.childCount):
         tab = tabs.getChildAtIndex(i)
@@ -266,6 +291,17 @@ def main():
                         if o.getRole() == pyatspi.ROLE_PASSWORD_TEXT
                         and o.getState().contains(pyatspi.STATE_SHOWING)]:
                 password_heard(box, f"软件设置, {box.name}")
+        if tab.name == "数据库操作":
+            # A wipe is asked with 否 as the default, which an Enter in haste takes.
+            press(settings, "初始化")
+            question = visit("提示信息")
+            no = find(question, pyatspi.ROLE_PUSH_BUTTON, "否")
+            if not no.getState().contains(pyatspi.STATE_IS_DEFAULT):
+                faults.append("提示信息 (初始化): 否 is not the default button")
+            walked.append("提示信息 (初始化): default " +
+                          ("否" if no.getState().contains(pyatspi.STATE_IS_DEFAULT) else "是"))
+            press(question, "否")
+            settings = window("软件设置")
     show_page(find(tabs, pyatspi.ROLE_PAGE_TAB, "基本信息"))
     press(settings, "增加")
     add_name = visit("添加收入类型")
@@ -308,6 +344,13 @@ def main():
         faults.append("查询统计: no date picker found")
     for picker in pickers[:1]:
         date_heard(picker, f"查询统计, {picker.name}")
+    # What typing in the search box found is told once the keys pause.
+    search = find(query, pyatspi.ROLE_TEXT, "查找")
+    search.queryComponent().grabFocus()
+    wait("the focus in 查找", lambda: search.getState().contains(pyatspi.STATE_FOCUSED))
+    key("x")
+    notified("共 ", "查询统计, 查找")
+    key("BackSpace")
     press(query, "图表")
     chart = visit("收支图表")
     press(chart, "关闭")
