@@ -173,10 +173,8 @@ Status AutoBackup::checkCopy(const QString& path, const Expected& expected) cons
 
 Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
     const QString prefix = QStringLiteral("自动备份失败：");
-    const QFileDevice::Permissions ownerOnly =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (!QFileInfo::exists(m_folder) && !QDir().mkdir(m_folder, ownerOnly))
-        return Error{prefix + QStringLiteral("无法建立文件夹 %1").arg(m_folder)};
+    if (Status s = DataFile::makeCopyFolder(m_folder); !s)
+        return Error{prefix + s.error()};
     // One a second at most: a second copy in the same second would only repeat the first.
     const Copy made{pathOf(now), now, 0};
     if (QFileInfo::exists(made.path))

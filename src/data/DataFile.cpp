@@ -191,6 +191,16 @@ bool mayBeKeyed(const QString& path) {
     return size > 0 && size % 512 == 0 && !file.read(16).startsWith("SQLite format 3");
 }
 
+Status makeCopyFolder(const QString& folder) {
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!QFileInfo::exists(folder) && !QDir().mkdir(folder, ownerOnly))
+        return Error{QStringLiteral("无法建立文件夹 %1").arg(folder)};
+    if (!QFileInfo(folder).isSymLink() && !QFile::setPermissions(folder, ownerOnly))
+        return Error{QStringLiteral("无法设置文件夹 %1 的权限").arg(folder)};
+    return Done{};
+}
+
 Status checkRestoreSource(const QString& path, const QString& dataPath) {
     const QFileInfo info(path);
     if (!info.isFile())

@@ -88,6 +88,10 @@ QString restoreTempTemplate(const QString& dataPath);
 QString rekeyTempTemplate(const QString& dataPath);
 // The folder of the safety copies made before a restore or a wipe: backups/ beside it.
 QString safetyCopyFolder(const QString& dataPath);
+// Makes the folder of copies of the data file (backups/, or one the user chose) when it is
+// missing, readable by its owner only; one an earlier version made readable by others is
+// closed too, while a link the user made to a folder of his own is left as he set it.
+Status makeCopyFolder(const QString& folder);
 // Whether `target` is one of the program's own files, which nothing but the program may
 // write: the data file (also through a link), what the engine and the program keep beside
 // it (data.hdb-journal, data.hdb.restore-…), anything in the safety-copy folder, and the

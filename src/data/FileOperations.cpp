@@ -27,14 +27,8 @@ Status FileOperations::keepSafetyCopy(const QString& operation) {
     const QString prefix = QStringLiteral("无法先保留当前数据的安全副本：");
     QDir folder(safetyCopyFolder());
     // The folder is the user's alone, like the copies in it.
-    const QFileDevice::Permissions ownerOnly =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (!folder.exists() && !QDir().mkdir(folder.path(), ownerOnly))
-        return Error{prefix + QStringLiteral("无法建立文件夹 %1").arg(folder.path())};
-    // One an earlier version made readable by others is closed too; a link the user made
-    // to a folder of his own is left as he set it.
-    if (!QFileInfo(folder.path()).isSymLink() && !QFile::setPermissions(folder.path(), ownerOnly))
-        return Error{prefix + QStringLiteral("无法设置文件夹 %1 的权限").arg(folder.path())};
+    if (Status s = DataFile::makeCopyFolder(folder.path()); !s)
+        return Error{prefix + s.error()};
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = QStringLiteral("data-%1-%2.hdb").arg(stamp, operation);
     for (int n = 2; folder.exists(name); ++n)
