@@ -1,5 +1,6 @@
 #include "AutoBackup.h"
 
+#include "CopySummary.h"
 #include "DataFile.h"
 #include "EngineError.h"
 #include "FileCopy.h"
@@ -76,14 +77,12 @@ std::optional<AutoBackup::Copy> AutoBackup::newest() const {
     const QList<QDateTime> made = copies();
     if (made.isEmpty())
         return std::nullopt;
-    Copy c{pathOf(made.first()), made.first(), 0};
+    Copy c{pathOf(made.first()), made.first(), {}, true};
     try {
         auto db = Db::openExisting(c.path, m_key);
-        Stmt q(*db, "SELECT count(*) FROM tb_jy");
-        q.step();
-        c.entries = q.int64(0);
+        c.summary = CopySummary::read(*db);
     } catch (const SqlError&) {
-        c.entries = -1; // the copy no longer opens: what is on the disk changed since
+        c.opens = false; // what is on the disk changed since, or another key guards it
     }
     return c;
 }
@@ -153,18 +152,16 @@ QByteArray digestOfFile(const QString& path) {
 } // namespace
 
 Status AutoBackup::checkCopy(const QString& path, const Expected& expected) const {
-    // Byte for byte what was read from the data file, which then held these entries; and a
-    // file that opens with the key, every page sound.
+    // Byte for byte what was read from the data file; a file that opens with the key, every
+    // page sound; and the entries and sums the data file held then.
     if (digestOfFile(path) != expected.digest)
         return Error{QStringLiteral("副本与数据文件不符")};
     try {
         auto copy = Db::openExisting(path, m_key);
         if (Status s = FreshFile::checkSound(*copy); !s)
             return Error{QStringLiteral("副本未通过检查：%1").arg(s.error())};
-        Stmt count(*copy, "SELECT count(*) FROM tb_jy");
-        count.step();
-        if (count.int64(0) != expected.entries)
-            return Error{QStringLiteral("副本的记录条数与数据文件不符")};
+        if (!CopySummary::read(*copy).sameFigures(expected.summary))
+            return Error{QStringLiteral("副本的记录条数或金额合计与数据文件不符")};
     } catch (const SqlError& e) {
         return Error{QStringLiteral("副本无法读出：%1").arg(EngineError::describe(e))};
     }
@@ -176,7 +173,7 @@ Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
     if (Status s = DataFile::makeCopyFolder(m_folder); !s)
         return Error{prefix + s.error()};
     // One a second at most: a second copy in the same second would only repeat the first.
-    const Copy made{pathOf(now), now, 0};
+    const Copy made{pathOf(now), now, {}, true};
     if (QFileInfo::exists(made.path))
         return Error{prefix + QStringLiteral("%1 已经存在").arg(made.path)};
     const QString part = made.path + QStringLiteral(".part");
@@ -190,17 +187,16 @@ Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
     } cleanup{part};
     Copy copy = made;
     Expected expected;
+    int error = 0;
+    qint64 size = 0;
     try {
         // A read keeps writers out until the copy is whole, so that it is one state of the
         // file; the bytes come through the engine's own handle, which holds the lock. Only
-        // the copy is held under it, not its check: the window's writes wait that long.
+        // the figures and the bytes are taken under it, not the sync or the check: the
+        // window's writes wait that long.
         auto db = Db::openExisting(m_dataPath, m_key);
         Transaction read(*db, Transaction::Kind::Read);
-        Stmt count(*db, "SELECT count(*) FROM tb_jy");
-        count.step();
-        copy.entries = expected.entries = count.int64(0);
-        int error = 0;
-        qint64 size = 0;
+        expected.summary = CopySummary::read(*db);
         ByteDigest digest;
         db->readFileBytes([&](QByteArrayView piece) {
             size += piece.size();
@@ -210,13 +206,14 @@ Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
             return !error;
         });
         expected.digest = digest.result();
-        if (error)
-            return Error{prefix + FileCopy::cannotWrite(part, error, size).message};
-        if (Status s = FileCopy::sync(out, size); !s)
-            return Error{prefix + s.error()};
     } catch (const SqlError& e) {
         return Error{prefix + QStringLiteral("无法读取数据文件：%1").arg(EngineError::describe(e))};
     }
+    if (error)
+        return Error{prefix + FileCopy::cannotWrite(part, error, size).message};
+    if (Status s = FileCopy::sync(out, size); !s)
+        return Error{prefix + s.error()};
+    copy.summary = expected.summary;
     out.close();
     Phase::reach("copy written");
     if (Status s = checkCopy(part, expected); !s)

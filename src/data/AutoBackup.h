@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CopySummary.h"
 #include "Result.h"
 
 #include <QByteArray>
@@ -13,9 +14,9 @@
 // end of a run that changed something), in a folder of their own names beside the safety
 // copies: "auto-20261213-093000.hdb". A copy counts only once it is verified: byte for
 // byte what was read from the data file under one lock, opened with the file's key, every
-// page sound, and as many entries as the data file held then. A copy that fails is removed and
-// never pushes out a good one. The newest good copy of each of the last 7 days, 4 ISO weeks and 12
-// months that have one is kept; the rest go.
+// page sound, and the entries and exact sums the data file held then. A copy that fails is removed
+// and never pushes out a good one. The newest good copy of each of the last 7 days, 4 ISO weeks and
+// 12 months that have one is kept; the rest go.
 //
 // It opens connections of its own to the data file and its copies, so that it may run on
 // a thread of its own beside the window's session.
@@ -29,14 +30,15 @@ public:
     struct Copy {
         QString path;
         QDateTime made;
-        qint64 entries = 0;
+        CopySummary summary;
+        bool opens = true; // with the key it was made with
     };
     // Makes a verified copy, dated `now`, and lets go of the copies retention no longer
     // keeps. The error says why not; no part of a failed copy is left.
     Result<Copy> makeCopy(const QDateTime& now);
     // Whether the day of `now` has no copy yet: the first start of a day makes one.
     bool dueOn(const QDateTime& now) const;
-    // The newest copy in the folder, with its number of entries; none when there is none.
+    // The newest copy in the folder, with what it holds; none when there is none.
     std::optional<Copy> newest() const;
     // When each copy in the folder was made, newest first.
     QList<QDateTime> copies() const;
@@ -48,10 +50,10 @@ public:
 
 private:
     QString pathOf(const QDateTime& made) const;
-    // What a copy must be: the bytes read, and the entries the file held then.
+    // What a copy must be: the bytes read, and the entries and sums the file held then.
     struct Expected {
         QByteArray digest;
-        qint64 entries = 0;
+        CopySummary summary;
     };
     Status checkCopy(const QString& path, const Expected& expected) const;
     void retain() const;

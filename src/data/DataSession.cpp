@@ -240,6 +240,7 @@ void DataSession::removeStaleJournal(Db& db) {
 }
 
 Status DataSession::putInPlace(const QString& what, const QString& freshPath) {
+    ++m_writes;
     if (Status s = FileCopy::replace(freshPath, m_path); !s) {
         QFile::remove(freshPath);
         return Error{QStringLiteral("%1失败：%2").arg(what, s.error())};

@@ -128,6 +128,9 @@ public:
     const QList<JournalEntry>& addedThisRun() const { return m_added; }
     void noteAdded(const JournalEntry& entry);
     static constexpr qsizetype kAddedKept = 100;
+    // How many writes this run has made to the file (a new file put in place counts as
+    // one): the end of a run that changed it makes a copy.
+    quint64 writes() const { return m_writes; }
     // Where a relative path the user typed lies: the data file's folder.
     QString resolve(const QString& path) const;
 
@@ -158,4 +161,5 @@ private:
     QString m_readOnly;                   // why the file can only be read; empty when not
     std::future<PageVerdict> m_pageCheck; // waited for when the session ends
     QList<JournalEntry> m_added;          // newest first
+    quint64 m_writes = 0;
 };

@@ -15,13 +15,28 @@ public:
     // changes the first row with that key; a missing row stores nothing, unless `missing`
     // says to add it (a setting that files of earlier versions do not hold yet).
     enum class Missing { StoreNothing, Add };
-    Result<bool> flag(const QString& key);
+    Result<bool> flag(const QString& key, bool whenMissing = false);
     Status setFlag(const QString& key, bool on, Missing missing = Missing::StoreNothing);
+
+    // Whether the program makes its own copies (autobak; on in a file without the row), and
+    // where (autobakdir; empty for backups/ beside the data file).
+    Result<bool> autoBackup() { return flag(kAutoBackup, true); }
+    Status setAutoBackup(bool on) { return setFlag(kAutoBackup, on, Missing::Add); }
+    Result<QString> autoBackupFolder() { return text(kAutoBackupFolder); }
+    Status setAutoBackupFolder(const QString& folder) {
+        return setText(kAutoBackupFolder, folder, Missing::Add);
+    }
 
     // The remembered backup path (datapath); empty when there is none.
     Result<QString> backupPath();
     Status setBackupPath(const QString& path);
 
 private:
+    inline static const QString kAutoBackup = QStringLiteral("autobak");
+    inline static const QString kAutoBackupFolder = QStringLiteral("autobakdir");
+    // A text setting, the first row of its key; empty when missing.
+    Result<QString> text(const QString& key);
+    Status setText(const QString& key, const QString& value, Missing missing);
+
     DataSession& m_session;
 };

@@ -48,13 +48,15 @@ private slots:
         const Result<AutoBackup::Copy> c = auto_.makeCopy(kFirstDay);
         QVERIFY2(c, qPrintable(c.error()));
         QCOMPARE(QFileInfo(c->path).fileName(), QStringLiteral("auto-20260101-090000.hdb"));
-        QCOMPARE(c->entries, 50);
+        QCOMPARE(c->summary.entries, 50);
+        QCOMPARE(c->summary.totals.buyCents(), 50 * 125);
         QCOMPARE(digestsOf(c->path), digestsOf(p.dataPath()));
         QCOMPARE(permissionsOf(c->path), 0);
         QCOMPARE(permissionsOf(auto_.folder()), 0);
         QVERIFY(!auto_.dueOn(kFirstDay.addSecs(3600)));
         QVERIFY(auto_.dueOn(kFirstDay.addDays(1)));
-        QCOMPARE(auto_.newest()->entries, 50);
+        QCOMPARE(auto_.newest()->summary.entries, 50);
+        QCOMPARE(auto_.newest()->summary.newest, QStringLiteral("2026-01-01 10:00:00"));
         // The safety copies beside them are none of its business, nor the user's files.
         QVERIFY(writeFile(QDir(auto_.folder()).filePath("data-20250101-000000-restore.hdb"), "x"));
         QVERIFY(writeFile(QDir(auto_.folder()).filePath("auto-mine.hdb"), "y"));

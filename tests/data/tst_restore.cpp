@@ -97,6 +97,8 @@ void fillEveryTable(Db& db) {
             "UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey = 'boolbuy';"
             "UPDATE tb_sysinf SET sysvalue = char(65279) || '/备份/databak.hdb' WHERE syskey = "
             "'datapath';"
+            "INSERT INTO tb_sysinf VALUES ('boolbalance', '1'), ('autobak', '0'), "
+            "('autobakdir', '/media/u盘/备份');"
             "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 3, NULL, 2, 0, NULL, "
             "NULL, NULL, NULL, NULL, 1, '2026-01-02 10:00:00', '买入', '面''粉', '12.50', NULL);"
             "INSERT INTO tb_log VALUES (2, '2026-01-02 10:01:00', 'delete', 5, NULL, 0, 1, "

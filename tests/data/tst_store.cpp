@@ -57,6 +57,13 @@ private slots:
         QCOMPARE(p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'boolbalance'"),
                  QStringList{"1"});
         QCOMPARE(o.flag(QStringLiteral("boolbalance")).value(), true);
+        // The program's own copies are on in a file that never said otherwise.
+        QCOMPARE(o.autoBackup().value(), true);
+        QVERIFY(o.setAutoBackup(false));
+        QCOMPARE(o.autoBackup().value(), false);
+        QCOMPARE(o.autoBackupFolder().value(), QString());
+        QVERIFY(o.setAutoBackupFolder(QStringLiteral("/media/u盘")));
+        QCOMPARE(o.autoBackupFolder().value(), QStringLiteral("/media/u盘"));
     }
 
     void makerNeverOverwrites() {

@@ -348,12 +348,12 @@ private slots:
         }
     }
 
-    void initialisationWipesAllButThePath() {
+    void initialisationWipesAllButThePaths() {
         DataTab d;
-        d.p.exec(
-            "UPDATE tb_pwd SET pwd = 'geheim';"
-            "UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey IN ('booladd', 'boolbuy');"
-            "UPDATE tb_sysinf SET sysvalue = '/backups/databak.hdb' WHERE syskey = 'datapath'");
+        d.p.exec("UPDATE tb_pwd SET pwd = 'geheim';"
+                 "UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey IN ('booladd', 'boolbuy');"
+                 "UPDATE tb_sysinf SET sysvalue = '/backups/databak.hdb' WHERE syskey = 'datapath';"
+                 "INSERT INTO tb_sysinf VALUES ('autobak', '0'), ('autobakdir', '/media/usb')");
         d.open();
         Msg::answerNext(false);
         d.click("CmdStart");
@@ -371,7 +371,8 @@ private slots:
             QCOMPARE(d.p.column(sql), QStringList{"0"});
         QCOMPARE(d.p.column("SELECT pwd FROM tb_pwd"), QStringList{"*initmark*"});
         QCOMPARE(d.p.column("SELECT syskey || '=' || sysvalue FROM tb_sysinf ORDER BY rowid"),
-                 (QStringList{"booladd=0", "boolbuy=0", "datapath=/backups/databak.hdb"}));
+                 (QStringList{"booladd=0", "boolbuy=0", "datapath=/backups/databak.hdb",
+                              "autobakdir=/media/usb"}));
         QCOMPARE(journalRows(d.main.get())->rowCount(), 0);
         QCOMPARE(d.total(), QStringLiteral("合计金额：0 元"));
         QCOMPARE(d.get<QListWidget>("Lt")->count(), 0);

@@ -224,13 +224,19 @@ QByteArray copySettings(Db& from, Db* to, Rows rows) {
     }
     if (!to)
         return {};
+    // The new file holds the rows of a first start; a setting written only once changed
+    // follows them when the source holds it.
     Stmt set(*to, "UPDATE tb_sysinf SET sysvalue = ?2 WHERE syskey = ?1");
+    Stmt add(*to, "INSERT INTO tb_sysinf (syskey, sysvalue) VALUES (?1, ?2)");
     RowDigest digest;
     for (const Schema::Setting& s : Schema::settings()) {
         const QString key = QString::fromLatin1(s.key);
+        if (!s.atFirstStart && !value.contains(key))
+            continue;
         const QString v = value.value(key, QString::fromUtf8(s.initial));
-        set.bind(1, key).bind(2, v).step();
-        set.reset();
+        Stmt& write = s.atFirstStart ? set : add;
+        write.bind(1, key).bind(2, v).step();
+        write.reset();
         digest.addTexts({QByteArrayView(s.key), v.toUtf8()});
     }
     return digest.result();

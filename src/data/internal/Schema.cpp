@@ -85,6 +85,12 @@ const Setting kSettingRows[] = {
     {"booladd", "0", SettingRule::Flag, "选项 booladd"},
     {"boolbuy", "0", SettingRule::Flag, "选项 boolbuy"},
     {"datapath", "", SettingRule::Text, "备份路径"},
+    // The query window's balance column.
+    {"boolbalance", "0", SettingRule::Flag, "选项 boolbalance", false},
+    // The copies the program makes on its own: on unless turned off, and their folder
+    // (backups/ beside the data file when empty).
+    {"autobak", "1", SettingRule::Flag, "选项 autobak", false},
+    {"autobakdir", "", SettingRule::Text, "自动备份目录", false},
 };
 
 int columnSince(const Table& t, const Column& c) {
@@ -162,6 +168,8 @@ void create(Db& db) {
     Stmt(db, "INSERT INTO tb_pwd (pwd) VALUES (?1)").bind(1, Password::kInitMark).step();
     Stmt add(db, "INSERT INTO tb_sysinf (syskey, sysvalue) VALUES (?1, ?2)");
     for (const Setting& s : kSettingRows) {
+        if (!s.atFirstStart)
+            continue;
         add.bind(1, QString::fromLatin1(s.key)).bind(2, QString::fromUtf8(s.initial)).step();
         add.reset();
     }

@@ -80,7 +80,8 @@ std::span<const Table> tables();
 // The table of that name, or null.
 const Table* table(QStringView name);
 
-// The program's settings, the rows of tb_sysinf that a first start makes.
+// The program's settings in tb_sysinf: the rows a first start makes, then those that are
+// written only once the user changes them (a file without one reads its initial value).
 enum class SettingRule {
     Flag, // "0" or "1"; Null reads as 0
     Text  // any text; Null reads as empty
@@ -90,6 +91,7 @@ struct Setting {
     const char* initial;
     SettingRule rule;
     const char* word;
+    bool atFirstStart = true;
 };
 std::span<const Setting> settings();
 

@@ -47,6 +47,7 @@ template <class F> DataSession::RunResult<F> DataSession::write(const QString& w
             return Error{s.error()};
         if (Status s = refuseIfReadOnly(what); !s)
             return Error{s.error()};
+        ++m_writes; // a failed write may have changed nothing; a copy too many does no harm
         return f(db);
     });
 }

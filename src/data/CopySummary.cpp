@@ -1,0 +1,32 @@
+#include "CopySummary.h"
+
+#include "Money.h"
+#include "Password.h"
+#include "Sqlite.h"
+
+CopySummary CopySummary::read(Db& db) {
+    CopySummary s;
+    // One pass over the rows, in the engine's order: the sums as the list counts them, an
+    // amount that is no number counting as 0.
+    Stmt rows(db, "SELECT Plx, Pcon FROM tb_jy");
+    while (rows.step()) {
+        ++s.entries;
+        const std::optional<qint64> cents = Money::readStored(rows.utf8(1));
+        if (!cents)
+            s.totals.countNotNumber();
+        s.totals.count(rows.utf8(0), cents.value_or(0));
+    }
+    Stmt newest(db, "SELECT max(Ptime) FROM tb_jy");
+    if (newest.step() && !newest.isNull(0))
+        s.newest = newest.text(0);
+    Stmt pwd(db, "SELECT pwd FROM tb_pwd LIMIT 1");
+    s.passwordRow = pwd.step() && (pwd.isNull(0) || pwd.text(0) != Password::kInitMark);
+    return s;
+}
+
+bool CopySummary::sameFigures(const CopySummary& other) const {
+    return entries == other.entries && totals.buyCents() == other.totals.buyCents() &&
+           totals.sellCents() == other.totals.sellCents() &&
+           totals.notNumbers() == other.totals.notNumbers() &&
+           totals.overflowed() == other.totals.overflowed();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "KindTotals.h"
+
+#include <QString>
+
+class Db;
+
+// What a copy of the data file holds, as a restore tells it before it replaces anything:
+// how many entries, their exact sums, the newest entry's time and whether the logon asks
+// for a password.
+struct CopySummary {
+    qint64 entries = 0;
+    KindTotals totals;
+    QString newest; // the newest entry's time stamp as stored; empty when there is none
+    bool passwordRow = false; // the password row holds a password (not the "none set" mark)
+
+    // Reads it from an open file; an engine failure throws.
+    static CopySummary read(Db& db);
+    // The same entries and sums: what a verified copy must show against its source.
+    bool sameFigures(const CopySummary& other) const;
+};
