@@ -12,7 +12,7 @@ class Db;
 struct CopySummary {
     qint64 entries = 0;
     KindTotals totals;
-    QString newest; // the newest entry's time stamp as stored; empty when there is none
+    QString newest;           // the newest entry's time stamp as stored; empty when there is none
     bool passwordRow = false; // the password row holds a password (not the "none set" mark)
 
     // Reads it from an open file; an engine failure throws.

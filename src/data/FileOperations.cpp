@@ -121,8 +121,61 @@ Result<FileOperations::CopyKey> FileOperations::keyOfCopy(const QString& copy,
     return CopyKey{m_session.key(), m_session.key()}; // the check that follows says why not
 }
 
+namespace {
+// The entries of `current` that `backup` does not hold with every value as it is: both
+// read in the order of their numbers, side by side.
+qint64 entriesNotIn(Db& current, Db& backup) {
+    const char* const sql = "SELECT id, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ORDER BY id";
+    Stmt a(current, sql);
+    Stmt b(backup, sql);
+    bool more = b.step();
+    qint64 missing = 0;
+    while (a.step()) {
+        const qint64 id = a.int64(0);
+        while (more && b.int64(0) < id)
+            more = b.step();
+        bool same = more && b.int64(0) == id;
+        for (int c = 1; same && c < 6; ++c)
+            same = a.isNull(c) == b.isNull(c) && a.utf8(c) == b.utf8(c);
+        missing += same ? 0 : 1;
+    }
+    return missing;
+}
+
+QString entriesText(const CopySummary& s) {
+    return s.newest.isEmpty()
+               ? QStringLiteral("%1 条").arg(s.entries)
+               : QStringLiteral("%1 条（最近一条 %2）").arg(s.entries).arg(s.newest.left(10));
+}
+} // namespace
+
+QString FileOperations::Preview::question() const {
+    QString q = current ? QStringLiteral("当前数据有 %1记录，").arg(entriesText(*current))
+                        : QStringLiteral("当前数据无法读出，");
+    q += QStringLiteral("备份中有 %1；").arg(entriesText(backup));
+    if (current)
+        q += QStringLiteral("当前数据中有 %1 条记录不在备份中。").arg(notInBackup);
+    if (backupHasPassword)
+        q += QStringLiteral("还原后需使用备份时的登陆密码。");
+    return q + QStringLiteral("是否还原？");
+}
+
+FileOperations::Preview FileOperations::previewOf(Db& backup, bool backupHasPassword) {
+    Preview p;
+    p.backup = CopySummary::read(backup);
+    p.backupHasPassword = backupHasPassword;
+    try {
+        auto current = Db::openExisting(m_session.path(), m_session.key());
+        p.current = CopySummary::read(*current);
+        p.notInBackup = entriesNotIn(*current, backup);
+    } catch (const SqlError&) {
+        p.current.reset(); // a damaged file is what a restore is for
+    }
+    return p;
+}
+
 Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& askPassword,
-                                   const std::atomic<bool>* cancel) {
+                                   const std::atomic<bool>* cancel, const Confirm& confirm) {
     const QString prefix = QStringLiteral("数据恢复失败：");
     m_cancelled = false;
     const QString source = path.isEmpty() ? path : m_session.resolve(path);
@@ -178,6 +231,7 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
         return Error{prefix + QStringLiteral("%1 不能使用：%2").arg(source, why)};
     };
     Result<QString> fresh = Error{QString()};
+    std::optional<Preview> preview;
     try {
         auto db = Db::openEitherFormat(temp.fileName(), key->opens, nullptr, true);
         if (Status s = FreshFile::checkSound(*db); !s)
@@ -192,11 +246,21 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
         const bool rowHolds = row.step() && (row.isNull(0) || row.text(0) != Password::kInitMark);
         m_restoredHasPassword = key->fresh != m_session.settingKey() || rowHolds;
         fresh = FreshFile::write(m_session.path(), key->fresh, *db, FreshFile::Rows::All);
+        if (fresh && confirm)
+            preview = previewOf(*db, m_restoredHasPassword);
     } catch (const SqlError& e) {
+        if (fresh)
+            QFile::remove(*fresh);
         return unusable(EngineError::describe(e));
     }
     if (!fresh)
         return unusable(fresh.error());
+    // Asked once the backup is known to be usable, before anything is replaced.
+    if (preview && !confirm(*preview)) {
+        QFile::remove(*fresh);
+        m_cancelled = true;
+        return Error{QStringLiteral("已取消数据恢复，数据没有改变。")};
+    }
     if (Status s = keepSafetyCopy(QStringLiteral("restore")); !s) {
         QFile::remove(*fresh);
         return Error{prefix + s.error()};

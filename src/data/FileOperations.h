@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CopySummary.h"
 #include "Result.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class DataSession;
+class Db;
 
 // The data file as a whole: a backup to another file, a restore from one, and the wipe
 // of everything. Each closes the connection first, so the file is copied or replaced with
@@ -32,9 +34,23 @@ public:
     // file's key.
     // With `cancel` set meanwhile, the copy of the source stops and the restore ends with
     // cancelled() true, the data file as it was.
+    //
+    // Before anything is written `confirm`, when given, is told what the restore will
+    // change; the restore goes on only when it returns true, and ends cancelled otherwise.
     using PasswordPrompt = std::function<std::optional<QString>()>;
+    struct Preview {
+        std::optional<CopySummary> current; // none when the data file does not read
+        CopySummary backup;
+        // The current entries that the backup does not hold as they are now: made or
+        // changed since.
+        qint64 notInBackup = 0;
+        bool backupHasPassword = false;
+        // "当前数据有 N 条记录（最近一条 …），备份中有 M 条…是否还原？"
+        QString question() const;
+    };
+    using Confirm = std::function<bool(const Preview&)>;
     Status restoreFrom(const QString& source, const PasswordPrompt& askPassword = {},
-                       const std::atomic<bool>* cancel = nullptr);
+                       const std::atomic<bool>* cancel = nullptr, const Confirm& confirm = {});
     // Whether the last restore ended because it was cancelled.
     bool cancelled() const { return m_cancelled; }
     // Whether the file the last restore put in place asks for a password at the logon: it
@@ -71,6 +87,8 @@ private:
     // Whether the safety-copy folder holds a copy named for `operation` of the data file as
     // it is now, byte for byte.
     bool holdsCopy(const QString& operation);
+    // What a restore from the checked copy `backup` will change.
+    Preview previewOf(Db& backup, bool backupHasPassword);
     // Folds the log (-wal) that came along with a restore's private copy into it.
     static Status foldLog(const QString& copy, const QByteArray& key);
     // Writes the data file anew from its own rows, after a safety copy named `operation`.

@@ -12,9 +12,15 @@ Status restoreFromBackup(QWidget* window, FileOperations& files, const QString& 
                                     Msg::kTitleInfo);
         });
     };
+    // Nothing is replaced before the user has heard what changes: 否 keeps the data.
+    const auto confirm = [window](const FileOperations::Preview& preview) {
+        return BusyWork::askFromWorker([&] {
+            return Msg::ask(window, preview.question(), Msg::kTitleInfo, Msg::Default::No);
+        });
+    };
     // A large backup takes a while to copy; the box lets the user give it up.
-    return BusyWork::runCancellable(window, QStringLiteral("正在恢复数据，请稍候……"),
-                                    [&](const std::atomic<bool>& cancel) {
-                                        return files.restoreFrom(source, askPassword, &cancel);
-                                    });
+    return BusyWork::runCancellable(
+        window, QStringLiteral("正在恢复数据，请稍候……"), [&](const std::atomic<bool>& cancel) {
+            return files.restoreFrom(source, askPassword, &cancel, confirm);
+        });
 }

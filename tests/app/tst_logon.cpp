@@ -146,8 +146,12 @@ private slots:
         QVERIFY(Msg::recorded().last().text.contains(QStringLiteral("是否从备份恢复数据")));
         QCOMPARE(chosen, 0);
         Msg::answerNext(true);
+        Msg::answerNext(true); // what the restore changes: the damaged file does not read
         Driver::click(&w, "CmdOk");
         QCOMPARE(chosen, 1);
+        QCOMPARE(
+            Msg::recorded().value(Msg::recorded().size() - 2).text,
+            QStringLiteral("当前数据无法读出，备份中有 1 条（最近一条 2026-01-01）；是否还原？"));
         QCOMPARE(Msg::recorded().last().text, QStringLiteral("还原成功！")); // it has no password
         QVERIFY(w.findChild<QLineEdit*>("TxtPwd")->hasFocus());
         QCOMPARE(accepted.count(), 0);

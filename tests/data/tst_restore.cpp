@@ -5,6 +5,7 @@
 
 #include "DataFile.h"
 #include "FileKey.h"
+#include "FileOperations.h"
 #include "Files.h"
 #include "Fixture.h"
 #include "KillAt.h"
@@ -338,6 +339,77 @@ private slots:
         QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
         QVERIFY(p.store().files.restoreFrom(source));
         QVERIFY(!p.store().files.cancelled());
+    }
+
+    // Before anything is replaced the restore says what it changes: how many entries each
+    // side holds and the newest one's day, the current entries the backup lacks as they are
+    // now (added or changed since), and whether the backup's password will be asked. No keeps
+    // the file as it was, and leaves nothing beside it.
+    void restoreSaysWhatItChangesFirst_data() {
+        QTest::addColumn<QString>("since"); // done after the backup
+        QTest::addColumn<QString>("question");
+        const QString head =
+            QStringLiteral("当前数据有 %1记录，备份中有 2 条（最近一条 2026-01-03）；");
+        QTest::newRow("nothing") << ""
+                                 << head.arg("2 条（最近一条 2026-01-03）") +
+                                        "当前数据中有 0 条记录不在备份中。是否还原？";
+        QTest::newRow("added") << "INSERT INTO tb_jy VALUES (9, '2026-02-01 08:00:00', '卖出', "
+                                  "'面', '5.00', '')"
+                               << head.arg("3 条（最近一条 2026-02-01）") +
+                                      "当前数据中有 1 条记录不在备份中。是否还原？";
+        QTest::newRow("amount changed") << "UPDATE tb_jy SET Pcon = '1.01' WHERE id = 1"
+                                        << head.arg("2 条（最近一条 2026-01-03）") +
+                                               "当前数据中有 1 条记录不在备份中。是否还原？";
+        QTest::newRow("remark set") << "UPDATE tb_jy SET Pbz = NULL WHERE id = 2"
+                                    << head.arg("2 条（最近一条 2026-01-03）") +
+                                           "当前数据中有 1 条记录不在备份中。是否还原？";
+        QTest::newRow("deleted, another added")
+            << "DELETE FROM tb_jy; INSERT INTO tb_jy VALUES (7, '2025-12-31 08:00:00', '买入', "
+               "'米', '3.00', '')"
+            << head.arg("1 条（最近一条 2025-12-31）") +
+                   "当前数据中有 1 条记录不在备份中。是否还原？";
+        QTest::newRow("all deleted")
+            << "DELETE FROM tb_jy"
+            << head.arg("0 条") + "当前数据中有 0 条记录不在备份中。是否还原？";
+        QTest::newRow("backup with a password")
+            << "password"
+            << head.arg("2 条（最近一条 2026-01-03）") +
+                   "当前数据中有 0 条记录不在备份中。还原后需使用备份时的登陆密码。"
+                   "是否还原？";
+    }
+    void restoreSaysWhatItChangesFirst() {
+        QFETCH(QString, since);
+        QFETCH(QString, question);
+        ProgramDir p;
+        QTemporaryDir scratch;
+        const QString source = scratch.filePath("b.hdb");
+        p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("1.00"));
+        p.addRaw(QStringLiteral("2026-01-03 10:00:00"), kSell, QStringLiteral("2.00"));
+        QVERIFY(p.store().files.backupTo(source));
+        if (since == QLatin1String("password"))
+            Db::openExisting(source, ProgramDir::key())
+                ->exec("UPDATE tb_pwd SET pwd = '$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0"
+                       "$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA'");
+        else if (!since.isEmpty())
+            p.exec(since.toUtf8());
+        p.store().session.close();
+        const QByteArray before = bytesOf(p.dataPath());
+        QStringList asked;
+        const auto answer = [&](bool yes) {
+            return [&asked, yes](const FileOperations::Preview& preview) {
+                asked << preview.question();
+                return yes;
+            };
+        };
+        const Status no = p.store().files.restoreFrom(source, {}, nullptr, answer(false));
+        QCOMPARE(asked, QStringList{question});
+        QCOMPARE(no.error(), QStringLiteral("已取消数据恢复，数据没有改变。"));
+        QCOMPARE(bytesOf(p.dataPath()), before);
+        QCOMPARE(QDir(p.dir()).entryList({"data.hdb.*"}, QDir::Files), QStringList());
+        QVERIFY(!QFileInfo::exists(p.store().files.safetyCopyFolder()));
+        QVERIFY(p.store().files.restoreFrom(source, {}, nullptr, answer(true)));
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(p.store().journal.journalTotalCents().value(), 300);
     }
 
     // An earlier program wrote a time stamp in another form: the conversion keeps it as it

@@ -56,7 +56,9 @@ struct DataTab {
         get<QLineEdit>("TxtBak")->setText(path);
         click("CmdDataAdd");
     }
+    // Answers 是 to the question that names what the restore changes.
     void restoreFrom(const QString& path) {
+        Msg::answerNext(true);
         click("OptRef");
         get<QLineEdit>("TxtRef")->setText(path);
         click("CmdDataAdd");

@@ -1,0 +1,86 @@
+#include "BackupCopies.h"
+
+#include "Sqlite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace BackupCopies {
+
+QString kindText(Kind kind) {
+    switch (kind) {
+    case Kind::Auto:
+        return QStringLiteral("自动备份");
+    case Kind::BeforeRestore:
+        return QStringLiteral("还原前的副本");
+    case Kind::BeforeWipe:
+        return QStringLiteral("初始化前的副本");
+    case Kind::BeforeConversion:
+        return QStringLiteral("转换格式前的副本");
+    case Kind::BeforePassword:
+        return QStringLiteral("修改密码前的副本");
+    }
+    return {};
+}
+
+namespace {
+const QString kStamp = QStringLiteral("yyyyMMdd-HHmmss");
+
+std::optional<Listed> listed(const QDir& folder, const QString& name) {
+    static const QRegularExpression own(QStringLiteral("^auto-(\\d{8}-\\d{6})\\.hdb$"));
+    static const QRegularExpression safety(
+        QStringLiteral("^data-(\\d{8}-\\d{6})-(restore|init|convert|password)(-\\d+)?\\.hdb$"));
+    Kind kind = Kind::Auto;
+    QRegularExpressionMatch m = own.match(name);
+    if (!m.hasMatch()) {
+        m = safety.match(name);
+        if (!m.hasMatch())
+            return std::nullopt;
+        const QString op = m.captured(2);
+        kind = op == QLatin1String("restore") ? Kind::BeforeRestore
+               : op == QLatin1String("init")  ? Kind::BeforeWipe
+               : op == QLatin1String("convert") ? Kind::BeforeConversion
+                                                : Kind::BeforePassword;
+    }
+    const QDateTime made = QDateTime::fromString(m.captured(1), kStamp);
+    if (!made.isValid())
+        return std::nullopt;
+    return Listed{folder.filePath(name), made, kind};
+}
+} // namespace
+
+QList<Listed> list(const QString& autoFolder, const QString& safetyFolder) {
+    QList<Listed> out;
+    QStringList folders{autoFolder};
+    if (QFileInfo(safetyFolder).absoluteFilePath() != QFileInfo(autoFolder).absoluteFilePath())
+        folders << safetyFolder;
+    for (const QString& path : folders) {
+        const QDir folder(path);
+        for (const QString& name : folder.entryList(QDir::Files))
+            if (std::optional<Listed> l = listed(folder, name))
+                out << *l;
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Listed& a, const Listed& b) { return a.made > b.made; });
+    return out;
+}
+
+Read read(const QString& path, const QList<QByteArray>& keys, const QByteArray& settingKey) {
+    Read r;
+    for (const QByteArray& key : keys) {
+        try {
+            auto db = Db::openExisting(path, key);
+            r.summary = CopySummary::read(*db);
+            r.hasPassword = key != settingKey || r.summary->passwordRow;
+            return r;
+        } catch (const SqlError&) {
+            continue; // another key, or a copy that does not read
+        }
+    }
+    return r;
+}
+
+} // namespace BackupCopies
