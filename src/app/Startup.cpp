@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "BackupSchedule.h"
 #include "DataFile.h"
 #include "DataSession.h"
 #include "FrmLogon.h"
@@ -60,4 +61,10 @@ void Startup::showMainWindow() {
     m_main = std::make_unique<FrmMain>(*m_session);
     m_main->show();
     emit mainWindowShown();
+    m_main->backups().startOfRun();
+}
+
+void Startup::finish() {
+    if (m_main)
+        m_main->backups().endOfRun();
 }

@@ -29,6 +29,9 @@ public:
     // already running, and the program is to end.
     bool start();
 
+    // The end of the run, once every window is closed: the copy that a change asks for.
+    void finish();
+
     FrmLogon* logonWindow() const { return m_logon; }
     FrmMain* mainWindow() const { return m_main.get(); }
 

@@ -74,5 +74,7 @@ int main(int argc, char** argv) {
                                        : DataFile::named(dataFile));
     if (!startup.start())
         return 0;
-    return app.exec();
+    const int code = app.exec();
+    startup.finish();
+    return code;
 }

@@ -51,7 +51,7 @@ void keepNewestOf(const QList<QDateTime>& newestFirst, int count,
 } // namespace
 
 AutoBackup::AutoBackup(QString dataPath, QByteArray key, QString folder)
-    : m_dataPath(std::move(dataPath)), m_key(std::move(key)),
+    : m_dataPath(std::move(dataPath)), m_key(std::move(key)), m_chosenFolder(!folder.isEmpty()),
       m_folder(folder.isEmpty() ? DataFile::safetyCopyFolder(m_dataPath) : std::move(folder)) {}
 
 QString AutoBackup::pathOf(const QDateTime& made) const {
@@ -80,7 +80,7 @@ std::optional<AutoBackup::Copy> AutoBackup::newest() const {
     Copy c{pathOf(made.first()), made.first(), {}, true};
     try {
         auto db = Db::openExisting(c.path, m_key);
-        c.summary = CopySummary::read(*db);
+        c.summary = CopySummary::count(*db);
     } catch (const SqlError&) {
         c.opens = false; // what is on the disk changed since, or another key guards it
     }
@@ -170,8 +170,15 @@ Status AutoBackup::checkCopy(const QString& path, const Expected& expected) cons
 
 Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
     const QString prefix = QStringLiteral("自动备份失败：");
-    if (Status s = DataFile::makeCopyFolder(m_folder); !s)
-        return Error{prefix + s.error()};
+    // The program's own folder is the user's alone; a folder the user chose keeps the
+    // rights it has (a USB stick may not take any), and only the copies are private.
+    if (m_chosenFolder && !QFileInfo(m_folder).isDir() &&
+        !QDir().mkdir(m_folder,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return Error{prefix + QStringLiteral("无法建立文件夹 %1").arg(m_folder)};
+    if (!m_chosenFolder)
+        if (Status s = DataFile::makeCopyFolder(m_folder); !s)
+            return Error{prefix + s.error()};
     // One a second at most: a second copy in the same second would only repeat the first.
     const Copy made{pathOf(now), now, {}, true};
     if (QFileInfo::exists(made.path))

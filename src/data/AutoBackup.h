@@ -38,7 +38,8 @@ public:
     Result<Copy> makeCopy(const QDateTime& now);
     // Whether the day of `now` has no copy yet: the first start of a day makes one.
     bool dueOn(const QDateTime& now) const;
-    // The newest copy in the folder, with what it holds; none when there is none.
+    // The newest copy in the folder, with its count of entries and the newest one's time
+    // (not its sums, which take a read of every row); none when there is none.
     std::optional<Copy> newest() const;
     // When each copy in the folder was made, newest first.
     QList<QDateTime> copies() const;
@@ -60,5 +61,6 @@ private:
 
     QString m_dataPath;
     QByteArray m_key;
+    bool m_chosenFolder; // by the user, not backups/ beside the data file
     QString m_folder;
 };

@@ -1,5 +1,6 @@
 #include "BackupCopies.h"
 
+#include "DataFile.h"
 #include "Sqlite.h"
 
 #include <QDir>
@@ -31,21 +32,23 @@ const QString kStamp = QStringLiteral("yyyyMMdd-HHmmss");
 
 std::optional<Listed> listed(const QDir& folder, const QString& name) {
     static const QRegularExpression own(QStringLiteral("^auto-(\\d{8}-\\d{6})\\.hdb$"));
-    static const QRegularExpression safety(
-        QStringLiteral("^data-(\\d{8}-\\d{6})-(restore|init|convert|password)(-\\d+)?\\.hdb$"));
     Kind kind = Kind::Auto;
-    QRegularExpressionMatch m = own.match(name);
-    if (!m.hasMatch()) {
-        m = safety.match(name);
-        if (!m.hasMatch())
-            return std::nullopt;
-        const QString op = m.captured(2);
-        kind = op == QLatin1String("restore") ? Kind::BeforeRestore
-               : op == QLatin1String("init")  ? Kind::BeforeWipe
+    QString stamp;
+    if (const QRegularExpressionMatch m = own.match(name); m.hasMatch()) {
+        stamp = m.captured(1);
+    } else if (DataFile::isSafetyCopyName(name)) {
+        // "data-20261213-093000-restore.hdb", "data-…-init-2.hdb"
+        stamp = name.mid(5, 15);
+        const QString op =
+            name.mid(21).section(QLatin1Char('-'), 0, 0).section(QLatin1Char('.'), 0, 0);
+        kind = op == QLatin1String("restore")   ? Kind::BeforeRestore
+               : op == QLatin1String("init")    ? Kind::BeforeWipe
                : op == QLatin1String("convert") ? Kind::BeforeConversion
                                                 : Kind::BeforePassword;
+    } else {
+        return std::nullopt;
     }
-    const QDateTime made = QDateTime::fromString(m.captured(1), kStamp);
+    const QDateTime made = QDateTime::fromString(stamp, kStamp);
     if (!made.isValid())
         return std::nullopt;
     return Listed{folder.filePath(name), made, kind};

@@ -15,8 +15,10 @@ CopySummary CopySummary::read(Db& db) {
         if (!cents)
             s.totals.countNotNumber();
         s.totals.count(rows.utf8(0), cents.value_or(0));
+        if (s.totalCents && !Money::addChecked(*s.totalCents, cents.value_or(0)))
+            s.totalCents.reset();
     }
-    Stmt newest(db, "SELECT max(Ptime) FROM tb_jy");
+    Stmt newest(db, "SELECT max(Ptime) FROM tb_jy"); // from the time index
     if (newest.step() && !newest.isNull(0))
         s.newest = newest.text(0);
     Stmt pwd(db, "SELECT pwd FROM tb_pwd LIMIT 1");
@@ -24,8 +26,23 @@ CopySummary CopySummary::read(Db& db) {
     return s;
 }
 
+CopySummary CopySummary::count(Db& db) {
+    CopySummary s;
+    // Apart, so that each takes its shortcut: the count the smallest index, the newest
+    // the end of the time index.
+    Stmt count(db, "SELECT count(*) FROM tb_jy");
+    count.step();
+    s.entries = count.int64(0);
+    Stmt newest(db, "SELECT max(Ptime) FROM tb_jy");
+    if (newest.step() && !newest.isNull(0))
+        s.newest = newest.text(0);
+    s.totalCents.reset(); // not read
+    return s;
+}
+
 bool CopySummary::sameFigures(const CopySummary& other) const {
-    return entries == other.entries && totals.buyCents() == other.totals.buyCents() &&
+    return entries == other.entries && totalCents == other.totalCents &&
+           totals.buyCents() == other.totals.buyCents() &&
            totals.sellCents() == other.totals.sellCents() &&
            totals.notNumbers() == other.totals.notNumbers() &&
            totals.overflowed() == other.totals.overflowed();

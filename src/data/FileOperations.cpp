@@ -142,17 +142,20 @@ qint64 entriesNotIn(Db& current, Db& backup) {
     return missing;
 }
 
-QString entriesText(const CopySummary& s) {
-    return s.newest.isEmpty()
-               ? QStringLiteral("%1 条").arg(s.entries)
-               : QStringLiteral("%1 条（最近一条 %2）").arg(s.entries).arg(s.newest.left(10));
+// "3 条记录（最近一条 2026-03-02）"; `unit` names what is counted.
+QString entriesText(const CopySummary& s, const QString& unit) {
+    const QString count = QStringLiteral("%1 %2").arg(s.entries).arg(unit);
+    return s.newest.isEmpty() ? count
+                              : QStringLiteral("%1（最近一条 %2）").arg(count, s.newest.left(10));
 }
 } // namespace
 
 QString FileOperations::Preview::question() const {
-    QString q = current ? QStringLiteral("当前数据有 %1记录，").arg(entriesText(*current))
-                        : QStringLiteral("当前数据无法读出，");
-    q += QStringLiteral("备份中有 %1；").arg(entriesText(backup));
+    QString q =
+        current
+            ? QStringLiteral("当前数据有 %1，").arg(entriesText(*current, QStringLiteral("条记录")))
+            : QStringLiteral("当前数据无法读出，");
+    q += QStringLiteral("备份中有 %1；").arg(entriesText(backup, QStringLiteral("条")));
     if (current)
         q += QStringLiteral("当前数据中有 %1 条记录不在备份中。").arg(notInBackup);
     if (backupHasPassword)

@@ -2,6 +2,7 @@
 
 #include "Announce.h"
 #include "AppIcon.h"
+#include "BackupSchedule.h"
 #include "Clock.h"
 #include "CommandBar.h"
 #include "Controls.h"
@@ -31,7 +32,8 @@
 #include <QTimer>
 
 FrmMain::FrmMain(DataSession& session, QWidget* parent)
-    : TopWindow(parent), m_session(session), m_keeper(new JournalKeeper(session, this)) {
+    : TopWindow(parent), m_session(session), m_keeper(new JournalKeeper(session, this)),
+      m_backups(new BackupSchedule(session, this)) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Quillory"));
     setWindowIcon(appIcon());
@@ -91,6 +93,13 @@ void FrmMain::buildList() {
 
 void FrmMain::buildStatusBar() {
     m_staBar = new MainStatusBar(this);
+    // A copy made on its own is shown where the last outcome is; a failed one is also
+    // said, since the user has to do something about it.
+    connect(m_backups, &BackupSchedule::finished, this, [this](bool ok, const QString& message) {
+        m_staBar->say(message);
+        if (!ok)
+            announce(message);
+    });
 }
 
 void FrmMain::showEvent(QShowEvent* event) {
@@ -247,7 +256,7 @@ void FrmMain::cmdSet() {
     if (dialogOpen())
         return;
     emit commandStarted(QStringLiteral("CmdSet"));
-    auto* set = new FrmSet(m_session, this);
+    auto* set = new FrmSet(m_session, *m_backups, this);
     connect(set, &FrmSet::journalChanged, this, &FrmMain::LoadJournal);
     connect(set, &FrmSet::journalWiped, this, &FrmMain::clearJournal);
     openDialog(set);

@@ -21,6 +21,7 @@ class MainStatusBar;
 class QTimer;
 class JournalView;
 class DataSession;
+class BackupSchedule;
 
 // The main window: the journal, its total and a clock, and the doors to every dialog.
 class FrmMain : public TopWindow {
@@ -46,6 +47,9 @@ public:
     void cmdRedo();
     void cmdHistory();
     void cmdBin();
+
+    // The program's own copies of the data file, which the settings window shows.
+    BackupSchedule& backups() { return *m_backups; }
 
 signals:
     // A command started (its button's or menu item's name); lets tests follow the keys.
@@ -94,6 +98,7 @@ private:
 
     DataSession& m_session;
     JournalKeeper* m_keeper = nullptr;
+    BackupSchedule* m_backups = nullptr;
 
     CommandBar* m_frame1 = nullptr;
     JournalView* m_lv = nullptr;

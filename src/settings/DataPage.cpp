@@ -1,9 +1,12 @@
 #include "DataPage.h"
 
+#include "AutoBackupRow.h"
+#include "BackupSchedule.h"
 #include "BrowseFolder.h"
 #include "BusyWork.h"
 #include "ChangeLogRow.h"
 #include "Controls.h"
+#include "CopyChooser.h"
 #include "DataFile.h"
 #include "DataSession.h"
 #include "Msg.h"
@@ -11,6 +14,7 @@
 #include "StateChange.h"
 #include "Twips.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,8 +32,8 @@ QFrame* frame(QWidget* parent, const char* name, QRect at) {
 
 } // namespace
 
-DataPage::DataPage(DataSession& session, QWidget* parent)
-    : Panel(parent), m_session(session), m_options(session), m_files(session) {
+DataPage::DataPage(DataSession& session, BackupSchedule& backups, QWidget* parent)
+    : Panel(parent), m_session(session), m_backups(backups), m_options(session), m_files(session) {
     m_frame1 = frame(this, "Frame1", twRect(120, 420, 4935, 975));
     m_txtBak = makeTextBox(m_frame1, QStringLiteral("TxtBak"), twRect(120, 420, 4095, 375));
     auto* picture2 = new QWidget(m_frame1);
@@ -46,7 +50,7 @@ DataPage::DataPage(DataSession& session, QWidget* parent)
     picture1->setGeometry(twRect(4260, 180, 615, 735));
     auto* ref = makeButton(picture1, QStringLiteral("CmdRef"), QStringLiteral("..."),
                            twRect(60, 240, 495, 375));
-    ref->setAccessibleName(QStringLiteral("选择恢复目录"));
+    ref->setAccessibleName(QStringLiteral("选择要还原的备份"));
     m_frame2->setEnabled(false);
 
     // Each option lies across the top edge of its frame and serves as its title.
@@ -74,14 +78,15 @@ DataPage::DataPage(DataSession& session, QWidget* parent)
     onOptionChosen(m_optBak, [this] { dataMode(); });
     onOptionChosen(m_optRef, [this] { dataMode(); });
     connect(bak, &QPushButton::clicked, this, &DataPage::chooseBackupFolder);
-    connect(ref, &QPushButton::clicked, this, &DataPage::chooseRestoreFolder);
+    connect(ref, &QPushButton::clicked, this, &DataPage::chooseRestoreSource);
     // Top to bottom, as the page lays them out.
     // Below the buttons: the change log's size, and clearing its old records.
     m_logRow = new ChangeLogRow(m_session, this, twRect(120, 3660, 4935, 1035));
-    const QList<QWidget*> logControls = m_logRow->tabOrder();
-    QWidget* const order[] = {m_optBak, m_txtBak, bak,  m_optRef,       m_txtRef,      ref,
-                              start,    run,      exit, logControls[0], logControls[1]};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
+    // Below it: the program's own copies.
+    m_autoRow = new AutoBackupRow(m_backups, this, twRect(120, 4740, 4935, 1335));
+    QList<QWidget*> order{m_optBak, m_txtBak, bak, m_optRef, m_txtRef, ref, start, run, exit};
+    order << m_logRow->tabOrder() << m_autoRow->tabOrder();
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
     connect(run, &QPushButton::clicked, this, &DataPage::runDataOperation);
     connect(start, &QPushButton::clicked, this, &DataPage::initialise);
@@ -117,11 +122,12 @@ void DataPage::chooseBackupFolder() {
         Msg::warn(window(), s.error());
 }
 
-void DataPage::chooseRestoreFolder() {
-    const QString folder = BrowseFolder(window(), QStringLiteral("请选择目录"), dataFolder());
-    if (folder.isEmpty())
+void DataPage::chooseRestoreSource() {
+    const QString chosen = CopyChooser::ask(m_session, m_backups.backup().folder(), window());
+    if (chosen.isEmpty())
         return;
-    m_txtRef->setText(DataFile::backupFileIn(folder));
+    m_txtRef->setText(QDir::toNativeSeparators(chosen));
+    m_txtRef->setFocus();
 }
 
 bool DataPage::confirmBackupTarget(const QString& typed) {
@@ -168,6 +174,7 @@ void DataPage::runDataOperation() {
                   : QStringLiteral("还原成功！"),
               Msg::kTitleInfo, Msg::Icon::None);
     m_logRow->refresh();
+    m_autoRow->refresh();
     emit journalChanged();
 }
 

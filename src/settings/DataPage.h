@@ -4,17 +4,19 @@
 #include "OptionStore.h"
 #include "Panel.h"
 
+class AutoBackupRow;
+class BackupSchedule;
 class ChangeLogRow;
 class DataSession;
 class QLineEdit;
 class QRadioButton;
 
 // The settings window's third page: backup, restore and initialisation of the data file,
-// and the change log's size.
+// the change log's size and the program's own copies.
 class DataPage : public Panel {
     Q_OBJECT
 public:
-    DataPage(DataSession& session, QWidget* parent);
+    DataPage(DataSession& session, BackupSchedule& backups, QWidget* parent);
     // Shows the remembered backup path.
     void load();
 
@@ -31,14 +33,16 @@ private:
     bool confirmBackupTarget(const QString& typed);
     void dataMode();
     void chooseBackupFolder();
-    void chooseRestoreFolder();
+    void chooseRestoreSource();
     void runDataOperation();
     void initialise();
 
     DataSession& m_session;
+    BackupSchedule& m_backups;
     OptionStore m_options;
     FileOperations m_files;
     ChangeLogRow* m_logRow = nullptr;
+    AutoBackupRow* m_autoRow = nullptr;
     QRadioButton* m_optBak;
     QRadioButton* m_optRef;
     QFrame* m_frame1;

@@ -11,25 +11,25 @@
 #include <QKeyEvent>
 #include <QTabWidget>
 
-FrmSet::FrmSet(DataSession& session, QWidget* parent) : QDialog(parent) {
+FrmSet::FrmSet(DataSession& session, BackupSchedule& backups, QWidget* parent) : QDialog(parent) {
     // Esc closes it from every page, as the pages' 取消 buttons do.
-    setUpDialog(this, "FrmSet", QStringLiteral("软件设置"), 5865, 5895, EscapeCloses::Yes);
+    setUpDialog(this, "FrmSet", QStringLiteral("软件设置"), 5865, 7095, EscapeCloses::Yes);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tbsOptions"));
     m_tabs->setAccessibleName(QStringLiteral("设置选项"));
-    m_tabs->setGeometry(twRect(180, 180, 5475, 5595));
+    m_tabs->setGeometry(twRect(180, 180, 5475, 6795));
     for (const char16_t* caption : {u"修改密码", u"基本信息", u"数据库操作"})
         m_tabs->addTab(new QWidget, QString::fromUtf16(caption));
 
     m_password = new PasswordPage(session, this);
     m_names = new NamesPage(session, this);
-    m_data = new DataPage(session, this);
+    m_data = new DataPage(session, backups, this);
     for (int i = 0; i < 3; ++i) {
         QFrame* p = qobject_cast<QFrame*>(page(i));
         p->setObjectName(QStringLiteral("Picoptions_%1").arg(i));
         p->setFrameShape(QFrame::Box);
-        p->setGeometry(twRect(360, 540, 5175, 5055));
+        p->setGeometry(twRect(360, 540, 5175, 6255));
         p->setAutoFillBackground(true);
     }
     connect(m_password, &PasswordPage::closeRequested, this, &QDialog::reject);

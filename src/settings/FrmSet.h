@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class BackupSchedule;
 class DataPage;
 class DataSession;
 class NamesPage;
@@ -17,7 +18,7 @@ class QTabWidget;
 class FrmSet : public QDialog {
     Q_OBJECT
 public:
-    FrmSet(DataSession& session, QWidget* parent);
+    FrmSet(DataSession& session, BackupSchedule& backups, QWidget* parent);
 
     QWidget* page(int index) const;
     // Shows the item names of `kind`, ready for a new one to be added.

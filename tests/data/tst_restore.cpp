@@ -349,31 +349,31 @@ private slots:
         QTest::addColumn<QString>("since"); // done after the backup
         QTest::addColumn<QString>("question");
         const QString head =
-            QStringLiteral("当前数据有 %1记录，备份中有 2 条（最近一条 2026-01-03）；");
+            QStringLiteral("当前数据有 %1，备份中有 2 条（最近一条 2026-01-03）；");
         QTest::newRow("nothing") << ""
-                                 << head.arg("2 条（最近一条 2026-01-03）") +
+                                 << head.arg("2 条记录（最近一条 2026-01-03）") +
                                         "当前数据中有 0 条记录不在备份中。是否还原？";
         QTest::newRow("added") << "INSERT INTO tb_jy VALUES (9, '2026-02-01 08:00:00', '卖出', "
                                   "'面', '5.00', '')"
-                               << head.arg("3 条（最近一条 2026-02-01）") +
+                               << head.arg("3 条记录（最近一条 2026-02-01）") +
                                       "当前数据中有 1 条记录不在备份中。是否还原？";
         QTest::newRow("amount changed") << "UPDATE tb_jy SET Pcon = '1.01' WHERE id = 1"
-                                        << head.arg("2 条（最近一条 2026-01-03）") +
+                                        << head.arg("2 条记录（最近一条 2026-01-03）") +
                                                "当前数据中有 1 条记录不在备份中。是否还原？";
         QTest::newRow("remark set") << "UPDATE tb_jy SET Pbz = NULL WHERE id = 2"
-                                    << head.arg("2 条（最近一条 2026-01-03）") +
+                                    << head.arg("2 条记录（最近一条 2026-01-03）") +
                                            "当前数据中有 1 条记录不在备份中。是否还原？";
         QTest::newRow("deleted, another added")
             << "DELETE FROM tb_jy; INSERT INTO tb_jy VALUES (7, '2025-12-31 08:00:00', '买入', "
                "'米', '3.00', '')"
-            << head.arg("1 条（最近一条 2025-12-31）") +
+            << head.arg("1 条记录（最近一条 2025-12-31）") +
                    "当前数据中有 1 条记录不在备份中。是否还原？";
         QTest::newRow("all deleted")
             << "DELETE FROM tb_jy"
-            << head.arg("0 条") + "当前数据中有 0 条记录不在备份中。是否还原？";
+            << head.arg("0 条记录") + "当前数据中有 0 条记录不在备份中。是否还原？";
         QTest::newRow("backup with a password")
             << "password"
-            << head.arg("2 条（最近一条 2026-01-03）") +
+            << head.arg("2 条记录（最近一条 2026-01-03）") +
                    "当前数据中有 0 条记录不在备份中。还原后需使用备份时的登陆密码。"
                    "是否还原？";
     }

@@ -96,17 +96,15 @@ private slots:
         QCOMPARE(d.get<QLineEdit>("TxtBak")->text(), expected);
         QCOMPARE(d.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'datapath'"),
                  QStringList{expected});
-        setBrowseFolderAnswer([] { return QStringLiteral("/"); });
-        d.click("OptRef");
-        d.click("CmdRef");
-        QCOMPARE(d.get<QLineEdit>("TxtRef")->text(),
-                 QStringLiteral("/databak.hdb"));        // one separator
         setBrowseFolderAnswer([] { return QString(); }); // cancelled: nothing changes
-        d.click("OptBak");
         d.click("CmdBak");
         QCOMPARE(d.get<QLineEdit>("TxtBak")->text(), expected);
         d.open();
         QCOMPARE(d.get<QLineEdit>("TxtBak")->text(), expected);
+        setBrowseFolderAnswer([] { return QStringLiteral("/"); });
+        d.click("CmdBak");
+        QCOMPARE(d.get<QLineEdit>("TxtBak")->text(),
+                 QStringLiteral("/databak.hdb")); // one separator
     }
 
     void backupOpensWithTheKeyAndListsTheSameEntries() {

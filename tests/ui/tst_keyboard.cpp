@@ -254,17 +254,20 @@ private slots:
         tabs->setFocus();
         // Top to bottom; of the two options only the chosen one is a stop, and the restore
         // box and its button are off in backup mode. The change log's day comes last (its
-        // button is off while the log is empty).
-        checkCycle({"tbsOptions", "OptBak", "TxtBak", "CmdBak", "CmdStart", "CmdDataAdd",
-                    "CmdDataExit", "DtLog"});
+        // button is off while the log is empty), then the program's own copies.
+        const QStringList copies{"ChkAuto", "CmdAutoNow", "TxtAutoDir", "CmdAutoDir"};
+        checkCycle(QStringList{"tbsOptions", "OptBak", "TxtBak", "CmdBak", "CmdStart", "CmdDataAdd",
+                               "CmdDataExit", "DtLog"} +
+                   copies);
         set->findChild<QRadioButton*>("OptBak")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // to restore mode
         QVERIFY(set->findChild<QRadioButton*>("OptRef")->isChecked());
         QVERIFY(set->findChild<QFrame*>("Frame2")->isEnabled());
         QVERIFY(!set->findChild<QFrame*>("Frame1")->isEnabled());
         tabs->setFocus();
-        checkCycle({"tbsOptions", "OptRef", "TxtRef", "CmdRef", "CmdStart", "CmdDataAdd",
-                    "CmdDataExit", "DtLog"});
+        checkCycle(QStringList{"tbsOptions", "OptRef", "TxtRef", "CmdRef", "CmdStart", "CmdDataAdd",
+                               "CmdDataExit", "DtLog"} +
+                   copies);
         const QStringList reached = walk(12);
         for (const QString& name : reached) {
             QWidget* w = set->findChild<QWidget*>(name);
