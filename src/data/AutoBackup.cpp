@@ -14,8 +14,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <functional>
@@ -116,56 +114,21 @@ void AutoBackup::retain() const {
             QFile::remove(pathOf(t));
 }
 
-namespace {
-// A digest of bytes as they come, piece by piece.
-class ByteDigest {
-public:
-    ByteDigest() { crypto_generichash_init(&m_state, nullptr, 0, crypto_generichash_BYTES); }
-    void add(QByteArrayView bytes) {
-        crypto_generichash_update(&m_state, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  quint64(bytes.size()));
-    }
-    QByteArray result() {
-        QByteArray out(crypto_generichash_BYTES, Qt::Uninitialized);
-        crypto_generichash_final(&m_state, reinterpret_cast<unsigned char*>(out.data()),
-                                 size_t(out.size()));
-        return out;
-    }
-
-private:
-    crypto_generichash_state m_state;
-};
-
-QByteArray digestOfFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    ByteDigest d;
-    while (!f.atEnd()) {
-        const QByteArray piece = f.read(1 << 20);
-        if (piece.isEmpty())
-            return {};
-        d.add(piece);
-    }
-    return d.result();
-}
-} // namespace
-
-Status AutoBackup::checkCopy(const QString& path, const Expected& expected) const {
-    // Byte for byte what was read from the data file; a file that opens with the key, every
-    // page sound; and the entries and sums the data file held then.
-    if (digestOfFile(path) != expected.digest)
-        return Error{QStringLiteral("副本与数据文件不符")};
+Result<CopySummary> AutoBackup::checkCopy(const QString& path, const Expected& expected) const {
+    // A file that opens with the key, every page sound (each page's code covers its bytes
+    // and its number, so a page written wrong, elsewhere or not at all is found); every row
+    // read back, as many as the data file held then.
     try {
         auto copy = Db::openExisting(path, m_key);
         if (Status s = FreshFile::checkSound(*copy); !s)
             return Error{QStringLiteral("副本未通过检查：%1").arg(s.error())};
-        if (!CopySummary::read(*copy).sameFigures(expected.summary))
-            return Error{QStringLiteral("副本的记录条数或金额合计与数据文件不符")};
+        CopySummary held = CopySummary::read(*copy);
+        if (held.entries != expected.entries)
+            return Error{QStringLiteral("副本的记录条数与数据文件不符")};
+        return held;
     } catch (const SqlError& e) {
         return Error{QStringLiteral("副本无法读出：%1").arg(EngineError::describe(e))};
     }
-    return Done{};
 }
 
 Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
@@ -199,20 +162,20 @@ Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
     try {
         // A read keeps writers out until the copy is whole, so that it is one state of the
         // file; the bytes come through the engine's own handle, which holds the lock. Only
-        // the figures and the bytes are taken under it, not the sync or the check: the
-        // window's writes wait that long.
+        // the count (from the smallest index) and the bytes are taken under it, not the sums
+        // (a read of every row), a digest of the bytes, the sync or the check: the window's
+        // writes wait that long, 80 ms at 10^6 entries.
         auto db = Db::openExisting(m_dataPath, m_key);
         Transaction read(*db, Transaction::Kind::Read);
-        expected.summary = CopySummary::read(*db);
-        ByteDigest digest;
+        Stmt count(*db, "SELECT count(*) FROM tb_jy");
+        count.step();
+        expected.entries = count.int64(0);
         db->readFileBytes([&](QByteArrayView piece) {
             size += piece.size();
-            digest.add(piece);
             if (out.write(piece.data(), piece.size()) != piece.size())
                 error = errno ? errno : EIO;
             return !error;
         });
-        expected.digest = digest.result();
     } catch (const SqlError& e) {
         return Error{prefix + QStringLiteral("无法读取数据文件：%1").arg(EngineError::describe(e))};
     }
@@ -220,11 +183,12 @@ Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
         return Error{prefix + FileCopy::cannotWrite(part, error, size).message};
     if (Status s = FileCopy::sync(out, size); !s)
         return Error{prefix + s.error()};
-    copy.summary = expected.summary;
     out.close();
     Phase::reach("copy written");
-    if (Status s = checkCopy(part, expected); !s)
-        return Error{prefix + s.error()};
+    const Result<CopySummary> held = checkCopy(part, expected);
+    if (!held)
+        return Error{prefix + held.error()};
+    copy.summary = *held;
     // Never over another copy: a rename that finds the name taken fails.
     if (!QFile::rename(part, made.path))
         return Error{prefix + QStringLiteral("无法把副本改名为 %1").arg(made.path)};

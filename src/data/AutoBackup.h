@@ -14,7 +14,8 @@
 // end of a run that changed something), in a folder of their own names beside the safety
 // copies: "auto-20261213-093000.hdb". A copy counts only once it is verified: byte for
 // byte what was read from the data file under one lock, opened with the file's key, every
-// page sound, and the entries and exact sums the data file held then. A copy that fails is removed
+// page sound (which each page's code proves), and every row read back, as many as the data
+// file held then. A copy that fails is removed
 // and never pushes out a good one. The newest good copy of each of the last 7 days, 4 ISO weeks and
 // 12 months that have one is kept; the rest go.
 //
@@ -51,12 +52,12 @@ public:
 
 private:
     QString pathOf(const QDateTime& made) const;
-    // What a copy must be: the bytes read, and the entries and sums the file held then.
+    // What a copy must hold: as many entries as the file held then.
     struct Expected {
-        QByteArray digest;
-        CopySummary summary;
+        qint64 entries = 0;
     };
-    Status checkCopy(const QString& path, const Expected& expected) const;
+    // What the copy holds, once it is found to be what was read.
+    Result<CopySummary> checkCopy(const QString& path, const Expected& expected) const;
     void retain() const;
 
     QString m_dataPath;

@@ -83,7 +83,7 @@ private slots:
         Phase::listen(nullptr);
         g_spoil.clear();
         QVERIFY(!failed);
-        QVERIFY2(failed.error().startsWith(QStringLiteral("自动备份失败：副本与数据文件不符")),
+        QVERIFY2(failed.error().startsWith(QStringLiteral("自动备份失败：副本未通过检查")),
                  qPrintable(failed.error()));
         QCOMPARE(QDir(auto_.folder()).entryList(QDir::Files), before);
         QVERIFY(auto_.dueOn(kFirstDay.addDays(400)));
