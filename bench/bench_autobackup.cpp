@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
     const double worstKey = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
     std::printf("meanwhile: %zu ticks of 10 ms, the longest gap %.1f ms (p95 %.1f); Down keys "
                 "handled in at most %.1f ms; an entry stored during the copy took %.1f ms\n",
-                gaps.size(), worstGap, gaps.empty() ? 0 : BenchData::percentile(gaps, 0.95), worstKey,
-                writeMs);
+                gaps.size(), worstGap, gaps.empty() ? 0 : BenchData::percentile(gaps, 0.95),
+                worstKey, writeMs);
 
     // The end of a run: with a copy in progress (and nothing changed since it began), and
     // after a change with none in progress.

@@ -190,9 +190,8 @@ Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
         return Error{prefix + held.error()};
     copy.summary = *held;
     // Never over another copy: a rename that finds the name taken fails.
-    if (!QFile::rename(part, made.path))
-        return Error{prefix + QStringLiteral("无法把副本改名为 %1").arg(made.path)};
-    FileCopy::syncFolder(m_folder);
+    if (Status s = FileCopy::putNew(part, made.path); !s)
+        return Error{prefix + s.error()};
     retain();
     return copy;
 }

@@ -9,6 +9,7 @@
 //                                    whatever OP writes besides it
 // The clock stands still, so that a run's change log is the same in every run.
 
+#include "AutoBackup.h"
 #include "Clock.h"
 #include "DataFile.h"
 #include "FileKey.h"
@@ -125,9 +126,17 @@ const Op kPdf = {"pdf", "", [](Stores& s, const QString& folder) {
                      return only(report.writePdf(QDir(folder).filePath("out.pdf"), "收支查询"));
                  }};
 
+// The program's own copy, beside one made the day before.
+const Op kAutoBackup = {
+    "autobackup", "", [](Stores& s, const QString&) {
+        return only(AutoBackup(s.session.path(), s.session.key()).makeCopy(Clock::now()));
+    }};
+
 const Op* opNamed(const QString& name) {
     if (name == QLatin1String(kPdf.name))
         return &kPdf;
+    if (name == QLatin1String(kAutoBackup.name))
+        return &kAutoBackup;
     for (const Op& op : kOps)
         if (name == QLatin1String(op.name))
             return &op;
@@ -180,6 +189,9 @@ int setup(const QString& folder, const Op& op, const QString& golden) {
         makeData(QDir(folder).filePath("source.hdb"), QString(), 20);
     if (name == QLatin1String("backup"))
         makeData(QDir(folder).filePath("backup.hdb"), QString(), 5);
+    if (name == QLatin1String("autobackup") &&
+        !AutoBackup(data, DataFile::key()).makeCopy(Clock::now().addDays(-1)))
+        qFatal("cannot make the copy of the day before");
     if (name == QLatin1String("csv") || name == QLatin1String("pdf")) {
         QFile old(QDir(folder).filePath("out." + name));
         if (!old.open(QIODevice::WriteOnly) || old.write("an earlier export\r\n") < 0)
@@ -268,6 +280,12 @@ int state(const QString& folder, const Op& op) {
     const QString name = QLatin1String(op.name);
     if (name == QLatin1String("backup"))
         out += "\nbackup: " + stateOf(QDir(folder).filePath("backup.hdb"));
+    // Each copy the program made, as a restore would find it; nothing else in their folder.
+    if (name == QLatin1String("autobackup")) {
+        const QDir copies(DataFile::safetyCopyFolder(data));
+        for (const QString& f : copies.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            out += "\n" + f.toUtf8() + ": " + stateOf(copies.filePath(f));
+    }
     if (name == QLatin1String("csv") || name == QLatin1String("pdf"))
         out += "\n" + name.toUtf8() + ": " + fileState(QDir(folder).filePath("out." + name));
     // Nothing stays beside the data file that the program made and a start leaves.

@@ -168,4 +168,20 @@ Status replace(const QString& temp, const QString& target) {
     return Done{};
 }
 
+Status putNew(const QString& temp, const QString& target) {
+    const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(target);
+    int rc = renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    // A file system without the flag (some USB sticks' are): the name is looked at first.
+    if (rc != 0 && errno == EINVAL) {
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            errno = EEXIST;
+        else
+            rc = std::rename(from.constData(), to.constData());
+    }
+    if (rc != 0)
+        return Error{QStringLiteral("无法把副本改名为 %1（%2）").arg(target, systemError(errno))};
+    syncFolder(QFileInfo(target).absolutePath());
+    return Done{};
+}
+
 } // namespace FileCopy

@@ -39,6 +39,10 @@ bool sameBytes(const QString& a, const QString& b);
 // Puts `temp` in the place of `target` in one step; there is never a moment without one.
 Status replace(const QString& temp, const QString& target);
 
+// Gives `temp` the name `target`, which must be free: a file there stays as it is and the
+// rename fails. Never a copy in the place of a rename that failed.
+Status putNew(const QString& temp, const QString& target);
+
 // Makes an open file readable and writable by its owner only: copies of the journal are
 // nobody else's business.
 void ownerOnly(QFileDevice& file);
