@@ -189,9 +189,11 @@ Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
     if (!held)
         return Error{prefix + held.error()};
     copy.summary = *held;
+    Phase::reach("copy verified");
     // Never over another copy: a rename that finds the name taken fails.
     if (Status s = FileCopy::putNew(part, made.path); !s)
         return Error{prefix + s.error()};
+    Phase::reach("copy named");
     retain();
     return copy;
 }

@@ -7,6 +7,7 @@
 #include "Files.h"
 #include "Fixture.h"
 #include "FreshFile.h"
+#include "KillAt.h"
 #include "Phase.h"
 #include "Sqlite.h"
 
@@ -88,6 +89,41 @@ private slots:
         QCOMPARE(QDir(auto_.folder()).entryList(QDir::Files), before);
         QVERIFY(auto_.dueOn(kFirstDay.addDays(400)));
         QVERIFY(auto_.makeCopy(kFirstDay.addDays(400).addSecs(1)));
+    }
+
+    // Killed at any moment of a copy, the data file is as it was, the next start takes away
+    // what the copy left, and the newest copy in the folder restores to the same rows.
+    void killedCopyLeavesTheFileAndTheNewestCopyWhole() {
+        ProgramDir p;
+        for (int i = 0; i < 200; ++i)
+            p.addRaw(QStringLiteral("2026-01-01 10:00:00"), i % 2 ? kBuy : kSell,
+                     QStringLiteral("%1.%2").arg(i).arg(i % 100, 2, 10, QLatin1Char('0')));
+        p.store().session.close();
+        const QList<QByteArray> rows = digestsOf(p.dataPath());
+        const QString folder = DataFile::safetyCopyFolder(p.dataPath());
+        // The moments of the first copy, then of the second, beside the first.
+        for (const char* phase : {"copy written", "copy verified", "copy named", "copy written#2",
+                                  "copy verified#2", "copy named#2"}) {
+            QDir(folder).removeRecursively();
+            const QString failed = killAt(storeWorker(),
+                                          {QStringLiteral("autobackup"), p.dataPath(),
+                                           QString::fromLatin1(ProgramDir::key())},
+                                          QString::fromLatin1(phase));
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            QCOMPARE(digestsOf(p.dataPath()), rows);
+            DataFile::removeLeftovers(p.dataPath()); // the next start
+            const QStringList left = QDir(folder).entryList(QDir::Files);
+            QVERIFY2(std::all_of(left.begin(), left.end(),
+                                 [](const QString& f) { return f.endsWith(".hdb"); }),
+                     qPrintable(left.join(' ')));
+            const std::optional<AutoBackup::Copy> newest =
+                AutoBackup(p.dataPath(), ProgramDir::key()).newest();
+            const bool first =
+                QByteArray(phase).endsWith("written") || QByteArray(phase).endsWith("verified");
+            QCOMPARE(bool(newest), !first);
+            if (newest)
+                QCOMPARE(digestsOf(newest->path), rows);
+        }
     }
 
     // 400 days of the program's clock, one to three copies a day at random times, some

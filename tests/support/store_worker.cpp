@@ -9,10 +9,13 @@
 //                                          format), then says "done"
 //   store_worker changes  DATA KEY SEED  adds, edits, deletes, undoes, redoes and puts back
 //                                          from the bin at random, for ever
+//   store_worker autobackup DATA KEY      makes the program's own copies, one a second of
+//                                          its clock from 2026-06-01, for ever
 //   store_worker wal      DATA KEY P       as another program might: puts the file (keyed
 //                                          with P, or KEY for an empty P) in WAL mode, adds
 //                                          an entry and dies, so the entry is only in the log
 
+#include "AutoBackup.h"
 #include "FileKey.h"
 #include "Phase.h"
 #include "Sqlite.h"
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
     g_stopAt = stop.value(0);
     g_stopTimes = stop.size() > 1 ? stop[1].toInt() : 1;
     Phase::listen(onPhase);
-    if (a.size() < 5)
+    if (a.size() < 4)
         return 2;
     const QString& mode = a[1];
     Stores store(a[2], a[3].toUtf8());
@@ -94,6 +97,13 @@ int main(int argc, char** argv) {
                 return failed(r ? QStringLiteral("refused") : r.error());
             current = next;
         }
+    }
+    if (mode == QLatin1String("autobackup") && a.size() == 4) {
+        AutoBackup own(a[2], a[3].toUtf8());
+        ready();
+        for (QDateTime t(QDate(2026, 6, 1), QTime(9, 0));; t = t.addSecs(1))
+            if (const Result<AutoBackup::Copy> c = own.makeCopy(t); !c)
+                return failed(c.error());
     }
     if (mode == QLatin1String("logon") && a.size() == 5) {
         ready();
