@@ -140,7 +140,8 @@ def type_into(root, name, text):
 
 # Keys by their X key symbols; Control by its key code on a plain US layout.
 KEYS = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09, "BackSpace": 0xff08, "Up": 0xff52,
-        "b": 0x62, "h": 0x68, "p": 0x70, "w": 0x77, "x": 0x78}
+        "Delete": 0xffff, "b": 0x62, "h": 0x68, "p": 0x70, "w": 0x77, "x": 0x78, "y": 0x79,
+        "z": 0x7a}
 CONTROL = 37
 
 
@@ -302,6 +303,9 @@ def main():
                           ("否" if no.getState().contains(pyatspi.STATE_IS_DEFAULT) else "是"))
             press(question, "否")
             settings = window("软件设置")
+            # A copy made now is told when it is done.
+            press(settings, "立即备份")
+            notified("已自动备份：", "软件设置, 立即备份")
     show_page(find(tabs, pyatspi.ROLE_PAGE_TAB, "基本信息"))
     press(settings, "增加")
     add_name = visit("添加收入类型")
@@ -331,8 +335,24 @@ def main():
     visit("修改记录")
     key("Escape")
     main_window = window("Quillory")
+    # Undo and redo are told as the status bar shows them.
+    key("z", ctrl=True)
+    notified("已撤销：", "Quillory, Ctrl+Z")
+    key("y", ctrl=True)
+    notified("已重做：", "Quillory, Ctrl+Y")
+    # An entry deleted and put back from the bin is told back.
+    wait("the entry back", lambda: rows.queryTable().nRows >= 1)
+    rows.queryTable().addRowSelection(0)
+    key("Delete")
+    press(visit("提示信息"), "是")
+    main_window = window("Quillory")
     key("b", ctrl=True)
-    visit("回收站")
+    recycle = visit("回收站")
+    binned = find(recycle, pyatspi.ROLE_TABLE, "")
+    wait("the entry in the bin", lambda: binned.queryTable().nRows >= 1)
+    binned.queryTable().addRowSelection(0)
+    press(recycle, "恢复")
+    notified("已恢复：", "回收站, 恢复")
     key("Escape")
 
     main_window = window("Quillory")
