@@ -3,8 +3,8 @@
 # what Orca would have said: each key, then what was spoken after it. It types a password
 # into the logon box and takes it back (nothing of it may be spoken: the run fails if it
 # is), logs on, walks
-# the main window's buttons, asks for the title and the status bar, adds an item name and
-# an entry, changes the query's kind (its total is said), opens the chart and the print
+# the main window's buttons, asks for the title and the status bar, adds an item name,
+# turns the program's own copies off and on and makes one, adds an entry, changes the query's kind (its total is said), opens the chart and the print
 # preview, moves in the list and times Orca's flat review of the main window, from the key to its review ready.
 #
 #   tools/orca-session.sh [DATA_FILE]
@@ -109,6 +109,12 @@ key Return                 # yes, to the settings' item names
 key alt+a                  # a name
 xdotool type --delay 200 "面粉"; sleep 1
 key alt+s                  # saved
+key ctrl+Tab               # the data page: its name is said
+key alt+u                  # the program's own copies off, and on again
+key alt+u
+key alt+n                  # a copy now: its outcome is said
+sleep 2
+key alt+d                  # the copies' folder
 key Escape                 # the settings close
 key alt+a                  # a new entry: the item box, with its name
 key Tab; key 1 2 period 5 0   # the amount
