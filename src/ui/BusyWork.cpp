@@ -101,9 +101,12 @@ void BusyWork::runInWorker(QWidget* window, const QString& what, const std::func
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QTimer showBox;
     showBox.setSingleShot(true);
-    QObject::connect(&showBox, &QTimer::timeout, &box, [&box] {
+    // Once shown the box has taken the activation, even when a question hid it again.
+    bool boxWasShown = false;
+    QObject::connect(&showBox, &QTimer::timeout, &box, [&box, &boxWasShown] {
         box.setRange(0, 0);
         box.show();
+        boxWasShown = true;
     });
     Running now{&box, &showBox};
     Running* outer = std::exchange(running, &now);
@@ -120,7 +123,6 @@ void BusyWork::runInWorker(QWidget* window, const QString& what, const std::func
     worker->wait();
     running = outer;
     showBox.stop();
-    const bool boxWasShown = box.isVisible();
     box.hide();
     if (boxWasShown && activeBefore) {
         activeBefore->activateWindow();

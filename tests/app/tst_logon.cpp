@@ -1,3 +1,4 @@
+#include "BusyWork.h"
 #include "DataFile.h"
 #include "Driver.h"
 #include "FileKey.h"
@@ -147,7 +148,10 @@ private slots:
         QCOMPARE(chosen, 0);
         Msg::answerNext(true);
         Msg::answerNext(true); // what the restore changes: the damaged file does not read
+        // The busy box shows at once, as on a slow disk, and takes the focus while it is up.
+        BusyWork::setBoxDelayMs(0);
         Driver::click(&w, "CmdOk");
+        BusyWork::setBoxDelayMs(400);
         QCOMPARE(chosen, 1);
         QCOMPARE(
             Msg::recorded().value(Msg::recorded().size() - 2).text,
