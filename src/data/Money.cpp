@@ -171,11 +171,12 @@ private:
 };
 
 // The typed text made plain: full-width characters as their plain ones, no white space,
-// × and ÷ as * and /.
+// × (or x, X, as a shopkeeper writes times) and ÷ as * and /.
 QString plainSum(const QString& text) {
     QString t = text.normalized(QString::NormalizationForm_KC);
     t.remove(QRegularExpression(QStringLiteral("\\s")));
-    t.replace(QChar(u'×'), QChar(u'*'));
+    for (const QChar times : {QChar(u'×'), QChar(u'x'), QChar(u'X')})
+        t.replace(times, QChar(u'*'));
     t.replace(QChar(u'÷'), QChar(u'/'));
     return t;
 }

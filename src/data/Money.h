@@ -16,8 +16,8 @@ enum class Sign { PlusOnly, MinusAllowed };
 std::optional<qint64> parseTyped(const QString& text, Sign sign = Sign::PlusOnly);
 
 // An amount as typed, or a sum that gives one: numbers as parseTyped() takes them, joined
-// by + - * / (and × ÷), with a minus before a number, spaces anywhere and full-width
-// characters as their plain ones. Worked out exactly (no floating point) and only then
+// by + - * / (and × ÷, x or X for times), with a minus before a number, spaces anywhere and
+// full-width characters as their plain ones. Worked out exactly (no floating point) and only then
 // rounded to cents half away from zero; the same limits and sign rule as parseTyped().
 // Nothing else is an amount: division by zero, a dangling operator, a number too large.
 std::optional<qint64> evaluateTyped(const QString& text, Sign sign = Sign::PlusOnly);

@@ -1,5 +1,6 @@
 #include "EntryFields.h"
 
+#include "Announce.h"
 #include "DatePicker.h"
 #include "ItemNameStore.h"
 #include "ItemPicker.h"
@@ -84,6 +85,12 @@ void EntryFields::setItems(const QStringList& names, const QString& current) {
         at = item->count() - 1;
     }
     item->setCurrentIndex(at);
+}
+
+void EntryFields::refuseKey() {
+    const QString note = QStringLiteral("金额只能是数字或算式");
+    sum->setText(note);
+    announce(note, amount->window());
 }
 
 bool EntryFields::confirmItemName(QWidget* window, ItemNameStore& names, EntryKind kind,

@@ -37,6 +37,9 @@ struct EntryFields {
     // Shows under the amount box what a sum typed there comes to ("= 160.00 元"), as it is
     // typed; nothing for a plain amount or a sum that is no amount under `sign`'s rule.
     void showSums(Money::Sign sign);
+    // A key the amount box cannot take: said under the box (where a sum shows what it
+    // comes to) and to a screen reader, until the box's text changes.
+    void refuseKey();
 
     // Sets the item list and selects `current` (added at the end when it is not there).
     void setItems(const QStringList& names, const QString& current);

@@ -30,11 +30,17 @@ const EntryFields::Places kPlaces = {twRect(180, 120, 4635, 2835),  twRect(120, 
                                      twRect(1320, 1440, 2775, 315), twRect(4200, 1500, 255, 255),
                                      twRect(120, 2040, 1155, 255),  twRect(1320, 2040, 3135, 615)};
 
-// The amount box takes digits, the point, the signs of a sum (+ - * / × ÷), spaces and
-// backspace, full-width ones too; every other typed character, Enter included, is
-// dropped. Keys that type nothing (arrows, Delete, Tab to the next box) and shortcuts
-// such as Ctrl+A or Ctrl+C keep working; what a paste brings in is checked when the entry
-// is added.
+// The amount box takes digits, the point, the signs of a sum (+ - * / × ÷, and x or X as
+// the times a shopkeeper writes), spaces and backspace, full-width ones too; every other
+// typed character, Enter included, types nothing. Keys that type nothing (arrows, Delete,
+// Tab to the next box) and shortcuts such as Ctrl+A or Ctrl+C keep working; what a paste
+// brings in is checked when the entry is added.
+bool isTimesKey(const QKeyEvent* key) {
+    const QString typed = key->text().normalized(QString::NormalizationForm_KC);
+    return !(key->modifiers() & Qt::ControlModifier) &&
+           (typed == QLatin1String("x") || typed == QLatin1String("X"));
+}
+
 bool amountKeyAllowed(const QKeyEvent* key) {
     switch (key->key()) {
     case Qt::Key_Return:
@@ -156,10 +162,20 @@ void FrmInOut::load() {
 }
 
 bool FrmInOut::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_f.amount && event->type() == QEvent::KeyPress &&
-        !amountKeyAllowed(static_cast<QKeyEvent*>(event)))
+    if (watched != m_f.amount || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (isTimesKey(key)) {
+        m_f.amount->insert(QStringLiteral("×"));
         return true;
-    return QDialog::eventFilter(watched, event);
+    }
+    if (amountKeyAllowed(key))
+        return QDialog::eventFilter(watched, event);
+    // A character that vanished without a word would leave another amount than the one
+    // meant: the box says why under it, and a screen reader hears it.
+    if (!key->text().isEmpty() && key->text().at(0).isPrint())
+        m_f.refuseKey();
+    return true;
 }
 
 void FrmInOut::storeOption(bool on) {

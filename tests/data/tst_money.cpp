@@ -84,6 +84,9 @@ private slots:
         row("999999999999*1", false, "999999999999.00");
         row("999999999999*999999999999*999999999999", false, ""); // overflow, refused
         row("12.345", false, "12.35");                            // a plain amount as before
+        row("3.2x50", false, "160.00");                           // x as a shopkeeper writes times
+        row("3.2 X 50", false, "160.00");
+        row("x5", false, "");
         row("abc", false, "");
         row("", false, "");
     }

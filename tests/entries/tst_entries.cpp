@@ -208,9 +208,9 @@ private slots:
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
             QApplication::sendEvent(txt, &press);
         }
-        QCOMPARE(txt->text(), QStringLiteral("12-.5 +×÷＊"));
+        QCOMPARE(txt->text(), QStringLiteral("12-.×5 +×÷＊")); // x is times
         txt->clear();
-        QTest::keyClicks(txt, QStringLiteral("1a2b.x5e"));
+        QTest::keyClicks(txt, QStringLiteral("1a2b.5e"));
         QCOMPARE(txt->text(), QStringLiteral("12.5"));
         QTest::keyClick(txt, Qt::Key_Backspace);
         QCOMPARE(txt->text(), QStringLiteral("12."));
@@ -272,6 +272,31 @@ private slots:
         QCOMPARE(f.total(), total);
         for (int c = 0; c < row.size(); ++c)
             QCOMPARE(f.cell(2, c), row[c]);
+    }
+
+    // A shopkeeper's "3.2x50" is 3.2 times 50, never 3.25: x and X type ×. A key the box
+    // cannot take is said under it (and heard), and the next key that types clears it.
+    void timesAsTypedAndRefusedKeysAreSaid() {
+        MainFixture f("INSERT INTO tb_buy VALUES ('面粉')");
+        FrmInOut* d = f.openNew(true);
+        auto* txt = d->findChild<QLineEdit*>("TxtM");
+        auto* sum = d->findChild<QLabel*>("LblSum");
+        txt->clear();
+        QTest::keyClicks(txt, QStringLiteral("3.2x50"));
+        QCOMPARE(txt->text(), QStringLiteral("3.2×50"));
+        QCOMPARE(sum->text(), QStringLiteral("= 160.00 元"));
+        QTest::keyClicks(txt, QStringLiteral("X2"));
+        QCOMPARE(sum->text(), QStringLiteral("= 320.00 元"));
+        QKeyEvent yuan(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("元"));
+        QApplication::sendEvent(txt, &yuan);
+        QCOMPARE(txt->text(), QStringLiteral("3.2×50×2"));
+        QCOMPARE(sum->text(), QStringLiteral("金额只能是数字或算式"));
+        QTest::keyClick(txt, Qt::Key_Backspace);
+        QCOMPARE(sum->text(), QString()); // "3.2×50×": a dangling sign
+        QTest::keyClick(txt, Qt::Key_Backspace);
+        QCOMPARE(sum->text(), QStringLiteral("= 160.00 元"));
+        Driver::click(d, "CmdAdd");
+        QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy"), QStringList{"160.00"});
     }
 
     // A sum in the amount box shows what it comes to as it is typed, and that is stored.
