@@ -40,7 +40,8 @@ bool Startup::start() {
     }
     // This copy holds the lock: whatever a killed restore left is nobody's work any more.
     DataFile::removeLeftovers(dataPath);
-    if (const Status made = DataFile::makePerUser({dataPath, m_where.perUser}, DataFile::key());
+    if (const Status made = DataFile::makeIfMissing(
+            {dataPath, m_where.perUser, m_where.portableNew}, DataFile::key());
         !made) {
         Msg::warn(nullptr, made.error());
         return false;

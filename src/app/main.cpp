@@ -23,17 +23,16 @@ void nameTheApplication() {
 QString processCommandLine(const QCoreApplication& app) {
     QCommandLineParser options;
     options.setApplicationDescription(
-        QStringLiteral("买卖记账：记录买入和卖出，查询统计，备份和恢复数据。\n"
-                       "A cash journal of buys and sells, with queries, backups and restores.\n\n"
-                       "数据文件 / data file: the one --data names; otherwise %1 for an "
-                       "installed copy, and data.hdb beside the program for a copy elsewhere "
-                       "(when that folder holds one or can be written)")
+        QStringLiteral("买卖记账：记录买入和卖出，查询统计，备份和恢复数据。\n\n"
+                       "数据文件：--data 指定的文件；否则，安装的程序使用 %1，"
+                       "其他位置的程序使用它旁边的 data.hdb（那里已有这个文件，或者可以写入时；"
+                       "在编译文件夹中运行时使用上面的个人数据文件）。\n"
+                       "数据库密码：环境变量 QUILLORY_DB_KEY，没有设置时使用默认密码。")
             .arg(DataFile::pathIn(
                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))));
-    const QCommandLineOption data(
-        QStringLiteral("data"),
-        QStringLiteral("使用这个数据文件，没有时新建 / use this data file, made when missing"),
-        QStringLiteral("file"));
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("使用这个数据文件，没有时新建"),
+                                  QStringLiteral("文件"));
     options.addOption(data);
     options.addHelpOption();
     options.addVersionOption();
@@ -59,6 +58,7 @@ int main(int argc, char** argv) {
     if (onlyAsks(argc, argv)) {
         QCoreApplication terminal(argc, argv);
         nameTheApplication();
+        installChineseQtTexts(terminal);
         processCommandLine(terminal);
         return 0;
     }

@@ -40,16 +40,20 @@ QString pathIn(const QString& folder) {
 }
 
 Location locate(const QString& programDir, bool installed, bool programDirWritable,
-                const QString& userDataDir) {
+                const QString& userDataDir, bool buildFolder) {
     const QString beside = pathIn(programDir);
-    if (userDataDir.isEmpty() || (!installed && (QFileInfo::exists(beside) || programDirWritable)))
-        return {beside, false};
-    return {pathIn(userDataDir), true};
+    const bool there = QFileInfo::exists(beside);
+    if (userDataDir.isEmpty() || (!installed && there))
+        return {beside, false, false};
+    if (!installed && !buildFolder && programDirWritable)
+        return {beside, false, true};
+    return {pathIn(userDataDir), true, false};
 }
 
 Location locate(const QString& programDir) {
     return locate(programDir, isInstallFolder(programDir), QFileInfo(programDir).isWritable(),
-                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                  QFileInfo::exists(QDir(programDir).filePath(QStringLiteral("CMakeCache.txt"))));
 }
 
 bool isInstallFolder(const QString& programDir) {
@@ -78,8 +82,8 @@ Status makeFolder(const Location& where) {
     return Done{};
 }
 
-Status makePerUser(const Location& where, const QByteArray& key) {
-    if (!where.perUser || QFileInfo::exists(where.path))
+Status makeIfMissing(const Location& where, const QByteArray& key) {
+    if ((!where.perUser && !where.portableNew) || QFileInfo::exists(where.path))
         return Done{};
     if (Status s = makeFolder(where); !s)
         return s;

@@ -27,14 +27,17 @@ QString pathIn(const QString& folder);
 // Where a start finds the data file. An installed copy (one that runs from the folder it
 // was installed to) keeps each user's data in data.hdb in that user's own data folder,
 // whoever runs it, root included; a start makes it when it is missing. A copy anywhere
-// else is portable: the data file is beside it when its folder holds data.hdb or can be
-// written, and in the user's data folder otherwise.
+// else is portable: the data file is beside it when its folder holds data.hdb, or can be
+// written (the start makes it there), and in the user's data folder otherwise. A build
+// folder without a data file is no place for the books (a clean rebuild removes it): the
+// user's data folder is used.
 struct Location {
     QString path;
-    bool perUser = false; // the user's own file: made by the start when missing
+    bool perUser = false;     // the user's own file: made by the start when missing
+    bool portableNew = false; // beside the program, made by the start: none is there yet
 };
 Location locate(const QString& programDir, bool installed, bool programDirWritable,
-                const QString& userDataDir);
+                const QString& userDataDir, bool buildFolder = false);
 // The same with the folder's real state and the user's standard data folder.
 Location locate(const QString& programDir);
 // Whether the program runs from a folder it is installed to.
@@ -43,8 +46,9 @@ bool isInstallFolder(const QString& programDir);
 Location named(const QString& path);
 // Makes the folder of the user's own data file, the user's alone, when it is missing.
 Status makeFolder(const Location& where);
-// Makes the user's own data file when missing, and its folder as makeFolder() does.
-Status makePerUser(const Location& where, const QByteArray& key);
+// Makes the data file when missing where a start makes it (the user's own, with its
+// folder as makeFolder() does; a portable copy's first), never elsewhere.
+Status makeIfMissing(const Location& where, const QByteArray& key);
 
 // The file a data path names, through every link: a data.hdb that links to another
 // program folder's file is that file, so both lock and replace the same one. A path that

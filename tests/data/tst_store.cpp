@@ -538,20 +538,28 @@ private slots:
     // file beside the data file, so the folder is what to name.
     void dataFileIsBesideTheProgramOrTheUsersOwn_data() {
         QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("build");
         QTest::addColumn<bool>("holdsData");
         QTest::addColumn<bool>("writable");
         QTest::addColumn<bool>("perUser");
-        QTest::newRow("portable, with its data file") << false << true << true << false;
-        QTest::newRow("portable, no data file yet") << false << false << true << false;
-        QTest::newRow("read-only folder holding a data file") << false << true << false << false;
-        QTest::newRow("read-only folder, no data file") << false << false << false << true;
+        QTest::newRow("portable, with its data file") << false << false << true << true << false;
+        // Its first start makes the file beside it: a logon that could never succeed is
+        // no start.
+        QTest::newRow("portable, no data file yet") << false << false << false << true << false;
+        QTest::newRow("read-only folder holding a data file")
+            << false << false << true << false << false;
+        QTest::newRow("read-only folder, no data file") << false << false << false << false << true;
+        // A clean rebuild would take the books along: the user's own file.
+        QTest::newRow("build folder, no data file") << false << true << false << true << true;
+        QTest::newRow("build folder holding one") << false << true << true << true << false;
         // Root may write /usr/bin; an installed copy keeps his data where everyone's is.
-        QTest::newRow("installed, run by a user") << true << false << false << true;
-        QTest::newRow("installed, run by root") << true << false << true << true;
-        QTest::newRow("installed, a data file beside it") << true << true << true << true;
+        QTest::newRow("installed, run by a user") << true << false << false << false << true;
+        QTest::newRow("installed, run by root") << true << false << false << true << true;
+        QTest::newRow("installed, a data file beside it") << true << false << true << true << true;
     }
     void dataFileIsBesideTheProgramOrTheUsersOwn() {
         QFETCH(bool, installed);
+        QFETCH(bool, build);
         QFETCH(bool, holdsData);
         QFETCH(bool, writable);
         QFETCH(bool, perUser);
@@ -559,13 +567,14 @@ private slots:
         if (holdsData)
             QVERIFY(DataFile::create(DataFile::pathIn(program.path()), ProgramDir::key()));
         const DataFile::Location where =
-            DataFile::locate(program.path(), installed, writable, user.path());
+            DataFile::locate(program.path(), installed, writable, user.path(), build);
         QCOMPARE(where.perUser, perUser);
         QCOMPARE(where.path, DataFile::pathIn(perUser ? user.path() : program.path()));
-        QVERIFY(DataFile::makePerUser(where, ProgramDir::key()));
-        // Only the per-user file is ever made by a start.
-        QCOMPARE(QFileInfo::exists(where.path), holdsData || perUser);
+        QVERIFY(DataFile::makeIfMissing(where, ProgramDir::key()));
+        // Every start ends with a data file to log on to, in one place only.
+        QVERIFY(DataFile::check(where.path, ProgramDir::key()));
         QVERIFY(!QFileInfo::exists(DataFile::pathIn(user.path())) || perUser);
+        QVERIFY(holdsData || !QFileInfo::exists(DataFile::pathIn(program.path())) || !perUser);
     }
 
     // Only the folders the program is installed to make an installed copy; the file named
@@ -588,11 +597,11 @@ private slots:
         const DataFile::Location named = DataFile::named(QStringLiteral("books/2026.hdb"));
         QCOMPARE(named.path, QFileInfo(mine).absoluteFilePath());
         QVERIFY(named.perUser);
-        QVERIFY(DataFile::makePerUser(named, ProgramDir::key()));
+        QVERIFY(DataFile::makeIfMissing(named, ProgramDir::key()));
         QVERIFY(DataFile::check(mine, ProgramDir::key()));
         QCOMPARE(permissionsOf(elsewhere.filePath("books")), 0);
         QCOMPARE(permissionsOf(elsewhere.path()), int(QFile::ReadGroup | QFile::ExeGroup));
-        QVERIFY(DataFile::makePerUser(named, ProgramDir::key())); // there: kept
+        QVERIFY(DataFile::makeIfMissing(named, ProgramDir::key())); // there: kept
     }
 
     void foldersRealStateDecidesWhereTheDataFileIs() {
