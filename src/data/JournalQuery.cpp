@@ -34,8 +34,9 @@ private:
 
 namespace {
 bool matches(const Journal& journal, size_t place, const TextFilter& filter) {
-    return filter.isEmpty() || filter.foundIn(journal.utf8At(place, Journal::Item)) ||
-           filter.foundIn(journal.utf8At(place, Journal::Remark));
+    const QByteArrayView item = journal.utf8At(place, Journal::Item);
+    return filter.isEmpty() || filter.foundIn(item) ||
+           filter.foundIn(journal.utf8At(place, Journal::Remark)) || filter.initialsIn(item);
 }
 } // namespace
 

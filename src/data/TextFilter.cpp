@@ -1,5 +1,7 @@
 #include "TextFilter.h"
 
+#include "ItemSearch.h"
+
 #include <QChar>
 #include <QList>
 
@@ -39,8 +41,39 @@ char32_t next(const unsigned char*& p, const unsigned char* end) {
 
 TextFilter::TextFilter(const QString& typed) {
     const QString trimmed = typed.trimmed();
-    for (char32_t c : trimmed.toUcs4())
+    for (char32_t c : trimmed.toUcs4()) {
         m_needle.push_back(foldForSearch(c));
+        m_hasLetter = m_hasLetter || (m_needle.back() >= 'a' && m_needle.back() <= 'z');
+    }
+}
+
+bool TextFilter::initialsIn(QByteArrayView utf8) const {
+    if (!m_hasLetter || utf8.isEmpty())
+        return false;
+    const QByteArray name = utf8.toByteArray();
+    if (const auto seen = m_initialsSeen.constFind(name); seen != m_initialsSeen.cend())
+        return *seen;
+    std::vector<char32_t> folded;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end)
+        folded.push_back(foldForSearch(next(p, end)));
+    // Each typed character is the name's own, or a letter one of its readings begins with.
+    const auto standsAt = [&](size_t at) {
+        for (size_t i = 0; i < m_needle.size(); ++i) {
+            const char32_t t = m_needle[i], n = folded[at + i];
+            if (t != n && (t < 'a' || t > 'z' || !(ItemSearch::initials(n) & (1u << (t - 'a')))))
+                return false;
+        }
+        return true;
+    };
+    bool found = false;
+    for (size_t at = 0; !found && at + m_needle.size() <= folded.size(); ++at)
+        found = standsAt(at);
+    // A journal of distinct remarks as names would grow it without end.
+    if (m_initialsSeen.size() < 100000)
+        m_initialsSeen.insert(name, found);
+    return found;
 }
 
 bool TextFilter::foundIn(QByteArrayView utf8) const {

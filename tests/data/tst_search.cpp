@@ -61,6 +61,32 @@ private slots:
         QCOMPARE(TextFilter(typed).foundIn(text.toUtf8()), found);
     }
 
+    // Letters stand for the initials of an item name's characters, as in the item box.
+    void initialsFindItemNames_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("mf: 面粉") << u"mf"_qs << u"面粉"_qs << true;
+        QTest::newRow("upper and full-width") << u"ＭF"_qs << u"面粉"_qs << true;
+        QTest::newRow("further on") << u"mf"_qs << u"买面粉"_qs << true;
+        QTest::newRow("one initial") << u"f"_qs << u"面粉"_qs << true;
+        QTest::newRow("mixed with a character") << u"m粉"_qs << u"面粉"_qs << true;
+        QTest::newRow("in the wrong order") << u"fm"_qs << u"面粉"_qs << false;
+        QTest::newRow("more letters than characters") << u"mfd"_qs << u"面粉"_qs << false;
+        QTest::newRow("two readings, either") << u"zx"_qs << u"重新"_qs << true;
+        QTest::newRow("cx too") << u"cx"_qs << u"重新"_qs << true;
+        QTest::newRow("no letter: no initials") << u"12"_qs << u"面粉"_qs << false;
+        QTest::newRow("a Latin name is no reading") << u"fb"_qs << u"flour bag"_qs << false;
+    }
+    void initialsFindItemNames() {
+        QFETCH(QString, typed);
+        QFETCH(QString, item);
+        QFETCH(bool, found);
+        const TextFilter filter(typed);
+        QCOMPARE(filter.initialsIn(item.toUtf8()), found);
+        QCOMPARE(filter.initialsIn(item.toUtf8()), found); // the kept verdict
+    }
+
     // A remark of 1 MB is searched whole, to its last character, and damaged UTF-8 does
     // not stop the search.
     void longAndDamagedTexts() {
