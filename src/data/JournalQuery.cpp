@@ -97,25 +97,33 @@ JournalSelection selectMatching(const JournalRows& rows, const TextFilter& filte
 
 std::vector<qint64> runningBalances(const JournalRows& rows) {
     const Journal& journal = rows.journal();
-    const qsizetype count = rows.size();
-    std::vector<quint32> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), 0u);
-    const auto earlier = [&](quint32 a, quint32 b) {
-        const QByteArrayView ta = journal.utf8(rows.row(a), Journal::Time);
-        const QByteArrayView tb = journal.utf8(rows.row(b), Journal::Time);
-        return ta != tb ? ta < tb : a < b; // rows are listed in the order made
-    };
-    // Entries are mostly made in time order: sort only when they are not.
-    if (!std::is_sorted(order.begin(), order.end(), earlier))
-        std::stable_sort(order.begin(), order.end(), earlier);
-    std::vector<qint64> balances(static_cast<size_t>(count));
+    std::vector<qint64> balances(static_cast<size_t>(rows.size()));
     KindTotals sum;
-    for (quint32 i : order) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         const qsizetype row = rows.row(i);
         sum.count(journal.kindCode(row), journal.cents(row));
         if (sum.overflowed())
             return {};
-        balances[i] = sum.balanceCents();
+        balances[size_t(i)] = sum.balanceCents();
     }
     return balances;
+}
+
+void JournalSelection::sortByTime() {
+    if (!m_journal)
+        return;
+    const Journal& journal = *m_journal;
+    std::vector<quint32> order(static_cast<size_t>(size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = quint32(row(qsizetype(i)));
+    const auto earlier = [&](quint32 a, quint32 b) {
+        return journal.utf8(a, Journal::Time) < journal.utf8(b, Journal::Time);
+    };
+    // Entries are mostly made in time order: sorted only when they are not.
+    if (std::is_sorted(order.begin(), order.end(), earlier))
+        return;
+    std::stable_sort(order.begin(), order.end(), earlier);
+    m_rows.clear();
+    m_rows.append(order.data(), order.size());
+    m_all = false;
 }

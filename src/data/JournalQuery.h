@@ -23,6 +23,9 @@ public:
     // Bought, sold and the balance of the picked rows, counted in the same pass.
     const KindTotals& kindTotals() const { return m_kindTotals; }
     qsizetype memoryBytes() const { return qsizetype(m_rows.capacity() * sizeof(quint32)); }
+    // Lists the picked rows by their time stamps; rows of the same second keep their order
+    // (the order they were made in).
+    void sortByTime();
 
 private:
     friend JournalSelection selectRange(const Journal&, const QDate&, const QDate&,
@@ -68,6 +71,6 @@ JournalSelection selectRange(const Journal& journal, const QDate& from, const QD
 // the one that listed them needs to look at those alone.
 JournalSelection selectMatching(const JournalRows& rows, const TextFilter& filter);
 
-// The balance (sold less bought) of the listed rows up to each one, in time order (the
-// time stamp, then the order made), one per listed row; empty when a sum runs out of range.
+// The balance (sold less bought) of the listed rows up to each one, in the order they are
+// listed, one per listed row; empty when a sum runs out of range.
 std::vector<qint64> runningBalances(const JournalRows& rows);

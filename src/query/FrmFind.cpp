@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,6 +85,11 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     m_chkBalance = new QCheckBox(QStringLiteral("显示结余(&B)"), this);
     m_chkBalance->setObjectName(QStringLiteral("ChkBalance"));
     m_chkBalance->setGeometry(twRect(4440, 6780, 1575, 315));
+    // The rows as made, or by their times (a click on the time column's caption, too);
+    // the balance column follows the order shown.
+    m_chkByTime = new QCheckBox(QStringLiteral("按时间排列(&T)"), this);
+    m_chkByTime->setObjectName(QStringLiteral("ChkByTime"));
+    m_chkByTime->setGeometry(twRect(240, 7320, 1800, 315));
     m_cmdItems = makeButton(this, QStringLiteral("CmdItems"), QStringLiteral("按物品汇总(&I)"),
                             twRect(7200, 6720, 1575, 435));
     m_cmdExport = makeButton(this, QStringLiteral("CmdExport"), QStringLiteral("导出(&E)"),
@@ -105,7 +111,8 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     setTabOrder(m_cmdExit, m_txtSearch);
     setTabOrder(m_txtSearch, m_chkBalance);
     setTabOrder(m_chkBalance, m_cmdItems);
-    setTabOrder(m_cmdItems, m_cmdExport);
+    setTabOrder(m_cmdItems, m_chkByTime);
+    setTabOrder(m_chkByTime, m_cmdExport);
     setTabOrder(m_cmdExport, m_cmdPrint);
     setTabOrder(m_cmdPrint, m_cmdChart);
 
@@ -141,6 +148,16 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     const Result<bool> balance = m_options.flag(kBalanceOption);
     m_chkBalance->setChecked(balance && *balance);
     onCheckChanged(m_chkBalance, [this](bool on) { setBalanceShown(on); });
+    onCheckChanged(m_chkByTime, [this](bool) {
+        m_refinable = false;
+        search();
+    });
+    QHeaderView* header = m_lv->horizontalHeader();
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column == JournalModel::ColTime)
+            m_chkByTime->toggle();
+    });
 
     const QDate today = Clock::now().date();
     m_dtA->setDate(today.addDays(-1));
@@ -191,6 +208,8 @@ void FrmFind::search() {
     JournalSelection found = m_refinable && filter.narrows(m_shownFilter)
                                  ? selectMatching(m_model->rows(), filter)
                                  : selectRange(*m_source, m_from, m_to, m_kind, filter);
+    if (m_chkByTime->isChecked())
+        found.sortByTime();
     JournalModel::Balances balances;
     balances.shown = m_chkBalance->isChecked();
     if (balances.shown)
@@ -202,6 +221,9 @@ void FrmFind::search() {
     if (withBalance)
         m_lv->setColumnWidth(JournalModel::ColBalance, tw(1200));
     m_lv->fillWidthWith(JournalModel::ColRemark, tw(300));
+    QHeaderView* header = m_lv->horizontalHeader();
+    header->setSortIndicatorShown(m_chkByTime->isChecked());
+    header->setSortIndicator(JournalModel::ColTime, Qt::AscendingOrder);
     m_shownFilter = filter;
     m_refinable = true;
     showTotals();

@@ -80,6 +80,7 @@ private:
     QTimer* m_saySums = nullptr;
     QTimer* m_searchSoon; // keys typed faster than answers are searched once
     QCheckBox* m_chkBalance;
+    QCheckBox* m_chkByTime;
     QPushButton* m_cmdItems;
     QPushButton* m_cmdExport;
     QPushButton* m_cmdPrint;

@@ -185,7 +185,9 @@ private slots:
         }
     }
 
-    // The balance up to each row, in time order; the last in time is the balance of all.
+    // The balance up to each row in the order the rows are listed, so that each one reads
+    // as the one above plus its own; listed by time, it follows the times (rows of the same
+    // second in the order made). The last row's is the balance of all.
     void runningBalance() {
         const QString buy = kindText(EntryKind::Buy), sell = kindText(EntryKind::Sell);
         const Journal j = journalOf({
@@ -196,10 +198,18 @@ private slots:
             entry(4, "2026-01-01 10:00:00", sell, "0.20", u"包子"_qs),
             entry(5, "2026-01-02 08:00:00", u"其他"_qs, "9.00", u"杂项"_qs),
         });
-        const JournalSelection all = selectRange(j, QDate(2025, 1, 1), QDate(2027, 1, 1));
-        const std::vector<qint64> b = runningBalances(JournalRows(all));
-        QCOMPARE(b, (std::vector<qint64>{10010, 6960, 10, 6980, 6980}));
-        QCOMPARE(b.back(), all.kindTotals().balanceCents());
+        JournalSelection all = selectRange(j, QDate(2025, 1, 1), QDate(2027, 1, 1));
+        const std::vector<qint64> made = runningBalances(JournalRows(all));
+        QCOMPARE(made, (std::vector<qint64>{10000, 6950, 6960, 6980, 6980}));
+        QCOMPARE(made.back(), all.kindTotals().balanceCents());
+        all.sortByTime();
+        QList<qsizetype> order;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            order << all.row(i);
+        QCOMPARE(order, (QList<qsizetype>{2, 0, 1, 3, 4}));
+        const std::vector<qint64> byTime = runningBalances(JournalRows(all));
+        QCOMPARE(byTime, (std::vector<qint64>{10, 10010, 6960, 6980, 6980}));
+        QCOMPARE(all.kindTotals().balanceCents(), 6980); // the sums do not move
         QVERIFY(runningBalances(JournalRows(selectRange(j, QDate(2020, 1, 1), QDate(2020, 1, 2))))
                     .empty());
     }

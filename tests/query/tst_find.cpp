@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -296,9 +297,10 @@ private slots:
         // After the list's own controls: the search box, the balance column, the totals by
         // item, then what takes the list away.
         const QStringList names = {"CmdExit",   "TxtSearch", "ChkBalance", "CmdItems",
-                                   "CmdExport", "CmdPrint",  "CmdChart"};
-        const QStringList captions = {"关闭(&C)", "",         "显示结余(&B)", "按物品汇总(&I)",
-                                      "导出(&E)", "打印(&P)", "图表(&G)"};
+                                   "ChkByTime", "CmdExport", "CmdPrint",   "CmdChart"};
+        const QStringList captions = {
+            "关闭(&C)",       "",         "显示结余(&B)", "按物品汇总(&I)",
+            "按时间排列(&T)", "导出(&E)", "打印(&P)",     "图表(&G)"};
         const auto nextByTab = [](QWidget* from) {
             QWidget* next = from->nextInFocusChain();
             while (next != from && !(next->focusPolicy() & Qt::TabFocus))
@@ -405,6 +407,49 @@ private slots:
                 QVERIFY(lv->columnWidth(JournalModel::ColRemark) >= tw(300));
             }
         }
+    }
+
+    // A receipt entered late: the balance reads down the list as shown, each row the one
+    // above plus its own. Listed by time (the box, or a click on the time caption), the
+    // rows and their balance follow the times, and so do the CSV and the search.
+    void balanceFollowsTheOrderShown() {
+        FixedDay day;
+        FindFixture f;
+        f.add("2026-06-14 09:00:00", kBuy, "168.00");
+        f.add("2026-06-14 10:00:00", kSell, "330.00");
+        f.add("2026-06-14 08:00:00", kSell, "200.00"); // the morning's receipt, entered late
+        FrmFind& w = f.open();
+        w.findChild<QCheckBox*>("ChkBalance")->click();
+        QCOMPARE(f.column(6), (QStringList{u"-168.00"_qs, u"162.00"_qs, u"362.00"_qs}));
+        auto* byTime = w.findChild<QCheckBox*>("ChkByTime");
+        QVERIFY(!byTime->isChecked());
+        QHeaderView* header = w.findChild<JournalView*>("Lv")->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(JournalModel::ColTime) + 5,
+                                 header->height() / 2));
+        QVERIFY(byTime->isChecked());
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(f.column(1), (QStringList{u"2026-06-14 08:00:00"_qs, u"2026-06-14 09:00:00"_qs,
+                                           u"2026-06-14 10:00:00"_qs}));
+        QCOMPARE(f.column(6), (QStringList{u"200.00"_qs, u"32.00"_qs, u"362.00"_qs}));
+        QVERIFY(w.findChild<QLabel*>("LblSums")->text().endsWith(u"结余 362 元"_qs));
+
+        QTemporaryDir dir;
+        setSaveFileAnswer([&](const QString&) { return dir.filePath("out.csv"); });
+        Driver::click(&w, "CmdExport");
+        setSaveFileAnswer({});
+        QFile file(dir.filePath("out.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QVERIFY(lines[1].contains("08:00:00") && lines[1].endsWith(",200.00\r"));
+        QVERIFY(lines[2].endsWith(",32.00\r"));
+
+        // A search keeps the order; the box off lists them as made again.
+        w.findChild<QLineEdit*>("TxtSearch")->setText(u"苹"_qs);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.column(1).first(), u"2026-06-14 08:00:00"_qs);
+        byTime->click();
+        QCOMPARE(f.column(6), (QStringList{u"-168.00"_qs, u"162.00"_qs, u"362.00"_qs}));
     }
 
     void balanceColumnIsRememberedAndExported() {

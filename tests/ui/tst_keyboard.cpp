@@ -225,7 +225,7 @@ private slots:
         activate(d);
         d->findChild<QWidget*>("DtA")->setFocus();
         checkCycle({"DtA", "DtB", "CmbLx", "Command2", "Lv", "CmdExit", "TxtSearch", "ChkBalance",
-                    "CmdItems", "CmdExport", "CmdPrint", "CmdChart"});
+                    "CmdItems", "ChkByTime", "CmdExport", "CmdPrint", "CmdChart"});
     }
 
     void itemNameDialogTabOrder() {
