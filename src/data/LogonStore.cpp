@@ -203,3 +203,12 @@ LogonStore::changePassword(const QString& oldPassword, const QString& new1, cons
         return Error{changed.error()};
     return PasswordOutcome::Changed;
 }
+
+Result<bool> LogonStore::passwordSet() {
+    if (m_session.key() != m_session.settingKey())
+        return true;
+    return m_session.run(QStringLiteral("读取登陆密码"), [&](Db& db) {
+        Stmt row(db, "SELECT pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
+        return row.step() && (row.isNull(0) || row.text(0) != Password::kInitMark);
+    });
+}

@@ -33,6 +33,9 @@ public:
     // keyed and then renamed over the file, so the file opens with the old password or
     // with the new one, whatever happens midway.
     enum class PasswordOutcome { Changed, WrongOld, Mismatch, NoPasswordRow };
+    // Whether the logon asks for a password: the file is keyed with one, or its password
+    // row holds one (anything but the "none set" mark).
+    Result<bool> passwordSet();
     Result<PasswordOutcome> changePassword(const QString& oldPassword, const QString& new1,
                                            const QString& new2);
 

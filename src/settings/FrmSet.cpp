@@ -22,7 +22,7 @@ FrmSet::FrmSet(DataSession& session, BackupSchedule& backups, QWidget* parent) :
     for (const char16_t* caption : {u"修改密码", u"基本信息", u"数据库操作"})
         m_tabs->addTab(new QWidget, QString::fromUtf16(caption));
 
-    m_password = new PasswordPage(session, this);
+    m_password = new PasswordPage(session, backups, this);
     m_names = new NamesPage(session, this);
     m_data = new DataPage(session, backups, this);
     for (int i = 0; i < 3; ++i) {

@@ -1,6 +1,8 @@
 #include "PasswordPage.h"
 
+#include "BackupSchedule.h"
 #include "BusyWork.h"
+#include "Clock.h"
 #include "Controls.h"
 #include "Msg.h"
 #include "Twips.h"
@@ -9,8 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-PasswordPage::PasswordPage(DataSession& session, QWidget* parent)
-    : Panel(parent), m_logon(session) {
+PasswordPage::PasswordPage(DataSession& session, BackupSchedule& backups, QWidget* parent)
+    : Panel(parent), m_backups(backups), m_logon(session) {
     const char16_t* const captions[] = {u"输入旧密码：", u"输入新密码：", u"确认新密码："};
     const int tops[] = {540, 1200, 1860};
     QLabel* labels[3];
@@ -39,9 +41,35 @@ QWidget* PasswordPage::firstControl() const {
     return m_txtOldPwd;
 }
 
+bool PasswordPage::warnOfTheFirstPassword() {
+    if (!Msg::ask(window(),
+                  QStringLiteral("请记住这个密码：设置之后，账本用它加密；忘记密码将无法找回，"
+                                 "没有它就打不开账本。\n是否先做一个经过检查的备份，再设置密码？"),
+                  Msg::kTitleInfo))
+        return true;
+    AutoBackup copies = m_backups.backup();
+    const Result<AutoBackup::Copy> made =
+        BusyWork::run(window(), QStringLiteral("正在备份数据，请稍候……"),
+                      [&] { return copies.makeCopy(Clock::now()); });
+    if (!made) {
+        Msg::warn(window(), made.error() + QStringLiteral("\n密码没有设置。"));
+        return false;
+    }
+    return true;
+}
+
 void PasswordPage::changePassword() {
     const QString old = m_txtOldPwd->text(), new1 = m_txtNewPwd1->text(),
                   new2 = m_txtNewPwd2->text();
+    if (old.isEmpty() && !new1.isEmpty() && new1 == new2) {
+        const Result<bool> set = m_logon.passwordSet();
+        if (!set) {
+            Msg::warn(window(), set.error());
+            return;
+        }
+        if (!*set && !warnOfTheFirstPassword())
+            return;
+    }
     const Result<LogonStore::PasswordOutcome> r =
         BusyWork::run(window(), QStringLiteral("正在修改密码，请稍候……"),
                       [&] { return m_logon.changePassword(old, new1, new2); });

@@ -3,6 +3,7 @@
 #include "LogonStore.h"
 #include "Panel.h"
 
+class BackupSchedule;
 class DataSession;
 class QLineEdit;
 
@@ -10,7 +11,7 @@ class QLineEdit;
 class PasswordPage : public Panel {
     Q_OBJECT
 public:
-    PasswordPage(DataSession& session, QWidget* parent);
+    PasswordPage(DataSession& session, BackupSchedule& backups, QWidget* parent);
     // Where Tab goes from the window's tabs.
     QWidget* firstControl() const;
 
@@ -19,7 +20,11 @@ signals:
 
 private:
     void changePassword();
+    // Before the first password is set: it can never be recovered, and the books do not
+    // open without it. Offers a verified copy first; false when that copy failed.
+    bool warnOfTheFirstPassword();
 
+    BackupSchedule& m_backups;
     LogonStore m_logon;
     QLineEdit* m_txtOldPwd;
     QLineEdit* m_txtNewPwd1;

@@ -1,3 +1,4 @@
+#include "DataFile.h"
 #include "Driver.h"
 #include "Fixture.h"
 #include "FrmAdd.h"
@@ -397,8 +398,12 @@ private slots:
         f.get<QLineEdit>("TxtNewPwd1")->setText(new1);
         f.get<QLineEdit>("TxtNewPwd2")->setText(new2);
         f.click("CmdPwdOk");
-        QCOMPARE(Msg::recorded().size(), 1);
-        QCOMPARE(Msg::recorded().first().text, message);
+        // The first password is warned of before it is set (No: without a copy first).
+        const bool first = stored == QLatin1String("'*initmark*'") && old.isEmpty();
+        QCOMPARE(Msg::recorded().size(), first ? 2 : 1);
+        if (first)
+            QVERIFY(Msg::recorded().first().text.contains(QStringLiteral("忘记密码将无法找回")));
+        QCOMPARE(Msg::recorded().last().text, message);
         if (logonWith != QLatin1String("\x01")) {
             QVERIFY(f.p.store().logon.checkLogon(logonWith).value());
             QVERIFY(!f.p.store().logon.checkLogon(logonWith + QStringLiteral("x")).value());
@@ -409,6 +414,34 @@ private slots:
             QVERIFY(new1.isEmpty() || !now.contains(new1));
         }
         QVERIFY(f.set->isVisible());
+    }
+
+    // Before the first password is set the user hears that it cannot be recovered, and is
+    // offered a verified copy of the books as they are, which then opens without it.
+    void firstPasswordOffersAVerifiedCopyFirst() {
+        SetFixture f;
+        f.get<QLineEdit>("TxtNewPwd1")->setText(QStringLiteral("geheim"));
+        f.get<QLineEdit>("TxtNewPwd2")->setText(QStringLiteral("geheim"));
+        Msg::answerNext(true);
+        f.click("CmdPwdOk");
+        QCOMPARE(Msg::recorded().size(), 2);
+        QCOMPARE(Msg::recorded().first().text,
+                 QStringLiteral("请记住这个密码：设置之后，账本用它加密；忘记密码将无法找回，"
+                                "没有它就打不开账本。\n是否先做一个经过检查的备份，再设置密码？"));
+        QCOMPARE(Msg::recorded().last().text, QStringLiteral("密码修改成功！"));
+        const QDir copies(DataFile::safetyCopyFolder(f.p.dataPath()));
+        const QStringList made = copies.entryList({QStringLiteral("auto-*.hdb")}, QDir::Files);
+        QCOMPARE(made.size(), 1);
+        QVERIFY(DataFile::check(copies.filePath(made.first()), ProgramDir::key()));
+        f.p.knowPassword(QStringLiteral("geheim"));
+        QVERIFY(f.p.store().logon.checkLogon(QStringLiteral("geheim")).value());
+        // A second change is of a password that is set: no question.
+        Msg::startRecording();
+        f.get<QLineEdit>("TxtOldPwd")->setText(QStringLiteral("geheim"));
+        f.get<QLineEdit>("TxtNewPwd1")->setText(QStringLiteral("neu"));
+        f.get<QLineEdit>("TxtNewPwd2")->setText(QStringLiteral("neu"));
+        f.click("CmdPwdOk");
+        QCOMPARE(Msg::recorded().size(), 1);
     }
 
     void plainOldPasswordIsAcceptedOnceAndReplaced() {
