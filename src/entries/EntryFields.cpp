@@ -1,6 +1,7 @@
 #include "EntryFields.h"
 
 #include "Announce.h"
+#include "Clock.h"
 #include "DatePicker.h"
 #include "ItemNameStore.h"
 #include "ItemPicker.h"
@@ -85,6 +86,19 @@ void EntryFields::setItems(const QStringList& names, const QString& current) {
         at = item->count() - 1;
     }
     item->setCurrentIndex(at);
+}
+
+bool EntryFields::confirmDate(QWidget* window) {
+    const QDate day = date->date();
+    if (day <= Clock::now().date() || day == m_futureConfirmed)
+        return true;
+    if (Msg::ask(window, QStringLiteral("日期晚于今天，是否继续？"), Msg::kTitleInfo,
+                 Msg::Default::No)) {
+        m_futureConfirmed = day;
+        return true;
+    }
+    date->setFocus(Qt::TabFocusReason);
+    return false;
 }
 
 void EntryFields::refuseKey() {

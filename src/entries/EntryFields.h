@@ -3,8 +3,10 @@
 #include "EntryKind.h"
 #include "Money.h"
 
+#include <QDate>
 #include <QRect>
 
+class DatePicker;
 class ItemNameStore;
 class ItemPicker;
 class QComboBox;
@@ -27,7 +29,7 @@ struct EntryFields {
 
     QFrame* frame;
     QLabel* label[5];
-    QDateEdit* date;
+    DatePicker* date;
     QComboBox* item;
     ItemPicker* picker; // picks the item by typing
     QLineEdit* amount;
@@ -37,6 +39,9 @@ struct EntryFields {
     // Shows under the amount box what a sum typed there comes to ("= 160.00 元"), as it is
     // typed; nothing for a plain amount or a sum that is no amount under `sign`'s rule.
     void showSums(Money::Sign sign);
+    // A date after today is asked about once ("日期晚于今天，是否继续？", 否 the default);
+    // false, with the focus on the date, when the user says no.
+    bool confirmDate(QWidget* window);
     // A key the amount box cannot take: said under the box (where a sum shows what it
     // comes to) and to a screen reader, until the box's text changes.
     void refuseKey();
@@ -49,4 +54,7 @@ struct EntryFields {
     // it could not be added; the item box has the focus then.
     bool confirmItemName(QWidget* window, ItemNameStore& names, EntryKind kind,
                          const QString& kept = QString());
+
+private:
+    QDate m_futureConfirmed; // the day after today the user said yes to
 };

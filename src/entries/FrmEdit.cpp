@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Controls.h"
+#include "DatePicker.h"
 #include "DialogSetup.h"
 #include "Money.h"
 #include "Msg.h"
@@ -68,6 +69,9 @@ void FrmEdit::save() {
         m_f.amount->selectAll();
         return;
     }
+    // A day moved after today is asked about; a stamp that was in the future already is not.
+    if (m_f.date->date() != m_shownDate && !m_f.confirmDate(this))
+        return;
     // A name the entry had before stays without a question, also when it is no longer listed.
     if (!m_f.confirmItemName(this, m_names, kindFromText(m_entry.kind).value_or(EntryKind::Sell),
                              m_entry.item))

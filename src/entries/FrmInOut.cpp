@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Controls.h"
+#include "DatePicker.h"
 #include "DialogSetup.h"
 #include "ItemPicker.h"
 #include "JournalEntry.h"
@@ -72,6 +73,7 @@ FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
     m_f.amount->setText(QStringLiteral("0"));
     m_f.amount->installEventFilter(this);
     m_f.showSums(Money::Sign::PlusOnly);
+    m_f.date->markOtherDays();
 
     m_cmdAdd = makeButton(this, QStringLiteral("CmdAdd"), QStringLiteral("添加(&O)"),
                           twRect(2160, 3060, 1215, 435));
@@ -206,7 +208,7 @@ void FrmInOut::add(bool stay) {
         m_f.amount->selectAll();
         return;
     }
-    if (!m_f.confirmItemName(this, m_names, m_kind))
+    if (!m_f.confirmDate(this) || !m_f.confirmItemName(this, m_names, m_kind))
         return;
     const Result<JournalEntry> entry = m_journal.addEntry(
         m_kind, m_f.item->currentText(), *cents, m_f.remark->toPlainText(), m_f.date->date());

@@ -1,5 +1,7 @@
 #include "DatePicker.h"
 
+#include "Clock.h"
+
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -37,6 +39,29 @@ void DatePicker::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDateEdit::keyPressEvent(event);
+}
+
+void DatePicker::focusInEvent(QFocusEvent* event) {
+    QDateEdit::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        setCurrentSectionIndex(0);
+        setSelectedSection(currentSection());
+    }
+}
+
+void DatePicker::markOtherDays() {
+    m_markOtherDays = true;
+    connect(this, &QDateEdit::dateChanged, this, &DatePicker::showWhetherToday);
+    showWhetherToday();
+}
+
+void DatePicker::showWhetherToday() {
+    const bool other = m_markOtherDays && date() != Clock::now().date();
+    const QString note = other ? QStringLiteral("不是今天") : QString();
+    setStyleSheet(other ? QStringLiteral("QDateEdit { background: rgb(255,236,179); }")
+                        : QString());
+    setToolTip(note);
+    setAccessibleDescription(note);
 }
 
 void DatePicker::showCalendar() {

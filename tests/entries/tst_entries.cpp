@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "DatePicker.h"
 #include "Driver.h"
 #include "Files.h"
 #include "Fixture.h"
@@ -297,6 +298,47 @@ private slots:
         QCOMPARE(sum->text(), QStringLiteral("= 160.00 元"));
         Driver::click(d, "CmdAdd");
         QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy"), QStringList{"160.00"});
+    }
+
+    // The date box entered by Shift+Tab, as by Tab, has its year selected: 20261210 typed
+    // is 2026-12-10, not a day typed into the day. A day after today is asked about once
+    // (否 by default keeps the dialog, the focus on the date); a day other than today is
+    // marked on screen and for a screen reader.
+    void datesAreTypedFromTheYearAndLaterOnesAsked() {
+        TestClock clock; // 2026-12-13 09:30
+        MainFixture f("INSERT INTO tb_buy VALUES ('面粉')");
+        FrmInOut* d = f.openNew(true);
+        QApplication::setActiveWindow(d);
+        auto* date = d->findChild<DatePicker*>("DtDate");
+        QCOMPARE(date->accessibleDescription(), QString());
+        d->findChild<QComboBox*>("CmbLx")->setFocus(Qt::TabFocusReason);
+        press(d, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(d->focusWidget(), date);
+        QCOMPARE(date->currentSection(), QDateTimeEdit::YearSection);
+        for (const QChar c : QStringLiteral("20261210"))
+            press(d, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+        QCOMPARE(date->date(), QDate(2026, 12, 10));
+        QCOMPARE(date->accessibleDescription(), QStringLiteral("不是今天"));
+
+        date->setDate(QDate(2026, 12, 20));
+        d->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("5"));
+        Driver::click(d, "CmdAdd");
+        QCOMPARE(Msg::recorded().size(), 1);
+        QCOMPARE(Msg::recorded().last().text, QStringLiteral("日期晚于今天，是否继续？"));
+        QCOMPARE(Msg::recorded().last().byDefault, Msg::Default::No);
+        QCOMPARE(journalRows(&f.main())->rowCount(), 0);
+        QCOMPARE(d->focusWidget(), date);
+        Msg::answerNext(true);
+        press(d, Qt::Key_Return, Qt::ControlModifier); // adds and stays, the date kept
+        QCOMPARE(journalRows(&f.main())->rowCount(), 1);
+        QCOMPARE(f.cell(0, 1).left(10), QStringLiteral("2026-12-20"));
+        d->findChild<QComboBox*>("CmbLx")->setEditText(QStringLiteral("面粉"));
+        d->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("6"));
+        press(d, Qt::Key_Return, Qt::ControlModifier); // the same day: asked once only
+        QCOMPARE(journalRows(&f.main())->rowCount(), 2);
+        QCOMPARE(Msg::recorded().size(), 2);
+        date->setDate(QDate(2026, 12, 13));
+        QCOMPARE(date->accessibleDescription(), QString());
     }
 
     // A sum in the amount box shows what it comes to as it is typed, and that is stored.
