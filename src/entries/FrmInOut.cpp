@@ -88,6 +88,14 @@ FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
     QLabel* addedCaption =
         makeLabel(this, QStringLiteral("Label2"), QStringLiteral("本次添加的记录(&L)："),
                   twRect(180, 3600, 2535, 255));
+    // The key that adds and stays, said where it is seen and with the add button.
+    const QString stayKey = QStringLiteral("Ctrl+Enter 添加并继续");
+    QLabel* keyHint =
+        makeLabel(this, QStringLiteral("LblKeys"), stayKey, twRect(2760, 3600, 2055, 255));
+    keyHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    keyHint->setStyleSheet(QStringLiteral("color: rgb(96,96,96);"));
+    m_cmdAdd->setToolTip(stayKey);
+    m_cmdAdd->setAccessibleDescription(stayKey);
     m_added = new QTreeWidget(this);
     m_added->setObjectName(QStringLiteral("LvAdded"));
     m_added->setGeometry(twRect(180, 3870, 4635, 1350));

@@ -21,16 +21,19 @@ QAction* item(QMenu* menu, const char* name, const QString& text,
 
 JournalMenu::JournalMenu(QWidget* window) : QMenu(QStringLiteral("Main"), window) {
     setObjectName(QStringLiteral("Mnumain"));
-    m_edit = item(this, "MnuXg", QStringLiteral("修改数据(&A)"));
+    // The list's own keys, Enter and Delete, are shown beside the commands they give (after
+    // a tab, where a menu shows a key); the list takes them itself.
+    m_edit = item(this, "MnuXg", QStringLiteral("修改数据(&A)\tEnter"));
     addSeparator()->setObjectName(QStringLiteral("MnuLine1"));
-    m_remove = item(this, "MnuDel", QStringLiteral("删除数据(&D)"));
+    m_remove = item(this, "MnuDel", QStringLiteral("删除数据(&D)\tDelete"));
     addSeparator()->setObjectName(QStringLiteral("MnuLine2"));
     m_undo = item(this, "MnuUndo", QStringLiteral("撤销(&U)"), {QKeySequence::Undo});
     m_redo =
         item(this, "MnuRedo", QStringLiteral("重做(&R)"),
              {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     addSeparator()->setObjectName(QStringLiteral("MnuLine3"));
-    m_history = item(this, "MnuHistory", QStringLiteral("修改记录(&H)"),
+    // Not to be read as 修改数据, one line above.
+    m_history = item(this, "MnuHistory", QStringLiteral("查看修改历史(&H)"),
                      {QKeySequence(Qt::CTRL | Qt::Key_H)});
     m_bin =
         item(this, "MnuBin", QStringLiteral("回收站(&B)"), {QKeySequence(Qt::CTRL | Qt::Key_B)});

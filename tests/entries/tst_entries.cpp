@@ -368,6 +368,11 @@ private slots:
         TestClock clock;
         MainFixture f("INSERT INTO tb_buy VALUES ('面粉'), ('大米')");
         FrmInOut* d = f.openNew(true);
+        // The key is said where it is seen, and with the add button.
+        QVERIFY(d->findChild<QLabel*>("LblKeys")->isVisible());
+        QCOMPARE(d->findChild<QLabel*>("LblKeys")->text(), QStringLiteral("Ctrl+Enter 添加并继续"));
+        QCOMPARE(d->findChild<QPushButton*>("CmdAdd")->accessibleDescription(),
+                 QStringLiteral("Ctrl+Enter 添加并继续"));
         QVERIFY(!d->findChild<QCheckBox*>("ChkAdd")->isChecked());
         d->findChild<QDateEdit*>("DtDate")->setDate(QDate(2026, 12, 10));
         auto* item = d->findChild<QComboBox*>("CmbLx");

@@ -202,14 +202,16 @@ private slots:
         auto* menu = w.findChild<QMenu*>("Mnumain");
         const QList<QAction*> items = menu->actions();
         QCOMPARE(items.size(), 9);
-        QCOMPARE(items[0]->text(), QStringLiteral("修改数据(&A)"));
+        // The list's own keys beside the commands they give, where a menu shows a key.
+        QCOMPARE(items[0]->text(), QStringLiteral("修改数据(&A)\tEnter"));
         QVERIFY(items[1]->isSeparator());
-        QCOMPARE(items[2]->text(), QStringLiteral("删除数据(&D)"));
+        QCOMPARE(items[2]->text(), QStringLiteral("删除数据(&D)\tDelete"));
         QVERIFY(items[3]->isSeparator());
         QCOMPARE(items[4]->text(), QStringLiteral("撤销(&U)"));
         QCOMPARE(items[5]->text(), QStringLiteral("重做(&R)"));
         QVERIFY(items[6]->isSeparator());
-        QCOMPARE(items[7]->text(), QStringLiteral("修改记录(&H)"));
+        QCOMPARE(items[7]->text(), QStringLiteral("查看修改历史(&H)"));
+        QCOMPARE(items[7]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
         QCOMPARE(items[8]->text(), QStringLiteral("回收站(&B)"));
         QWidget* viewport = journalList(&w)->viewport();
         // Below the last row, where no entry lies.
