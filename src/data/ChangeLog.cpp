@@ -99,6 +99,10 @@ std::optional<Target> target(Db& db, ChangeLog::Direction d) {
 }
 } // namespace
 
+QString ChangeLog::named(const JournalEntry& e) {
+    return QStringLiteral("%1 %2 %3 %4 元").arg(e.time.left(10), e.kind, e.item, e.amount);
+}
+
 QString ChangeLog::describe(const QString& op, const JournalEntry& e) {
     return QStringLiteral("%1 %2 %3 %4 元").arg(actionName(op), e.kind, e.item, e.amount);
 }
@@ -136,11 +140,11 @@ Result<ChangeLog::Step> ChangeLog::step(Direction d) {
             Stmt sides(db, sql.sides);
             sides.bind(1, t->seq).step();
             const bool gone = present.int64(0) == 0 && sides.int64(0) != 0;
-            s.message =
-                gone ? QStringLiteral("无法%1：修改记录中的第 %2 号记录不在账目中"
-                                      "（修改记录与账目不符），%1到此为止。")
-                     : QStringLiteral("无法%1：第 %2 号记录已被别的程序改动过，%1到此为止。");
-            s.message = s.message.arg(what).arg(t->entry);
+            // Named by what the list shows of it, not by its number, which the list does not.
+            s.message = gone ? QStringLiteral("无法%1：修改记录中的 %2 不在账目中"
+                                              "（修改记录与账目不符），%1到此为止。")
+                             : QStringLiteral("无法%1：%2 已被别的程序改动过，%1到此为止。");
+            s.message = s.message.arg(what, named(t->shown));
             return s;
         }
         Stmt sides(db, sql.sides);

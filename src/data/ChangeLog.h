@@ -95,6 +95,8 @@ public:
 
     // "删除 买入 面粉 12.50 元"
     static QString describe(const QString& op, const JournalEntry& e);
+    // An entry as the user sees it: "2026-12-13 买入 面粉 12.50 元".
+    static QString named(const JournalEntry& e);
 
 private:
     DataSession& m_session;

@@ -58,13 +58,15 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         static const QString headers[ColumnCount] = {
-            QStringLiteral("删除时间"), QStringLiteral("编号"),     QStringLiteral("买卖时间"),
+            QStringLiteral("删除时间"), QStringLiteral("自身编号"), QStringLiteral("买卖时间"),
             QStringLiteral("类别"),     QStringLiteral("物品名称"), QStringLiteral("金额"),
             QStringLiteral("备注")};
         if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
             return {};
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        if (role == Qt::ToolTipRole && section == ColId)
+            return QStringLiteral("记录自己的编号，删除和恢复都不变（主窗口的买卖编号是行号）");
         return role == Qt::DisplayRole ? QVariant(headers[section]) : QVariant();
     }
 

@@ -10,15 +10,17 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-FrmHistory::FrmHistory(DataSession& session, qint64 id, QWidget* parent)
-    : QDialog(parent), m_changes(session), m_id(id) {
+FrmHistory::FrmHistory(DataSession& session, const JournalEntry& entry, QWidget* parent)
+    : QDialog(parent), m_changes(session), m_id(entry.id) {
     setUpDialog(this, "FrmHistory", QStringLiteral("修改记录"), 10800, 5400, EscapeCloses::Yes);
-    auto* caption = makeLabel(this, QStringLiteral("Label1"),
-                              QStringLiteral("第 %1 号记录的修改记录(&L)：").arg(id),
-                              twRect(240, 120, 10320, 255));
+    const QString named = ChangeLog::named(entry);
+    auto* caption = makeLabel(
+        this, QStringLiteral("Label1"),
+        QStringLiteral("%1 的修改历史(&L)（这条记录自己的编号：%2）：").arg(named).arg(entry.id),
+        twRect(240, 120, 10320, 255));
     m_lv = new QTreeWidget(this);
     m_lv->setObjectName(QStringLiteral("LvHistory"));
-    m_lv->setAccessibleName(QStringLiteral("第 %1 号记录的修改记录").arg(id));
+    m_lv->setAccessibleName(QStringLiteral("%1 的修改历史").arg(named));
     m_lv->setGeometry(twRect(240, 420, 10320, 4080));
     m_lv->setRootIsDecorated(false);
     m_lv->setUniformRowHeights(true);

@@ -354,12 +354,12 @@ void FrmMain::cmdHistory() {
     if (dialogOpen())
         return;
     emit commandStarted(QStringLiteral("MnuHistory"));
-    const std::optional<qint64> id = selectedId();
-    if (!id) {
+    const std::optional<JournalEntry> entry = selectedEntry();
+    if (!entry) {
         Msg::show(this, QStringLiteral("请选择一条记录！"), Msg::kTitleInfo, Msg::Icon::Warning);
         return;
     }
-    auto* history = new FrmHistory(m_session, *id, this);
+    auto* history = new FrmHistory(m_session, *entry, this);
     if (!history->reload())
         return history->deleteLater();
     openDialog(history);

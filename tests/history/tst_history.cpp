@@ -122,8 +122,10 @@ private slots:
         m.p.exec("UPDATE tb_jy SET Pcon = '6.00'");
         undo->trigger();
         QCOMPARE(Msg::recorded().size(), 1);
+        // Named by what the list shows of it, not by a number the list does not show.
         QCOMPARE(Msg::recorded().first().text,
-                 QStringLiteral("无法撤销：第 1 号记录已被别的程序改动过，撤销到此为止。"));
+                 QStringLiteral("无法撤销：%1 卖出 米 5.00 元 已被别的程序改动过，撤销到此为止。")
+                     .arg(m.p.column("SELECT substr(Ptime, 1, 10) FROM tb_jy").value(0)));
         QCOMPARE(m.p.column("SELECT Pcon FROM tb_jy"), QStringList{"6.00"});
     }
 
@@ -243,7 +245,10 @@ private slots:
         QCOMPARE(rows, (QStringList{"2026-12-13 09:30:00|添加|5.00|",
                                     "2026-12-13 09:31:00|修改|6.50|涨价"}));
         QCOMPARE(lv->currentItem(), lv->topLevelItem(1));
-        QCOMPARE(lv->accessibleName(), QStringLiteral("第 1 号记录的修改记录"));
+        QCOMPARE(lv->accessibleName(), QStringLiteral("2026-12-13 买入 油 6.50 元 的修改历史"));
+        QCOMPARE(
+            h->findChild<QLabel*>("Label1")->text(),
+            QStringLiteral("2026-12-13 买入 油 6.50 元 的修改历史(&L)（这条记录自己的编号：1）："));
         key(h, Qt::Key_Escape);
         QTRY_VERIFY(!m.dialog<FrmHistory>());
     }
