@@ -237,8 +237,10 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             const ChangeLog::Step u = s.changes.undo().value();
             QCOMPARE(u.outcome, ChangeLog::Step::Stopped);
-            QCOMPARE(u.message,
-                     QStringLiteral("无法撤销：第 1 号记录已被别的程序改动过，撤销到此为止。"));
+            QCOMPARE(
+                u.message,
+                QStringLiteral(
+                    "无法撤销：2026-12-13 买入 油 7.00 元 已被别的程序改动过，撤销到此为止。"));
         }
         QCOMPARE(rowsOf(p), rows);
         QCOMPARE(p.column("SELECT count(*) || ' ' || sum(state) FROM tb_log"), log);
@@ -250,8 +252,9 @@ private slots:
         const ChangeLog::Step r = s.changes.redo().value();
         QCOMPARE(r.outcome, ChangeLog::Step::Stopped);
         // Not "changed": the entry the record names is not in the journal at all.
-        QCOMPARE(r.message, QStringLiteral("无法重做：修改记录中的第 1 号记录不在账目中"
-                                           "（修改记录与账目不符），重做到此为止。"));
+        QCOMPARE(r.message,
+                 QStringLiteral("无法重做：修改记录中的 2026-12-13 买入 油 7.00 元 不在账目中"
+                                "（修改记录与账目不符），重做到此为止。"));
     }
 
     // The log keeps everything until the user clears what is older than a day; its size
