@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -33,14 +34,24 @@ QString QueryCommands::Listed::range() const {
 QueryCommands::QueryCommands(QWidget* window, const DataSession& session)
     : m_window(window), m_session(session) {}
 
+namespace {
+// Where the last export or print of this run went: the next one starts there.
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
 QString QueryCommands::chooseTarget(const Listed& listed, const QString& title, const QString& what,
                                     const QString& suffix, const QString& filter) {
     const QString name = QStringLiteral("收支查询_%1_%2.%3")
                              .arg(listed.from.toString(QStringLiteral("yyyy-MM-dd")),
                                   listed.to.toString(QStringLiteral("yyyy-MM-dd")), suffix);
-    const QString suggested =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(name);
-    const QString path = chooseSaveFile(m_window, title, suggested, filter);
+    // The user's documents at first, then where the last one went.
+    const QString folder = !QFileInfo(lastFolder()).isDir()
+                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               : lastFolder();
+    const QString path = chooseSaveFile(m_window, title, QDir(folder).filePath(name), filter);
     if (path.isEmpty())
         return path;
     // The chooser has asked whether to replace the file, but no answer may turn the data
@@ -51,6 +62,7 @@ QString QueryCommands::chooseTarget(const Listed& listed, const QString& title, 
                                 .arg(what, path));
         return QString();
     }
+    lastFolder() = QFileInfo(path).absolutePath();
     return path;
 }
 

@@ -19,8 +19,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 
 namespace {
+
+bool sameFolder(const QString& a, const QString& b) {
+    const QString x = QFileInfo(a).canonicalFilePath(), y = QFileInfo(b).canonicalFilePath();
+    return !x.isEmpty() && x == y;
+}
 
 QFrame* frame(QWidget* parent, const char* name, QRect at) {
     auto* f = new Panel(parent);
@@ -114,8 +120,23 @@ void DataPage::dataMode() {
 }
 
 void DataPage::chooseBackupFolder() {
-    const QString folder = BrowseFolder(window(), QStringLiteral("请选择目录"), dataFolder());
+    // A backup beside the data file dies with its disk: the chooser starts where the last
+    // backup went, or in the user's documents, never in the data file's folder.
+    const QString remembered = QFileInfo(m_txtBak->text().trimmed()).absolutePath();
+    const QString startIn =
+        !m_txtBak->text().trimmed().isEmpty() && QFileInfo(remembered).isDir() &&
+                !sameFolder(remembered, dataFolder())
+            ? remembered
+            : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = BrowseFolder(window(), QStringLiteral("请选择目录"), startIn);
     if (folder.isEmpty())
+        return;
+    if (sameFolder(folder, dataFolder()) &&
+        !Msg::ask(window(),
+                  QStringLiteral("%1 就是数据文件所在的文件夹：磁盘损坏时，备份会和数据一起丢失。"
+                                 "建议备份到另一个磁盘或 U 盘。\n是否仍然备份到这里？")
+                      .arg(QDir::toNativeSeparators(folder)),
+                  Msg::kTitleInfo, Msg::Default::No))
         return;
     m_txtBak->setText(DataFile::backupFileIn(folder));
     if (const Status s = m_options.setBackupPath(m_txtBak->text()); !s)

@@ -452,6 +452,28 @@ private slots:
         QCOMPARE(f.column(6), (QStringList{u"-168.00"_qs, u"162.00"_qs, u"362.00"_qs}));
     }
 
+    // An export starts in the user's documents, the next one where the last one went.
+    void exportStartsInTheDocumentsThenWhereTheLastWent() {
+        FixedDay day;
+        FindFixture f;
+        f.add("2026-06-14 08:00:00", kSell, "1.00");
+        FrmFind& w = f.open();
+        QTemporaryDir dir;
+        QStringList suggested;
+        setSaveFileAnswer([&](const QString& s) {
+            suggested << QFileInfo(s).absolutePath();
+            return dir.filePath(QStringLiteral("mine.csv"));
+        });
+        Driver::click(&w, "CmdExport");
+        Driver::click(&w, "CmdExport");
+        setSaveFileAnswer({});
+        QCOMPARE(suggested.size(), 2);
+        QCOMPARE(suggested[0],
+                 QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                     .absoluteFilePath());
+        QCOMPARE(suggested[1], QFileInfo(dir.path()).absoluteFilePath());
+    }
+
     void balanceColumnIsRememberedAndExported() {
         FixedDay day;
         FindFixture f;

@@ -105,6 +105,16 @@ private slots:
         d.click("CmdBak");
         QCOMPARE(d.get<QLineEdit>("TxtBak")->text(),
                  QStringLiteral("/databak.hdb")); // one separator
+        // The data file's own folder is said to be no place for a backup; 否 keeps the path.
+        setBrowseFolderAnswer([&] { return d.p.dir(); });
+        d.click("CmdBak");
+        QVERIFY2(d.lastMessage().contains(QStringLiteral("就是数据文件所在的文件夹")),
+                 qPrintable(d.lastMessage()));
+        QCOMPARE(Msg::recorded().last().byDefault, Msg::Default::No);
+        QCOMPARE(d.get<QLineEdit>("TxtBak")->text(), QStringLiteral("/databak.hdb"));
+        Msg::answerNext(true);
+        d.click("CmdBak");
+        QCOMPARE(d.get<QLineEdit>("TxtBak")->text(), DataFile::backupFileIn(d.p.dir()));
     }
 
     void backupOpensWithTheKeyAndListsTheSameEntries() {
