@@ -10,6 +10,7 @@
 #include "FrmBin.h"
 #include "FrmEdit.h"
 #include "FrmFind.h"
+#include "FrmGuide.h"
 #include "FrmHistory.h"
 #include "FrmInOut.h"
 #include "FrmSet.h"
@@ -84,6 +85,7 @@ void FrmMain::buildList() {
     connect(m_menu->redo(), &QAction::triggered, this, &FrmMain::cmdRedo);
     connect(m_menu->history(), &QAction::triggered, this, &FrmMain::cmdHistory);
     connect(m_menu->bin(), &QAction::triggered, this, &FrmMain::cmdBin);
+    connect(m_menu->guide(), &QAction::triggered, this, &FrmMain::cmdGuide);
     connect(m_menu, &JournalMenu::opening, this, [this] {
         const Result<QString> undo = m_keeper->changes().pending(ChangeLog::Direction::Undo);
         const Result<QString> redo = m_keeper->changes().pending(ChangeLog::Direction::Redo);
@@ -365,6 +367,13 @@ void FrmMain::cmdHistory() {
     openDialog(history);
 }
 
+void FrmMain::cmdGuide() {
+    if (dialogOpen())
+        return;
+    emit commandStarted(QStringLiteral("MnuGuide"));
+    openDialog(new FrmGuide(this));
+}
+
 void FrmMain::cmdAbout() {
     if (dialogOpen())
         return;
@@ -390,6 +399,9 @@ bool FrmMain::previewKey(QKeyEvent* key) {
         break;
     case Qt::Key_F1: // the About box, which the mouse opens from the picture
         command = &FrmMain::cmdAbout;
+        break;
+    case Qt::Key_G: // the guide, which the list's menu opens too
+        command = &FrmMain::cmdGuide;
         break;
     default:
         return false;

@@ -41,6 +41,8 @@ public:
     void cmdEdit();
     void cmdDelete();
     void cmdAbout();
+    // The guide (G, or the list's menu).
+    void cmdGuide();
     // Undo and redo the last change (Ctrl+Z, Ctrl+Y), the selected entry's history
     // (Ctrl+H), the recycle bin (Ctrl+B).
     void cmdUndo();

@@ -37,6 +37,9 @@ JournalMenu::JournalMenu(QWidget* window) : QMenu(QStringLiteral("Main"), window
                      {QKeySequence(Qt::CTRL | Qt::Key_H)});
     m_bin =
         item(this, "MnuBin", QStringLiteral("回收站(&B)"), {QKeySequence(Qt::CTRL | Qt::Key_B)});
+    addSeparator()->setObjectName(QStringLiteral("MnuLine4"));
+    // The window's key G opens it too; shown here, where a menu shows a key.
+    m_guide = item(this, "MnuGuide", QStringLiteral("使用说明(&G)\tG"));
     setToolTipsVisible(true);
     connect(this, &QMenu::aboutToShow, this, &JournalMenu::opening);
     // Closed, the keys answer again whatever the menu showed.

@@ -19,6 +19,7 @@ public:
     QAction* redo() const { return m_redo; }
     QAction* history() const { return m_history; }
     QAction* bin() const { return m_bin; }
+    QAction* guide() const { return m_guide; }
 
     // What undo and redo would do, in their items' tool tips; an empty text disables the
     // item while the menu is open. Their keys always answer, and say when there is nothing.
@@ -47,4 +48,5 @@ private:
     QAction* m_redo;
     QAction* m_history;
     QAction* m_bin;
+    QAction* m_guide;
 };

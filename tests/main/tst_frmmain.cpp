@@ -201,7 +201,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* menu = w.findChild<QMenu*>("Mnumain");
         const QList<QAction*> items = menu->actions();
-        QCOMPARE(items.size(), 9);
+        QCOMPARE(items.size(), 11);
         // The list's own keys beside the commands they give, where a menu shows a key.
         QCOMPARE(items[0]->text(), QStringLiteral("修改数据(&A)\tEnter"));
         QVERIFY(items[1]->isSeparator());
@@ -213,6 +213,8 @@ private slots:
         QCOMPARE(items[7]->text(), QStringLiteral("查看修改历史(&H)"));
         QCOMPARE(items[7]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
         QCOMPARE(items[8]->text(), QStringLiteral("回收站(&B)"));
+        QVERIFY(items[9]->isSeparator());
+        QCOMPARE(items[10]->text(), QStringLiteral("使用说明(&G)\tG"));
         QWidget* viewport = journalList(&w)->viewport();
         // Below the last row, where no entry lies.
         QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(20, viewport->height() - 5));

@@ -7,6 +7,7 @@
 #include "FrmAdd.h"
 #include "FrmEdit.h"
 #include "FrmFind.h"
+#include "FrmGuide.h"
 #include "FrmInOut.h"
 #include "FrmLogon.h"
 #include "FrmMain.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 
@@ -215,6 +217,23 @@ private slots:
         QTest::keyClick(&m.main(), Qt::Key_F1);
         QCoreApplication::processEvents();
         QVERIFY(m.dialog<frmAbout>());
+    }
+
+    // G opens the guide, in Chinese, on what a new user must know; Esc closes it.
+    void gOpensTheGuide() {
+        MainWindowFixture m;
+        activate(&m.main());
+        QTest::keyClick(&m.main(), Qt::Key_G);
+        QCoreApplication::processEvents();
+        auto* guide = m.dialog<FrmGuide>();
+        QVERIFY(guide);
+        const QString text = guide->findChild<QTextBrowser*>("TxtGuide")->toPlainText();
+        for (const char* must : {"Ctrl+Enter", "自动备份", "U 盘", "换一台电脑", "忘记密码无法找回",
+                                 "QUILLORY_DB_KEY", "任何拿到它的人都能用 Quillory 打开"})
+            QVERIFY2(text.contains(QString::fromUtf8(must)), must);
+        QCOMPARE(nameOf(QApplication::focusWidget()), QStringLiteral("TxtGuide"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!m.dialog<FrmGuide>());
     }
 
     void queryTabOrder() {
