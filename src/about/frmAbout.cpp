@@ -26,7 +26,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
               twRect(300, 600, 3885, 225));
     const QStringList lines = {QStringLiteral("买卖记账：记录每一笔买入和卖出，"), QString(),
                                QStringLiteral("按日期查询统计，数据加密保存。"), QString(),
-                               QStringLiteral("联系方式：quillory@example.com")};
+                               QStringLiteral("联系方式：https://github.com/quillory/quillory")};
     auto* description = makeLabel(this, QStringLiteral("lblDescription"),
                                   lines.join(QLatin1Char('\n')), twRect(300, 900, 3885, 1050));
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -71,7 +71,8 @@ FrmLogon::FrmLogon(DataSession& session, QWidget* parent)
 
     auto* hint = new QLabel(QStringLiteral("初始登陆密码为空！"), this);
     hint->setObjectName(QStringLiteral("Label1"));
-    hint->setGeometry(twRect(2340, 2580, 1935, 315));
+    // Wholly inside the window, which ends at 2850: its foot was cut at 2895.
+    hint->setGeometry(twRect(2400, 2340, 2655, 315));
     hint->setStyleSheet(QStringLiteral("color: rgb(128,128,128);"));
     hint->setFont(QFont(QStringLiteral("宋体"), 9, QFont::Bold));
 

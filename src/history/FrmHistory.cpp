@@ -53,7 +53,11 @@ bool FrmHistory::reload() {
         const QStringList cells =
             v.there ? QStringList{v.at, v.action, e.time, e.kind, e.item, e.amount, e.remark}
                     : QStringList{v.at, v.action, QStringLiteral("（已删除）")};
-        m_lv->addTopLevelItem(new QTreeWidgetItem(cells));
+        auto* row = new QTreeWidgetItem(cells);
+        // A cut text is read whole where the pointer rests on it.
+        for (int c = 0; c < cells.size(); ++c)
+            row->setToolTip(c, cells[c]);
+        m_lv->addTopLevelItem(row);
     }
     if (versions->isEmpty())
         m_lv->addTopLevelItem(new QTreeWidgetItem({QString(), QStringLiteral("没有修改记录")}));

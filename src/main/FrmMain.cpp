@@ -152,6 +152,8 @@ bool FrmMain::LoadJournal() {
 
 bool FrmMain::showOutcome(const Status& outcome, std::optional<qint64> selectedId) {
     m_staBar->setTotal(m_keeper->totalText());
+    // What the status bar said of an earlier step ("已重做：…") is old news after this one.
+    m_staBar->say(QString());
     if (!outcome) {
         Msg::warn(this, outcome.error());
         return false;
@@ -314,16 +316,16 @@ void FrmMain::stepChange(ChangeLog::Direction direction) {
     if (!r)
         return Msg::warn(this, r.error());
     const ChangeLog::Step& s = r->step;
+    if (s.outcome == ChangeLog::Step::Done) {
+        showOutcome(r->list);
+        selectEntry(s.id);
+    }
     m_staBar->say(s.message);
     // Heard as it is seen; a stop is said by its message box.
     if (s.outcome != ChangeLog::Step::Stopped)
         announce(s.message);
     if (s.outcome == ChangeLog::Step::Stopped)
         Msg::show(this, s.message, Msg::kTitleInfo, Msg::Icon::Warning);
-    if (s.outcome != ChangeLog::Step::Done)
-        return;
-    showOutcome(r->list);
-    selectEntry(s.id);
 }
 
 void FrmMain::selectEntry(qint64 id) {

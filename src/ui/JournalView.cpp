@@ -21,7 +21,8 @@ JournalView::JournalView(QWidget* parent)
     installJournalViewAccessibility();
     m_header->setSectionsClickable(false);
     m_header->setHighlightSections(false);
-    m_header->setStretchLastSection(false);
+    // The last column reaches the list's right edge: the caption row never stops short of it.
+    m_header->setStretchLastSection(true);
     m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_header->setFocusPolicy(Qt::NoFocus);
     connect(m_header, &QHeaderView::sectionResized, this, &JournalView::contentsChanged);

@@ -2,10 +2,14 @@
 
 #include "Controls.h"
 
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace Msg {
 namespace {
@@ -31,6 +35,17 @@ QMessageBox::Icon boxIcon(Icon icon) {
     }
     return QMessageBox::NoIcon;
 }
+// A short message made a box too narrow for its own title, which the window manager then
+// cut ("Q… ry"): the box is kept wide enough for the title and its frame's buttons.
+void fitTitle(QMessageBox* box) {
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (!grid)
+        return;
+    const int wide = box->fontMetrics().horizontalAdvance(box->windowTitle()) + 160;
+    grid->addItem(
+        new QSpacerItem(std::max(wide, 280), 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+        grid->rowCount(), 0, 1, grid->columnCount());
+}
 } // namespace
 
 void show(QWidget* parent, const QString& text, const QString& title, Icon icon) {
@@ -42,6 +57,7 @@ void show(QWidget* parent, const QString& text, const QString& title, Icon icon)
     // takes the box with it, which would be a double free for a box on the stack.
     const QPointer<QMessageBox> box =
         new QMessageBox(boxIcon(icon), title, text, QMessageBox::Ok, parent);
+    fitTitle(box);
     box->exec();
     delete box;
 }
@@ -58,6 +74,7 @@ bool ask(QWidget* parent, const QString& text, const QString& title, Default byD
     const QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, title, text,
                                                       QMessageBox::Yes | QMessageBox::No, parent);
     box->setDefaultButton(byDefault == Default::Yes ? QMessageBox::Yes : QMessageBox::No);
+    fitTitle(box);
     const bool yes = box->exec() == QMessageBox::Yes && box;
     delete box;
     return yes;

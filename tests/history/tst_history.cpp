@@ -97,6 +97,12 @@ private slots:
         QCOMPARE(Msg::recorded().size(), 1); // the delete's question
         // The list is the file's.
         QCOMPARE(s.journal.journalTotalCents().value(), 440);
+        // Said of the last step only: a change made since takes it away.
+        key(lv, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(said(w).startsWith(QStringLiteral("已撤销：")));
+        Msg::answerNext(true);
+        key(lv, Qt::Key_Delete);
+        QCOMPARE(said(w), QString());
     }
 
     // The menu's undo and redo are disabled when there is nothing to do, and say what

@@ -404,7 +404,9 @@ private slots:
                 f.pressQuery();
                 QCoreApplication::processEvents();
                 QCOMPARE(lv->horizontalScrollBar()->maximum(), 0);
-                QVERIFY(lv->columnWidth(JournalModel::ColRemark) >= tw(300));
+                // A remark of some characters stays readable beside the balance.
+                QVERIFY2(lv->columnWidth(JournalModel::ColRemark) >= tw(1000),
+                         qPrintable(QString::number(lv->columnWidth(JournalModel::ColRemark))));
             }
         }
     }
