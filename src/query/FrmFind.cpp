@@ -220,10 +220,11 @@ void FrmFind::search() {
     // so the list fits its columns without a horizontal scroll bar.
     // With the balance column the number and the kind, short texts, give up room so that
     // the remark keeps a readable width.
-    m_lv->setColumnWidth(JournalModel::ColNumber, tw(withBalance ? 750 : 1000));
-    m_lv->setColumnWidth(JournalModel::ColKind, tw(withBalance ? 700 : 1100));
+    m_lv->setColumnWidth(JournalModel::ColNumber, tw(withBalance ? 800 : 1000));
+    m_lv->setColumnWidth(JournalModel::ColKind, tw(withBalance ? 900 : 1100));
+    m_lv->setColumnWidth(JournalModel::ColItem, tw(withBalance ? 1500 : 1600));
     if (withBalance)
-        m_lv->setColumnWidth(JournalModel::ColBalance, tw(1100));
+        m_lv->setColumnWidth(JournalModel::ColBalance, tw(1000));
     m_lv->fillWidthWith(JournalModel::ColRemark, tw(300));
     QHeaderView* header = m_lv->horizontalHeader();
     header->setSortIndicatorShown(m_chkByTime->isChecked());

@@ -27,8 +27,8 @@ AutoBackupRow::AutoBackupRow(BackupSchedule& backups, QWidget* parent, QRect at)
     m_last = makeLabel(this, QStringLiteral("LblAutoLast"), QString(), twRect(0, 435, 4935, 480));
     m_last->setWordWrap(true);
     auto* caption = makeLabel(this, QStringLiteral("LblAutoDir"), QStringLiteral("备份目录(&D)："),
-                              twRect(0, 1020, 1080, 255));
-    m_folder = makeTextBox(this, QStringLiteral("TxtAutoDir"), twRect(1080, 960, 3255, 375));
+                              twRect(0, 1020, 1260, 255));
+    m_folder = makeTextBox(this, QStringLiteral("TxtAutoDir"), twRect(1260, 960, 3075, 375));
     m_folder->setReadOnly(true);
     m_folder->setAccessibleName(QStringLiteral("自动备份目录"));
     caption->setBuddy(m_folder);

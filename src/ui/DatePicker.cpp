@@ -14,6 +14,9 @@ DatePicker::DatePicker(QWidget* parent, const QString& name, QRect at) : QDateEd
     setGeometry(at);
     // The calendar opens with the focus on its days, which Qt leaves without a name.
     if (QCalendarWidget* calendar = calendarWidget()) {
+        // Its own size hint leaves the last week's row cut off with CJK fonts: one more
+        // line of room.
+        calendar->setMinimumHeight(calendar->sizeHint().height() + fontMetrics().height());
         calendar->setAccessibleName(QStringLiteral("日历"));
         for (QAbstractItemView* days : calendar->findChildren<QAbstractItemView*>())
             days->setAccessibleName(QStringLiteral("日历"));
