@@ -127,7 +127,7 @@ FrmBin::FrmBin(DataSession& session, QWidget* parent) : QDialog(parent), m_chang
     m_lv->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_lv->setGeometry(twRect(240, 420, 10320, 5280));
     caption->setBuddy(m_lv);
-    const int widths[BinModel::ColumnCount] = {2300, 700, 2300, 700, 1500, 1100, 1500};
+    const int widths[BinModel::ColumnCount] = {2300, 1000, 2300, 700, 1500, 1100, 1200};
     const int stamp = m_lv->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
     for (int c = 0; c < BinModel::ColumnCount; ++c)
         m_lv->setColumnWidth(c, c == 0 || c == 2 ? std::max(tw(widths[c]), stamp + 16)

@@ -59,8 +59,12 @@ bool FrmHistory::reload() {
             row->setToolTip(c, cells[c]);
         m_lv->addTopLevelItem(row);
     }
-    if (versions->isEmpty())
-        m_lv->addTopLevelItem(new QTreeWidgetItem({QString(), QStringLiteral("没有修改记录")}));
+    if (versions->isEmpty()) {
+        // Across the row: in one column it was cut to "没有修改…".
+        auto* none = new QTreeWidgetItem({QStringLiteral("没有修改记录")});
+        m_lv->addTopLevelItem(none);
+        none->setFirstColumnSpanned(true);
+    }
     // The newest change is current, the one the question is usually about.
     m_lv->setCurrentItem(m_lv->topLevelItem(m_lv->topLevelItemCount() - 1));
     return true;
