@@ -76,6 +76,16 @@ struct FindFixture {
     QString total() { return open().findChild<QLabel*>("LblTj")->text(); }
 };
 
+// The lines of the CSV that the window's export writes of what it lists.
+QList<QByteArray> exportedLines(FrmFind& w) {
+    QTemporaryDir dir;
+    setSaveFileAnswer([&](const QString&) { return dir.filePath("out.csv"); });
+    Driver::click(&w, "CmdExport");
+    setSaveFileAnswer({});
+    QFile file(dir.filePath("out.csv"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
+}
+
 struct FixedDay : TestClock {
     FixedDay() : TestClock(QDateTime(QDate(2026, 6, 15), QTime(12, 0))) {}
 };
@@ -436,13 +446,8 @@ private slots:
         QCOMPARE(f.column(6), (QStringList{u"200.00"_qs, u"32.00"_qs, u"362.00"_qs}));
         QVERIFY(w.findChild<QLabel*>("LblSums")->text().endsWith(u"结余 362 元"_qs));
 
-        QTemporaryDir dir;
-        setSaveFileAnswer([&](const QString&) { return dir.filePath("out.csv"); });
-        Driver::click(&w, "CmdExport");
-        setSaveFileAnswer({});
-        QFile file(dir.filePath("out.csv"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lines = file.readAll().split('\n');
+        const QList<QByteArray> lines = exportedLines(w);
+        QVERIFY(lines.size() > 3);
         QVERIFY(lines[1].contains("08:00:00") && lines[1].endsWith(",200.00\r"));
         QVERIFY(lines[2].endsWith(",32.00\r"));
 
@@ -492,13 +497,8 @@ private slots:
         QCOMPARE(f.column(6), (QStringList{u"100.00"_qs, u"69.75"_qs, u"69.85"_qs}));
         QVERIFY(w.findChild<QLabel*>("LblSums")->text().endsWith(u"结余 69.85 元"_qs));
 
-        QTemporaryDir dir;
-        setSaveFileAnswer([&](const QString&) { return dir.filePath("out.csv"); });
-        Driver::click(&w, "CmdExport");
-        setSaveFileAnswer({});
-        QFile file(dir.filePath("out.csv"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lines = file.readAll().split('\n');
+        const QList<QByteArray> lines = exportedLines(w);
+        QVERIFY(lines.size() > 3);
         QVERIFY(lines[0].endsWith(",结余\r"));
         QVERIFY(lines[3].endsWith(",69.85\r"));
 
