@@ -90,6 +90,21 @@ int JournalView::rowAt(int y) const {
     return row < rows() ? int(row) : -1;
 }
 
+void JournalView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                              const QList<int>& roles) {
+    if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.row() == bottomRight.row())
+        return QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    const int shownFirst = std::max(0, rowAt(0));
+    const int shownLast =
+        rowAt(viewport()->height() - 1) < 0 ? rows() - 1 : rowAt(viewport()->height() - 1);
+    const int first = std::max(topLeft.row(), shownFirst);
+    const int last = std::min(bottomRight.row(), shownLast);
+    if (first > last)
+        return; // nothing of it on screen
+    QAbstractItemView::dataChanged(topLeft.siblingAtRow(first), bottomRight.siblingAtRow(last),
+                                   roles);
+}
+
 int JournalView::rowTop(int row) const {
     const qint64 top = qint64(row) * m_rowHeight - verticalOffset();
     return int(std::clamp<qint64>(top, INT_MIN / 2, INT_MAX / 2));

@@ -31,6 +31,11 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
     void reset() override;
+    // A change of many rows (the numbers after a delete near the top of 10^6) is painted,
+    // and told to a screen reader, for the rows on screen only: Qt unites a rectangle per
+    // index of the range, a million of them.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
