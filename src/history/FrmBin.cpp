@@ -36,6 +36,35 @@ public:
         endResetModel();
     }
     const ChangeLog::Bin& bin() const { return m_bin; }
+    // Takes the rows put back out of the list, without reading the bin again: the rows
+    // after them move up, and the values read of them so far are read again when shown.
+    void takeOut(const std::set<int>& rows) {
+        if (rows.empty())
+            return;
+        if (rows.size() == 1) {
+            const int row = *rows.begin();
+            beginRemoveRows(QModelIndex(), row, row);
+            m_bin.ids.erase(m_bin.ids.begin() + row);
+            m_bin.deleted.remove(row * ChangeLog::kStampBytes, ChangeLog::kStampBytes);
+            forgetBlocksFrom(row);
+            endRemoveRows();
+            return;
+        }
+        beginResetModel();
+        ChangeLog::Bin kept;
+        kept.ids.reserve(m_bin.ids.size() - rows.size());
+        kept.deleted.reserve(m_bin.deleted.size());
+        for (qsizetype r = 0; r < m_bin.size(); ++r) {
+            if (rows.count(int(r)))
+                continue;
+            kept.ids.push_back(m_bin.id(r));
+            kept.deleted.append(m_bin.deleted.constData() + r * ChangeLog::kStampBytes,
+                                ChangeLog::kStampBytes);
+        }
+        m_bin = std::move(kept);
+        forgetBlocksFrom(0);
+        endResetModel();
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(m_bin.size());
@@ -72,6 +101,13 @@ public:
 
 private:
     static constexpr qsizetype kBlockRows = 128;
+
+    void forgetBlocksFrom(qsizetype row) {
+        const size_t from = size_t(row / kBlockRows);
+        for (size_t b = from; b < m_blocks.size(); ++b)
+            m_blocks[b].reset();
+        m_blocks.resize(size_t((m_bin.size() + kBlockRows - 1) / kBlockRows));
+    }
 
     // The values of the rows of row's block, read when first asked for. A block that
     // could not be read lists empty values, and the window says why, once per reading.
@@ -157,14 +193,18 @@ bool FrmBin::reload() {
         return false;
     }
     m_model->setBin(std::move(bin).value());
+    showCount();
+    if (m_model->rowCount() > 0)
+        m_lv->selectRow(0);
+    return true;
+}
+
+void FrmBin::showCount() {
     const int n = m_model->rowCount();
     m_count->setText(QStringLiteral("共 %1 条").arg(n));
     m_lv->setAccessibleDescription(m_count->text());
     m_cmdRestore->setEnabled(n > 0);
     m_cmdEmpty->setEnabled(n > 0);
-    if (n > 0)
-        m_lv->selectRow(0);
-    return true;
 }
 
 void FrmBin::putBack() {
@@ -185,7 +225,10 @@ void FrmBin::putBack() {
         return;
     }
     emit entriesPutBack(*back);
-    if (reload() && !rows.empty() && m_model->rowCount() > 0)
+    // Those put back leave the list; the bin is not read again.
+    m_model->takeOut(rows);
+    showCount();
+    if (m_model->rowCount() > 0)
         m_lv->selectRow(std::min(*rows.begin(), m_model->rowCount() - 1));
     // The entries leave the list: what came back is said, as a sighted user sees it go.
     announce(back->size() == 1

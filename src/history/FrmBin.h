@@ -27,6 +27,8 @@ signals:
     void entriesPutBack(const QList<JournalEntry>& entries);
 
 private:
+    // The count, and the buttons that need an entry in the bin.
+    void showCount();
     void putBack();
     void empty();
 

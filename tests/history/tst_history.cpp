@@ -2,6 +2,7 @@
 // key and by the list's menu, with the list and its exact total following.
 
 #include "DatePicker.h"
+#include "Driver.h"
 #include "EntryKind.h"
 #include "Fixture.h"
 #include "FrmBin.h"
@@ -135,6 +136,36 @@ private slots:
         QCOMPARE(m.p.column("SELECT Pcon FROM tb_jy"), QStringList{"6.00"});
     }
 
+    // One entry put back from the middle of a bin leaves the others listed as the bin holds
+    // them, their values read anew in their new rows, and the next one selected.
+    void putBackFromTheMiddleOfTheBin() {
+        TestClock clock;
+        MainWindowFixture m;
+        Stores& s = m.p.store();
+        for (int i = 1; i <= 300; ++i)
+            QVERIFY(s.journal.addEntry(EntryKind::Sell, QString::number(i), 100 + i, {}));
+        for (qint64 id = 1; id <= 300; ++id) {
+            clock.advance(1);
+            QVERIFY(s.journal.deleteEntry(id));
+        }
+        m.main().cmdBin();
+        auto* bin = m.dialog<FrmBin>();
+        auto* lv = bin->findChild<JournalView*>("LvBin");
+        QAbstractItemModel* model = lv->model();
+        QCOMPARE(model->index(200, 4).data().toString(), QStringLiteral("100")); // read now
+        lv->selectRow(150);
+        Driver::click(bin, "CmdRestore");
+        QCOMPARE(bin->findChild<QLabel*>("LblCount")->text(), QStringLiteral("共 299 条"));
+        const ChangeLog::Bin held = s.changes.bin().value();
+        QCOMPARE(model->rowCount(), int(held.size()));
+        for (int r : {0, 149, 150, 199, 200, 298}) {
+            QCOMPARE(model->index(r, 1).data().toString(), QString::number(held.id(r)));
+            QCOMPARE(model->index(r, 4).data().toString(), QString::number(held.id(r)));
+            QCOMPARE(model->index(r, 0).data().toString(), held.deletedAt(r));
+        }
+        QCOMPARE(lv->currentIndex().row(), 150);
+    }
+
     // The bin by keyboard: Ctrl+B opens it on the newest deletion, Shift+Down selects two,
     // Alt+R puts them back where they were; Alt+E empties it after a question.
     void binByKeyboard() {
@@ -167,6 +198,10 @@ private slots:
         QTRY_COMPARE(listedIds(w), (QList<qint64>{2, 3, 4}));
         QCOMPARE(total(w), QStringLiteral("合计金额：3 元"));
         QCOMPARE(bin->findChild<QLabel*>("LblCount")->text(), QStringLiteral("共 1 条"));
+        // The list follows without reading the bin again: what is left, with its values.
+        QCOMPARE(lv->model()->rowCount(), 1);
+        QCOMPARE(lv->model()->index(0, 1).data().toString(), QStringLiteral("1"));
+        QCOMPARE(lv->model()->index(0, 4).data().toString(), QStringLiteral("1"));
         Msg::answerNext(false);
         key(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
         QTRY_COMPARE(Msg::recorded().size(), 1);
