@@ -15,9 +15,9 @@
 // copies: "auto-20261213-093000.hdb". A copy counts only once it is verified: byte for
 // byte what was read from the data file under one lock, opened with the file's key, every
 // page sound (which each page's code proves), and every row read back, as many as the data
-// file held then. A copy that fails is removed
-// and never pushes out a good one. The newest good copy of each of the last 7 days, 4 ISO weeks and
-// 12 months that have one is kept; the rest go.
+// file held then. A copy that fails is removed and never pushes out a good one. The newest
+// good copy of each of the last 7 days, 4 ISO weeks and 12 months that have one is kept;
+// the rest go. The folder is backups/ beside the data file, or one the user chose.
 //
 // It opens connections of its own to the data file and its copies, so that it may run on
 // a thread of its own beside the window's session.
