@@ -23,13 +23,6 @@ namespace {
 const QString kPrefix = QStringLiteral("auto-");
 const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
 
-// "auto-20261213-093000.hdb": the time it was made, to the second.
-QDateTime madeOf(const QString& name) {
-    static const QRegularExpression named(QStringLiteral("^auto-(\\d{8}-\\d{6})\\.hdb$"));
-    const QRegularExpressionMatch m = named.match(name);
-    return m.hasMatch() ? QDateTime::fromString(m.captured(1), kStampFormat) : QDateTime();
-}
-
 // Keeps the newest of each of the last `count` periods that have a copy, as `periodOf`
 // names them; `newestFirst` is sorted so.
 void keepNewestOf(const QList<QDateTime>& newestFirst, int count,
@@ -47,6 +40,12 @@ void keepNewestOf(const QList<QDateTime>& newestFirst, int count,
 }
 
 } // namespace
+
+QDateTime AutoBackup::madeOf(const QString& name) {
+    static const QRegularExpression named(QStringLiteral("^auto-(\\d{8}-\\d{6})\\.hdb$"));
+    const QRegularExpressionMatch m = named.match(name);
+    return m.hasMatch() ? QDateTime::fromString(m.captured(1), kStampFormat) : QDateTime();
+}
 
 AutoBackup::AutoBackup(QString dataPath, QByteArray key, QString folder)
     : m_dataPath(std::move(dataPath)), m_key(std::move(key)), m_chosenFolder(!folder.isEmpty()),

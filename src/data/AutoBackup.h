@@ -49,6 +49,9 @@ public:
     // days, 4 ISO weeks and 12 months that have one.
     static QList<QDateTime> kept(QList<QDateTime> made);
     static constexpr int kDays = 7, kWeeks = 4, kMonths = 12;
+    // When the copy of that file name was made ("auto-20261213-093000.hdb"); invalid for
+    // a name that is not one of the program's copies.
+    static QDateTime madeOf(const QString& name);
 
 private:
     QString pathOf(const QDateTime& made) const;

@@ -1,11 +1,11 @@
 #include "BackupCopies.h"
 
+#include "AutoBackup.h"
 #include "DataFile.h"
 #include "Sqlite.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -31,26 +31,19 @@ namespace {
 const QString kStamp = QStringLiteral("yyyyMMdd-HHmmss");
 
 std::optional<Listed> listed(const QDir& folder, const QString& name) {
-    static const QRegularExpression own(QStringLiteral("^auto-(\\d{8}-\\d{6})\\.hdb$"));
-    Kind kind = Kind::Auto;
-    QString stamp;
-    if (const QRegularExpressionMatch m = own.match(name); m.hasMatch()) {
-        stamp = m.captured(1);
-    } else if (DataFile::isSafetyCopyName(name)) {
-        // "data-20261213-093000-restore.hdb", "data-…-init-2.hdb"
-        stamp = name.mid(5, 15);
-        const QString op =
-            name.mid(21).section(QLatin1Char('-'), 0, 0).section(QLatin1Char('.'), 0, 0);
-        kind = op == QLatin1String("restore")   ? Kind::BeforeRestore
-               : op == QLatin1String("init")    ? Kind::BeforeWipe
-               : op == QLatin1String("convert") ? Kind::BeforeConversion
-                                                : Kind::BeforePassword;
-    } else {
+    if (const QDateTime made = AutoBackup::madeOf(name); made.isValid())
+        return Listed{folder.filePath(name), made, Kind::Auto};
+    if (!DataFile::isSafetyCopyName(name))
         return std::nullopt;
-    }
-    const QDateTime made = QDateTime::fromString(stamp, kStamp);
+    // "data-20261213-093000-restore.hdb", "data-…-init-2.hdb"
+    const QDateTime made = QDateTime::fromString(name.mid(5, 15), kStamp);
     if (!made.isValid())
         return std::nullopt;
+    const QString op = name.mid(21).section(QLatin1Char('-'), 0, 0).section(QLatin1Char('.'), 0, 0);
+    const Kind kind = op == QLatin1String("restore")   ? Kind::BeforeRestore
+                      : op == QLatin1String("init")    ? Kind::BeforeWipe
+                      : op == QLatin1String("convert") ? Kind::BeforeConversion
+                                                       : Kind::BeforePassword;
     return Listed{folder.filePath(name), made, kind};
 }
 } // namespace

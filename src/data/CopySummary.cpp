@@ -21,9 +21,13 @@ CopySummary CopySummary::read(Db& db) {
     Stmt newest(db, "SELECT max(Ptime) FROM tb_jy"); // from the time index
     if (newest.step() && !newest.isNull(0))
         s.newest = newest.text(0);
-    Stmt pwd(db, "SELECT pwd FROM tb_pwd LIMIT 1");
-    s.passwordRow = pwd.step() && (pwd.isNull(0) || pwd.text(0) != Password::kInitMark);
+    s.passwordRow = passwordRowIn(db);
     return s;
+}
+
+bool CopySummary::passwordRowIn(Db& db) {
+    Stmt row(db, "SELECT pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
+    return row.step() && (row.isNull(0) || row.text(0) != Password::kInitMark);
 }
 
 CopySummary CopySummary::count(Db& db) {

@@ -22,6 +22,9 @@ struct CopySummary {
 
     // Reads it from an open file; an engine failure throws.
     static CopySummary read(Db& db);
+    // Whether the file's first password row holds a password (anything but the "none set"
+    // mark; a Null too), as the logon judges it. An engine failure throws.
+    static bool passwordRowIn(Db& db);
     // Only the count of entries and the newest one's time, which the indexes give at once.
     static CopySummary count(Db& db);
     // The same entries and sums: what a verified copy must show against its source.

@@ -3,7 +3,6 @@
 #include "DataFile.h"
 #include "FileCopy.h"
 #include "FreshFile.h"
-#include "Password.h"
 #include "Phase.h"
 #include "Schema.h"
 #include "SessionRun.h"
@@ -245,9 +244,8 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
             return unusable(s.error());
         if (Status s = Schema::checkUsable(*db); !s)
             return unusable(s.error());
-        Stmt row(*db, "SELECT pwd FROM tb_pwd LIMIT 1");
-        const bool rowHolds = row.step() && (row.isNull(0) || row.text(0) != Password::kInitMark);
-        m_restoredHasPassword = key->fresh != m_session.settingKey() || rowHolds;
+        m_restoredHasPassword =
+            key->fresh != m_session.settingKey() || CopySummary::passwordRowIn(*db);
         fresh = FreshFile::write(m_session.path(), key->fresh, *db, FreshFile::Rows::All);
         if (fresh && confirm)
             preview = previewOf(*db, m_restoredHasPassword);

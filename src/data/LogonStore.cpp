@@ -1,5 +1,7 @@
 #include "LogonStore.h"
 
+#include "CopySummary.h"
+
 #include "DataFile.h"
 #include "FileOperations.h"
 #include "FreshFile.h"
@@ -207,8 +209,6 @@ LogonStore::changePassword(const QString& oldPassword, const QString& new1, cons
 Result<bool> LogonStore::passwordSet() {
     if (m_session.key() != m_session.settingKey())
         return true;
-    return m_session.run(QStringLiteral("读取登陆密码"), [&](Db& db) {
-        Stmt row(db, "SELECT pwd FROM tb_pwd ORDER BY rowid LIMIT 1");
-        return row.step() && (row.isNull(0) || row.text(0) != Password::kInitMark);
-    });
+    return m_session.run(QStringLiteral("读取登陆密码"),
+                         [&](Db& db) { return CopySummary::passwordRowIn(db); });
 }
