@@ -1,6 +1,6 @@
-// From Enter at the logon to the main window showing every entry and its total, on a
-// journal of N entries, against the engine itself opening the same file with the same
-// key and reading every column of every row, in the same run.
+// From Enter at the logon to the main window showing its first rows, and on to every entry
+// listed with the exact total, on a journal of N entries, against the engine itself opening the
+// same file with the same key and reading every column of every row, in the same run.
 //
 //   build/bench/bench_startup [N ...]      (default: 1000 100000 1000000)
 //
@@ -48,15 +48,20 @@ double cpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Logon to a full main window, Enter pressed `pauseMs` after the logon window showed (a user
-// takes a while to type, and the start uses that while); -1 when the window did not show
-// every entry. `cpuFromEnter` is the processor time the process spent from Enter on.
-double startupMs(const QString& programDir, int entries, int pauseMs = 0,
-                 double* cpuFromEnter = nullptr) {
+// From Enter at the logon, Enter pressed `pauseMs` after the logon window showed (a user
+// takes a while to type, and the start uses that while): to the main window painted with
+// its first rows (`first`), and to every entry listed with the exact total (`full`); -1
+// when the window did not show every entry. `cpu` is the processor time the process spent
+// from Enter to the full list.
+struct Logon {
+    double first = -1, full = -1, cpu = 0;
+};
+
+Logon logonTimes(const QString& programDir, int entries, int pauseMs = 0) {
     QTemporaryDir lockDir;
     Startup startup(programDir, lockDir.path());
     if (!startup.start())
-        return -1;
+        return {};
     auto* box = startup.logonWindow()->findChild<QLineEdit*>(QStringLiteral("TxtPwd"));
     if (pauseMs > 0)
         QTest::qWait(pauseMs);
@@ -65,17 +70,27 @@ double startupMs(const QString& programDir, int entries, int pauseMs = 0,
     t.start();
     QTest::keyClick(box, Qt::Key_Return); // logs on and builds the main window
     QCoreApplication::processEvents();    // lays it out and paints it
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (cpuFromEnter)
-        *cpuFromEnter = cpuMs() - cpu0;
+    Logon times;
+    times.first = double(t.nsecsElapsed()) / 1e6;
     FrmMain* main = startup.mainWindow();
     if (!main)
-        return -1;
+        return {};
     const auto* rows = main->findChild<JournalView*>(QStringLiteral("Lv"))->model();
-    const QString total = main->findChild<QLabel*>(QStringLiteral("StaBar_2"))->text();
-    if (rows->rowCount() != entries || !total.endsWith(QStringLiteral(" 元")))
-        return -1;
-    return ms;
+    const QLabel* total = main->findChild<QLabel*>(QStringLiteral("StaBar_2"));
+    if (rows->rowCount() == 0 && entries > 0)
+        return {};
+    // The rest is read in turns of the event loop, as the program's own loop takes them.
+    while (total->text().endsWith(QStringLiteral("正在统计…")))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    times.full = double(t.nsecsElapsed()) / 1e6;
+    times.cpu = cpuMs() - cpu0;
+    if (rows->rowCount() != entries || !total->text().endsWith(QStringLiteral(" 元")))
+        return {};
+    return times;
+}
+
+double startupMs(const QString& programDir, int entries, int pauseMs = 0) {
+    return logonTimes(programDir, entries, pauseMs).full;
 }
 
 // The engine alone: open, key, prove the key, read all five columns of every row.
@@ -93,25 +108,24 @@ double engineMs(const QString& path) {
 }
 
 // One measurement in this fresh process: "logon DIR N PAUSE" or "engine DIR"; prints the
-// real and the processor milliseconds.
+// milliseconds to the first rows and to the full list, and the processor milliseconds.
 int child(const QStringList& a) {
-    double cpu = 0;
-    double ms = 0;
+    Logon times;
     if (a[2] == QLatin1String("logon")) {
-        ms = startupMs(a[3], a[4].toInt(), a[5].toInt(), &cpu);
+        times = logonTimes(a[3], a[4].toInt(), a[5].toInt());
     } else {
         const double cpu0 = cpuMs();
-        ms = engineMs(DataFile::pathIn(a[3]));
-        cpu = cpuMs() - cpu0;
+        times.full = times.first = engineMs(DataFile::pathIn(a[3]));
+        times.cpu = cpuMs() - cpu0;
     }
-    if (ms < 0)
+    if (times.full < 0)
         return 1;
-    std::printf("%f %f\n", ms, cpu);
+    std::printf("%f %f %f\n", times.first, times.full, times.cpu);
     return 0;
 }
 
 struct Timing {
-    double ms = 0, cpuMs = 0;
+    double firstMs = 0, ms = 0, cpuMs = 0;
 };
 
 std::optional<Timing> inFreshProcess(const QStringList& args) {
@@ -120,9 +134,9 @@ std::optional<Timing> inFreshProcess(const QStringList& args) {
     if (!p.waitForFinished(600000) || p.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
-    if (f.size() != 2)
+    if (f.size() != 3)
         return std::nullopt;
-    return Timing{f[0].toDouble(), f[1].toDouble()};
+    return Timing{f[0].toDouble(), f[1].toDouble(), f[2].toDouble()};
 }
 
 double median(QList<double> v) {
@@ -191,7 +205,8 @@ int main(int argc, char** argv) {
         }
         // Enter at once, and Enter half a second after the logon window showed, as a user
         // who types no password presses it at the earliest.
-        QList<double> logonMs, logonCpu, pausedMs, pausedCpu, engineRead, engineCpu;
+        QList<double> logonMs, logonCpu, pausedMs, pausedCpu, engineRead, engineCpu, firstMs,
+            pausedFirstMs;
         for (int run = 0; run < kRuns; ++run) {
             const auto e = inFreshProcess({QStringLiteral("engine"), dir.path()});
             const auto s = inFreshProcess(
@@ -203,6 +218,8 @@ int main(int argc, char** argv) {
                 return 1;
             }
             logonMs << s->ms;
+            firstMs << s->firstMs;
+            pausedFirstMs << p->firstMs;
             logonCpu << s->cpuMs;
             pausedMs << p->ms;
             pausedCpu << p->cpuMs;
@@ -213,14 +230,14 @@ int main(int argc, char** argv) {
         std::printf("in fresh processes, %7d entries: engine reading every column %9.1f ms "
                     "(processor %9.1f ms)\n",
                     n, eMs, eCpu);
-        std::printf("  logon, Enter at once:          %9.1f ms (processor %9.1f ms); ratio %.2f "
-                    "(processor %.2f)\n",
-                    median(logonMs), median(logonCpu), median(logonMs) / eMs,
+        std::printf("  logon, Enter at once:      first rows %7.1f ms (target 200); full list "
+                    "%9.1f ms (processor %9.1f ms); ratio %.2f (target 1.3; processor %.2f)\n",
+                    median(firstMs), median(logonMs), median(logonCpu), median(logonMs) / eMs,
                     median(logonCpu) / eCpu);
-        std::printf("  logon, Enter after 0.5 s:      %9.1f ms (processor %9.1f ms); ratio %.2f "
-                    "(processor %.2f)\n",
-                    median(pausedMs), median(pausedCpu), median(pausedMs) / eMs,
-                    median(pausedCpu) / eCpu);
+        std::printf("  logon, Enter after 0.5 s:  first rows %7.1f ms (target 200); full list "
+                    "%9.1f ms (processor %9.1f ms); ratio %.2f (target 1.3; processor %.2f)\n",
+                    median(pausedFirstMs), median(pausedMs), median(pausedCpu),
+                    median(pausedMs) / eMs, median(pausedCpu) / eCpu);
     }
     return 0;
 }

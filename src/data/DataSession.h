@@ -73,6 +73,10 @@ public:
     // The same for an operation that writes: refused while the file is known damaged.
     template <class F> RunResult<F> write(const QString& what, F&& f);
 
+    // Whether an operation is running on the connection now: a turn of work that a
+    // window's timer takes in the middle of one (a question it asks) waits.
+    bool inUse() const { return m_depth > 0; }
+
     // Opens the file with `key`; false when the key does not open it.
     Result<bool> connectWith(const QByteArray& key);
     const QByteArray& key() const { return m_key; }
@@ -162,4 +166,5 @@ private:
     std::future<PageVerdict> m_pageCheck; // waited for when the session ends
     QList<JournalEntry> m_added;          // newest first
     quint64 m_writes = 0;
+    int m_depth = 0; // operations running on the connection
 };

@@ -75,10 +75,12 @@ void Journal::widenTimes(size_t s) {
         m_haveTimes = true;
         return;
     }
-    if (textAt(t) < textAt(m_earliest))
-        m_earliest = t;
+    // A journal is read mostly in the order of time: one comparison for most rows. One
+    // later than the latest is not before the earliest.
     if (textAt(m_latest) < textAt(t))
         m_latest = t;
+    else if (textAt(t) < textAt(m_earliest))
+        m_earliest = t;
 }
 
 bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {

@@ -12,4 +12,6 @@ struct JournalEntry {
     QString item;
     QString amount; // as stored: "12.50"
     QString remark;
+
+    bool operator==(const JournalEntry&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "ChangeRecords.h"
 #include "Clock.h"
+#include "JournalReading.h"
 #include "Money.h"
 #include "SessionRun.h"
 
@@ -38,15 +39,13 @@ const QString kNoItemName = QStringLiteral("%1失败：没有选择物品名称"
 } // namespace
 
 Result<Journal> JournalStore::loadJournal() {
-    return m_session.run(QStringLiteral("读取账目"), [&](Db& db) -> Result<Journal> {
-        const qint64 version = dataVersion(db);
-        Stmt q(db, "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ORDER BY rowid");
-        Result<Journal> j = readEntries(q, lastId(db));
-        if (!j)
-            return Error{QStringLiteral("读取账目失败：") + j.error()};
-        m_session.markJournalLoaded(version);
-        return j;
-    });
+    // Read in one part, which no other program's write can come between.
+    Journal journal;
+    JournalReading reading(m_session);
+    reading.start(journal);
+    if (const Result<JournalReading::Part> part = reading.readRest(journal); !part)
+        return Error{part.error()};
+    return journal;
 }
 
 Result<Journal> JournalStore::findRange(const QDate& from, const QDate& to,

@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 FrmMain::FrmMain(DataSession& session, QWidget* parent)
     : TopWindow(parent), m_session(session), m_keeper(new JournalKeeper(session, this)),
       m_backups(new BackupSchedule(session, this)) {
@@ -56,6 +58,7 @@ FrmMain::FrmMain(DataSession& session, QWidget* parent)
 
     centreOnScreen(this);
 
+    connect(m_keeper, &JournalKeeper::loaded, this, &FrmMain::journalRead);
     LoadJournal();
     layoutWindow();
 }
@@ -170,6 +173,36 @@ bool FrmMain::showOutcome(const Status& outcome, std::optional<qint64> selectedI
     return true;
 }
 
+void FrmMain::journalRead(const QString& error) {
+    // Not a step of the user's: what the status bar says of the last one stays.
+    m_staBar->setTotal(m_keeper->totalText());
+    void (FrmMain::*waiting)() = std::exchange(m_waiting, nullptr);
+    if (!error.isEmpty()) {
+        Msg::warn(this, error);
+        return;
+    }
+    if (m_keeper->takeOverflowWarning())
+        Msg::warn(this, JournalKeeper::overflowWarning());
+    if (const QString notNumbers = m_keeper->takeNotNumbersWarning(); !notNumbers.isEmpty())
+        Msg::warn(this, notNumbers);
+    if (waiting) {
+        m_staBar->say(QString());
+        (this->*waiting)();
+    }
+}
+
+bool FrmMain::waitForJournal(void (FrmMain::*command)(), const QString& what) {
+    if (!m_keeper->loading())
+        return false;
+    m_waiting = command;
+    const QString word = QStringLiteral("正在读取账目（已读 %1%），读完后%2。")
+                             .arg(m_keeper->loadedPercent())
+                             .arg(what);
+    m_staBar->say(word);
+    announce(word);
+    return true;
+}
+
 void FrmMain::clearJournal() {
     showOutcome(m_keeper->clearAfterWipe());
 }
@@ -246,11 +279,15 @@ void FrmMain::cmdFind() {
     if (dialogOpen())
         return;
     emit commandStarted(QStringLiteral("CmdFind"));
+    if (waitForJournal(&FrmMain::cmdFind, QStringLiteral("打开查询窗口")))
+        return;
     // The query picks from the list in memory while that is the file's journal.
     openDialog(new FrmFind(m_session, m_keeper->snapshot(), this));
 }
 
 void FrmMain::cmdSearch() {
+    if (!dialogOpen() && waitForJournal(&FrmMain::cmdSearch, QStringLiteral("打开查询窗口")))
+        return;
     cmdFind();
     if (auto* find = qobject_cast<FrmFind*>(m_dialog.data()))
         find->focusSearch();

@@ -87,6 +87,13 @@ private:
     std::optional<qint64> selectedId() const;
     std::optional<JournalEntry> selectedEntry() const;
 
+    // The rest of the journal was read (or its reading failed): the total follows, and a
+    // command that waited for it goes on.
+    void journalRead(const QString& error);
+    // A command that needs the whole journal while it is still being read: it waits, with
+    // a word, and runs once the journal is read; true then.
+    bool waitForJournal(void (FrmMain::*command)(), const QString& what);
+
     void buildCommandBar();
     void buildList();
     void buildStatusBar();
@@ -108,4 +115,6 @@ private:
     MainStatusBar* m_staBar = nullptr;
     QTimer* m_tmrSys = nullptr;
     QPointer<QDialog> m_dialog;
+    // The command waiting for the journal to be read, if any.
+    void (FrmMain::*m_waiting)() = nullptr;
 };

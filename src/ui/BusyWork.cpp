@@ -138,6 +138,10 @@ void BusyWork::runInWorker(QWidget* window, const QString& what, const std::func
     }
 }
 
+bool BusyWork::working() {
+    return running != nullptr;
+}
+
 void BusyWork::onWindowThread(const std::function<void()>& f) {
     if (QThread::currentThread() == qApp->thread()) {
         f();

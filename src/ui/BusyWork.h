@@ -54,6 +54,10 @@ template <class F> std::invoke_result_t<F&> askFromWorker(F&& ask) {
     return std::move(*answer);
 }
 
+// Whether work runs on a worker thread now: what the windows' thread does meanwhile (a
+// timer's turn) leaves the data session alone.
+bool working();
+
 // How long the work runs before the box shows; a test may set 0 to see it at once.
 void setBoxDelayMs(int ms);
 

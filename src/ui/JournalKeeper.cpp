@@ -1,14 +1,22 @@
 #include "JournalKeeper.h"
 
+#include "BusyWork.h"
 #include "DataSession.h"
 #include "JournalModel.h"
 #include "Money.h"
 
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 JournalKeeper::JournalKeeper(DataSession& session, QObject* parent)
     : QObject(parent), m_session(session), m_store(session), m_changes(session),
-      m_model(new JournalModel(this)) {}
+      m_model(new JournalModel(this)), m_reading(session), m_turns(new QTimer(this)) {
+    m_turns->setSingleShot(true);
+    connect(m_turns, &QTimer::timeout, this, &JournalKeeper::nextTurn);
+}
 
 void JournalKeeper::changed() {
     ++*m_generation;
@@ -23,23 +31,84 @@ void JournalKeeper::changed() {
 }
 
 Status JournalKeeper::load() {
-    Result<Journal> journal = m_store.loadJournal();
-    if (!journal) {
-        m_loaded = false;
-        m_model->clear();
-        ++*m_generation;
-        m_fileTotal.reset();
-        return Error{journal.error()};
+    m_turns->stop();
+    m_loaded = false;
+    m_fileTotal.reset();
+    // A journal of its own, whoever holds the one before.
+    m_model->setJournal(Journal());
+    m_model->readRows([this](Journal& j) {
+        m_reading.start(j);
+        return 0;
+    });
+    ++*m_generation;
+    return readTurn(kFirstRows, -1);
+}
+
+Status JournalKeeper::finishLoading() {
+    while (loading()) {
+        if (Status s = readTurn(std::numeric_limits<qsizetype>::max(), -1); !s)
+            return s;
     }
+    return m_loaded ? Status(Done{}) : Status(Error{QStringLiteral("读取账目失败")});
+}
+
+void JournalKeeper::nextTurn() {
+    if (!loading())
+        return;
+    // Work on a worker thread holds the session, and so does an operation that asked a
+    // question: the turn waits for them.
+    if (BusyWork::working() || m_session.inUse()) {
+        m_turns->start(20);
+        return;
+    }
+    const Status s = readTurn(std::numeric_limits<qsizetype>::max(), kTurnMs);
+    if (!loading())
+        emit loaded(s.error());
+}
+
+Status JournalKeeper::readTurn(qsizetype maxRows, qint64 budgetMs) {
+    const Result<JournalReading::Part> part =
+        m_model->readRows([&](Journal& j) { return m_reading.readPart(j, maxRows, budgetMs); });
+    if (!part)
+        return loadFailed(part.error());
+    if (*part == JournalReading::Part::Done) {
+        loadDone();
+        return Done{};
+    }
+    if (*part == JournalReading::Part::Restart)
+        ++*m_generation;
+    m_turns->start(0);
+    return Done{};
+}
+
+void JournalKeeper::loadDone() {
+    m_turns->stop();
     m_loaded = true;
     m_overflowShown = false;
-    m_model->setJournal(std::move(journal).value());
     // Told once per reading that finds a number of them not told before.
     const qint64 notNumbers = m_model->journal().kindTotals().notNumbers();
     m_notNumbersDue = notNumbers > 0 && notNumbers != m_notNumbersTold;
     m_notNumbersTold = notNumbers;
     changed();
-    return Done{};
+}
+
+Status JournalKeeper::loadFailed(const QString& error) {
+    m_reading.stop();
+    m_turns->stop();
+    m_loaded = false;
+    m_model->clear();
+    ++*m_generation;
+    m_fileTotal.reset();
+    return Error{error};
+}
+
+int JournalKeeper::loadedPercent() const {
+    if (!loading())
+        return 100;
+    const qint64 expected = m_reading.expectedRows();
+    if (expected <= 0)
+        return 0;
+    return int(std::clamp<qint64>(qint64(m_model->journal().size()) * 100 / expected, 0, 99));
 }
 
 bool JournalKeeper::isTheFilesJournal() {
@@ -50,7 +119,9 @@ bool JournalKeeper::isTheFilesJournal() {
 
 bool JournalKeeper::mayChangeInPlace() {
     // A journal that a query window still holds stays as it is; the list reads its own.
-    return isTheFilesJournal() && !m_model->journalShared();
+    // One being read takes the changes of the entries read so far.
+    return (m_loaded || loading()) && !m_model->totalOverflowed() &&
+           !m_session.journalChangedSinceLoad() && !m_model->journalShared();
 }
 
 qsizetype JournalKeeper::rowOf(qint64 id, qsizetype hintRow) const {
@@ -61,6 +132,8 @@ qsizetype JournalKeeper::rowOf(qint64 id, qsizetype hintRow) const {
 }
 
 Status JournalKeeper::appendEntry(const JournalEntry& entry) {
+    if (leftToReading(entry.id))
+        return Done{};
     if (!mayChangeInPlace() || !m_model->append(entry))
         return load();
     changed();
@@ -68,6 +141,8 @@ Status JournalKeeper::appendEntry(const JournalEntry& entry) {
 }
 
 Status JournalKeeper::changeEntry(const JournalEntry& entry, qsizetype hintRow) {
+    if (leftToReading(entry.id))
+        return Done{};
     const qsizetype row = rowOf(entry.id, hintRow);
     if (!mayChangeInPlace() || row < 0 || !m_model->replace(int(row), entry))
         return load();
@@ -76,6 +151,8 @@ Status JournalKeeper::changeEntry(const JournalEntry& entry, qsizetype hintRow) 
 }
 
 Status JournalKeeper::removeEntry(qint64 id, qsizetype hintRow) {
+    if (leftToReading(id))
+        return Done{};
     const qsizetype row = rowOf(id, hintRow);
     if (!mayChangeInPlace() || row < 0)
         return load();
@@ -92,6 +169,8 @@ Status JournalKeeper::deleteEntry(qint64 id, qsizetype hintRow) {
 
 Status JournalKeeper::insertEntries(const QList<JournalEntry>& entries) {
     for (const JournalEntry& e : entries) {
+        if (leftToReading(e.id))
+            continue;
         if (!mayChangeInPlace() || m_model->insert(e) < 0)
             return load();
         changed();
@@ -117,6 +196,8 @@ Result<JournalKeeper::Stepped> JournalKeeper::step(ChangeLog::Direction directio
 }
 
 Status JournalKeeper::clearAfterWipe() {
+    m_reading.stop();
+    m_turns->stop();
     m_model->clear();
     changed();
     return recountTotal();
@@ -140,6 +221,8 @@ QString JournalKeeper::totalText() const {
     const QString caption = QStringLiteral("合计金额：");
     if (m_fileTotal)
         return caption + QStringLiteral("%1 元").arg(Money::formatTotal(*m_fileTotal));
+    if (loading())
+        return caption + QStringLiteral("正在统计…");
     if (!m_loaded)
         return caption;
     if (m_model->totalOverflowed())

@@ -2,6 +2,7 @@
 
 #include "ChangeLog.h"
 #include "JournalEntry.h"
+#include "JournalReading.h"
 #include "JournalSnapshot.h"
 #include "JournalStore.h"
 #include "Result.h"
@@ -14,6 +15,7 @@
 
 class DataSession;
 class JournalModel;
+class QTimer;
 
 // The main window's journal without the window: it owns the list's model, reads the
 // journal, carries every change of this program into it in place with its exact total,
@@ -27,9 +29,18 @@ public:
 
     JournalModel* model() const { return m_model; }
 
-    // Reads the journal whole. On failure the list is emptied (rows of a file that is gone
-    // would mislead) and the error says why.
+    // Reads the journal: the first rows at once, the rest in turns of the event loop
+    // (loaded() tells when it is whole). A journal of a few thousand entries is read whole
+    // before this returns. On failure the list is emptied (rows of a file that is gone
+    // would mislead) and the error says why, here or through loaded().
     Status load();
+    // Whether the rest of the journal is being read. The list holds every entry up to
+    // the last one read, changes of this program included; the total is not known yet.
+    bool loading() const { return m_reading.underWay(); }
+    // Reads what is left of the journal now; as loaded() would say.
+    Status finishLoading();
+    // How much of it is read, in percent.
+    int loadedPercent() const;
     // An entry just stored, changed or deleted through the store: the list follows in
     // place, or the journal is read again. `hintRow` is where the entry probably is (the
     // selected row), to spare a search; -1 when unknown.
@@ -58,8 +69,8 @@ public:
     // The journal for a query window, empty unless it is the file's.
     JournalSnapshot snapshot();
 
-    // The status bar's total: "合计金额：24 元", "合计金额：超出范围", or the bare caption
-    // when there is no journal to count.
+    // The status bar's total: "合计金额：24 元", "合计金额：超出范围", "合计金额：正在统计…"
+    // while the journal is read, or the bare caption when there is no journal to count.
     QString totalText() const;
     // True once when the total has just run out of range, so the window warns once.
     bool takeOverflowWarning();
@@ -69,7 +80,26 @@ public:
     // how many, and what the program does with them; empty otherwise.
     QString takeNotNumbersWarning();
 
+    // How many entries the first turn of a load reads (more than any screen shows), and
+    // how long each later turn reads at most, so that keys are answered in between.
+    static constexpr qsizetype kFirstRows = 4000;
+    static constexpr int kTurnMs = 25;
+
+signals:
+    // The journal is read whole (the list and its total are the file's), or its reading
+    // failed and the list was emptied: `error` says why, empty when it did not fail.
+    void loaded(const QString& error);
+
 private:
+    // Reads one more turn of the journal; how the reading goes on.
+    Status readTurn(qsizetype maxRows, qint64 budgetMs);
+    void nextTurn();
+    // The reading ended well: the list is the file's journal.
+    void loadDone();
+    Status loadFailed(const QString& error);
+    // Whether an entry of this id is left to the reading under way, which will take it as
+    // the file has it then.
+    bool leftToReading(qint64 id) const { return loading() && id > m_reading.lastId(); }
     qsizetype rowOf(qint64 id, qsizetype hintRow) const;
     // The model is about to change in place: it must not be shared then.
     bool mayChangeInPlace();
@@ -79,6 +109,8 @@ private:
     JournalStore m_store;
     ChangeLog m_changes;
     JournalModel* m_model;
+    JournalReading m_reading;
+    QTimer* m_turns;
     // Whether the list shows the file's journal; false after a load failed.
     bool m_loaded = false;
     // A total counted in the file (after a wipe) rather than from the list.

@@ -2,10 +2,30 @@
 
 #include "Money.h"
 
+#include <utility>
+
 int JournalModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
-    return int(m_picked ? m_selection.size() : m_journal->size());
+    if (m_picked)
+        return int(m_selection.size());
+    return int(m_announced >= 0 ? m_announced : m_journal->size());
+}
+
+void JournalModel::announceRead() {
+    const qsizetype from = std::exchange(m_announced, -1);
+    const qsizetype to = m_journal->size();
+    if (to < from) { // the reading emptied the journal to start again
+        beginResetModel();
+        endResetModel();
+        return;
+    }
+    if (to == from)
+        return;
+    m_announced = from;
+    beginInsertRows(QModelIndex(), int(from), int(to - 1));
+    m_announced = -1;
+    endInsertRows();
 }
 
 int JournalModel::columnCount(const QModelIndex& parent) const {

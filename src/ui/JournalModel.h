@@ -27,6 +27,15 @@ public:
     void setHeader(int section, const QString& text);
 
     void setJournal(Journal journal);
+    // Rows read from the file straight into the journal of its own (JournalReading), which
+    // starts empty: `read` appends to it, and the rows it added are then announced.
+    template <class F> auto readRows(F&& read) {
+        Q_ASSERT(!journalShared() && !m_picked);
+        m_announced = m_journal->size();
+        auto outcome = read(*m_journal);
+        announceRead();
+        return outcome;
+    }
     // A seventh column, "结余": the running balance of each listed row (runningBalances);
     // "超出范围" in every row when there is none for the rows.
     struct Balances {
@@ -67,12 +76,16 @@ public:
     bool totalOverflowed() const;
 
 private:
+    void announceRead();
+
     const Journal& shown() const { return m_picked ? *m_selection.journal() : *m_journal; }
     qsizetype journalRow(int row) const { return m_picked ? m_selection.row(row) : row; }
 
     std::shared_ptr<Journal> m_journal = std::make_shared<Journal>();
     JournalSelection m_selection;
     bool m_picked = false;
+    // While rows are read in, the rows listed so far: the others are not announced yet.
+    qsizetype m_announced = -1;
     Balances m_balances;
     QString m_headers[ColumnCount] = {QStringLiteral("买卖编号"),  QStringLiteral("买卖时间"),
                                       QStringLiteral("买入/卖出"), QStringLiteral("物品名称"),

@@ -337,6 +337,13 @@ void JournalView::scrollContentsBy(int dx, int dy) {
 
 void JournalView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QAbstractItemView::rowsInserted(parent, start, end);
+    // Rows that come below the screen (a journal read in turns) move only the scroll bar:
+    // the rows on screen are painted again only when they change.
+    const qint64 lastShown = (qint64(verticalOffset()) + viewport()->height()) / m_rowHeight;
+    if (start > lastShown) {
+        updateGeometries();
+        return;
+    }
     contentsChanged();
 }
 

@@ -1,7 +1,10 @@
+#include "BusyWork.h"
 #include "Clock.h"
 #include "Driver.h"
 #include "Fixture.h"
+#include "FrmFind.h"
 #include "FrmMain.h"
+#include "JournalKeeper.h"
 #include "JournalModel.h"
 #include "Msg.h"
 #include "TestClock.h"
@@ -131,6 +134,44 @@ private slots:
         Driver::click(dialog, "CmdAdd");
         QCOMPARE(journalRows(&w)->rowCount(), 2);
         QCOMPARE(totalText(w), QStringLiteral("合计金额：6 元"));
+    }
+
+    void aLongJournalShowsAtOnceAndAQueryWaitsForIt() {
+        ProgramDir p;
+        const int entries = int(JournalKeeper::kFirstRows) * 3;
+        p.exec("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+               "SELECT '2025-01-01 08:00:00', '卖出', '苹果', '0.01', '' FROM n");
+        FrmMain w(p.store());
+        w.show();
+        QCOMPARE(journalRows(&w)->rowCount(), int(JournalKeeper::kFirstRows));
+        QCOMPARE(totalText(w), QStringLiteral("合计金额：正在统计…"));
+        // Keys are answered meanwhile; the query waits for the whole journal, and says so.
+        journalList(&w)->setFocus();
+        QTest::keyClick(journalList(&w), Qt::Key_Down);
+        QVERIFY(journalList(&w)->currentIndex().isValid());
+        // Work that holds the data file on a worker thread is left alone by the reading.
+        bool working = true;
+        int readWhileWorking = 0;
+        connect(journalRows(&w), &QAbstractItemModel::rowsInserted, &w,
+                [&] { readWhileWorking += working ? 1 : 0; });
+        BusyWork::runInWorker(&w, QStringLiteral("备份"), [] { QThread::msleep(300); });
+        working = false;
+        QCOMPARE(readWhileWorking, 0);
+        w.cmdFind(); // as the key F does, before the next turn of the reading
+        QVERIFY(!w.findChild<FrmFind*>());
+        QVERIFY2(w.findChild<QLabel*>("StaBar_1")
+                     ->text()
+                     .startsWith(QStringLiteral("正在读取账目（已读 ")),
+                 qPrintable(w.findChild<QLabel*>("StaBar_1")->text()));
+        QVERIFY(w.findChild<QLabel*>("StaBar_1")
+                    ->text()
+                    .endsWith(QStringLiteral("%），读完后打开查询窗口。")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.findChild<FrmFind*>(), 10000);
+        QCOMPARE(journalRows(&w)->rowCount(), entries);
+        QCOMPARE(totalText(w), QStringLiteral("合计金额：120 元"));
+        QCOMPARE(w.findChild<QLabel*>("StaBar_1")->text(), QString());
+        QVERIFY(Msg::recorded().isEmpty());
     }
 
     void overflowingTotalStillListsEveryRow() {

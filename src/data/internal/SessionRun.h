@@ -24,6 +24,11 @@ template <class F> DataSession::RunResult<F> DataSession::run(const QString& wha
         close();
     if (Status s = ConnectData(); !s)
         return Error{s.error()};
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth(m_depth);
     try {
         return f(*m_db);
     } catch (const SqlError& e) {
