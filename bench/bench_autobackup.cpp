@@ -14,6 +14,7 @@
 #include "JournalView.h"
 #include "Msg.h"
 #include "Stores.h"
+#include "WholeList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
 
     Stores store(path, BenchData::key());
     FrmMain main(store);
+    waitForWholeList(main);
     main.show();
     QApplication::processEvents();
     JournalView* list = main.findChild<JournalView*>("Lv");

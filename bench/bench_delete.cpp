@@ -12,6 +12,7 @@
 #include "JournalView.h"
 #include "Msg.h"
 #include "Stores.h"
+#include "WholeList.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,6 +28,7 @@ void measure(int entries, int rounds) {
     const QString path = BenchData::workingCopy(entries, dir.path());
     Stores store(path, BenchData::key());
     FrmMain main(store);
+    waitForWholeList(main);
     main.show();
     QApplication::processEvents();
     auto* list = main.findChild<JournalView*>("Lv");

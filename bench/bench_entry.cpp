@@ -12,6 +12,7 @@
 #include "JournalView.h"
 #include "Msg.h"
 #include "Stores.h"
+#include "WholeList.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     for (const Typed& t : kSells)
         (void)store.names.addItemName(EntryKind::Sell, QString::fromUtf16(t.item));
     FrmMain main(store);
+    waitForWholeList(main);
     main.show();
     QApplication::processEvents();
     const QAbstractItemModel* rows = main.findChild<JournalView*>("Lv")->model();

@@ -14,6 +14,7 @@
 #include "Msg.h"
 #include "Sqlite.h"
 #include "Stores.h"
+#include "WholeList.h"
 
 #include <benchmark/benchmark.h>
 
@@ -154,6 +155,7 @@ void addEntry(benchmark::State& state) {
         return;
     }
     FrmMain main(store);
+    waitForWholeList(main);
     for (auto _ : state) {
         state.PauseTiming();
         main.cmdBuy();
@@ -180,6 +182,7 @@ struct WorkingCopy {
         ok = QFile::copy(journalFile(entries), path);
         store = std::make_unique<Stores>(path, BenchData::key());
         main = std::make_unique<FrmMain>(*store);
+        waitForWholeList(*main);
     }
     JournalView* list() const { return main->findChild<JournalView*>("Lv"); }
     void selectMiddle() const { list()->selectRow(list()->model()->rowCount() / 2); }
