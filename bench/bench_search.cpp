@@ -7,11 +7,13 @@
 
 #include "BenchData.h"
 #include "FrmFind.h"
+#include "FrmItems.h"
 #include "FrmMain.h"
 #include "JournalModel.h"
 #include "Msg.h"
 #include "Report.h"
 #include "Stores.h"
+#include "WholeList.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +22,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -50,6 +54,7 @@ int main(int argc, char** argv) {
         return 1;
     Stores store(path, BenchData::key());
     FrmMain main(store);
+    waitForWholeList(main);
     main.cmdFind();
     auto* find = main.findChild<FrmFind*>();
     find->findChild<QDateEdit*>("DtA")->setDate(QDate(2000, 1, 1));
@@ -103,8 +108,41 @@ int main(int argc, char** argv) {
     std::printf("totals by item of %d rows: %lld items, median of 5 %.1f ms (target 200)\n",
                 find->model()->rowCount(), static_cast<long long>(items),
                 BenchData::percentile(byItem, 0.5));
-    // With the running balance shown: the whole journal in time order, and a search.
+    // As the user meets them, the query window on screen: from the click on "按物品汇总" to
+    // the totals window painted, and from the click on the balance option to the list
+    // painted with the column.
+    find->show();
+    QApplication::processEvents();
+    std::vector<double> openItems;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        QTimer::singleShot(0, find, [&] {
+            if (auto* items = find->findChild<FrmItems*>()) {
+                QApplication::processEvents(); // painted
+                openItems.push_back(double(t.nsecsElapsed()) / 1e6);
+                items->reject();
+            }
+        });
+        t.start();
+        find->findChild<QPushButton*>("CmdItems")->click();
+        delete find->findChild<FrmItems*>();
+    }
+    std::printf("totals by item window, click to painted: median of 5 %.1f ms\n",
+                BenchData::percentile(openItems, 0.5));
     auto* balance = find->findChild<QCheckBox*>("ChkBalance");
+    std::vector<double> balanceOn;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        balance->click();
+        QApplication::processEvents();
+        balanceOn.push_back(double(t.nsecsElapsed()) / 1e6);
+        balance->click();
+        QApplication::processEvents();
+    }
+    std::printf("balance column, click to painted: median of 5 %.1f ms\n",
+                BenchData::percentile(balanceOn, 0.5));
+    // With the running balance shown: the whole journal in time order, and a search.
     QElapsedTimer t;
     t.start();
     balance->setChecked(true);

@@ -11,7 +11,7 @@ QByteArrayView Journal::utf8At(size_t s, int field) const {
 }
 
 qint64 Journal::centsAt(size_t place) const {
-    return Money::parseStored(utf8At(place, Amount));
+    return m_cents[place];
 }
 
 bool Journal::amountIsNumber(qsizetype row) const {
@@ -50,13 +50,17 @@ void Journal::place(size_t s, const QByteArrayView (&fields)[FieldCount]) {
         m_text.append(fields[f].data(), size_t(fields[f].size()));
         m_ends[s * FieldCount + size_t(f)] = quint32(m_text.size());
     }
+    m_cents[s] = Money::parseStored(fields[Amount]);
     widenTimes(s);
 }
 
 // Every row is still listed when the sum no longer fits; only the total is lost. An
 // amount that is no number counts as 0, and is counted as such.
 void Journal::count(KindCode kind, QByteArrayView amount, bool add) {
-    const std::optional<qint64> read = Money::readStored(amount);
+    count(kind, Money::readStored(amount), add);
+}
+
+void Journal::count(KindCode kind, std::optional<qint64> read, bool add) {
     const qint64 cents = read.value_or(0);
     m_totalOverflowed = m_totalOverflowed || !Money::addChecked(m_totalCents, add ? cents : -cents);
     m_kindTotals.count(kind, cents, add);
@@ -97,8 +101,10 @@ bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
         m_text.append(f.data(), size_t(f.size()));
         m_ends.push_back(quint32(m_text.size()));
     }
+    const std::optional<qint64> cents = Money::readStored(fields[Amount]);
+    m_cents.push_back(cents.value_or(0));
     widenTimes(m_ids.size() - 1);
-    count(m_kinds[m_kinds.size() - 1], fields[Amount], true);
+    count(m_kinds[m_kinds.size() - 1], cents, true);
     return true;
 }
 
@@ -181,6 +187,7 @@ qsizetype Journal::insert(const JournalEntry& e) {
     } else {
         m_ids.insert(at, e.id);
         m_kinds.insert(at, KindCode{});
+        m_cents.insert(at, 0);
         m_starts.insert(at, 0);
         for (int f = 0; f < FieldCount; ++f)
             m_ends.insert(at * FieldCount, 0);
@@ -197,6 +204,7 @@ void Journal::squeeze() {
     mapAhead(false);
     m_ids.squeeze();
     m_kinds.squeeze();
+    m_cents.squeeze();
     m_starts.squeeze();
     m_ends.squeeze();
     m_goneLiveBefore.squeeze();
@@ -205,13 +213,15 @@ void Journal::squeeze() {
 
 qsizetype Journal::memoryBytes() const {
     return qsizetype(m_ids.capacity() * sizeof(qint64) + m_kinds.capacity() +
-                     m_starts.capacity() * sizeof(quint32) + m_ends.capacity() * sizeof(quint32) +
+                     m_cents.capacity() * sizeof(qint64) + m_starts.capacity() * sizeof(quint32) +
+                     m_ends.capacity() * sizeof(quint32) +
                      m_goneLiveBefore.capacity() * sizeof(quint32) + m_text.capacity());
 }
 
 void Journal::clear() {
     m_ids.clear();
     m_kinds.clear();
+    m_cents.clear();
     m_starts.clear();
     m_ends.clear();
     m_goneLiveBefore.clear();
@@ -226,6 +236,7 @@ void Journal::clear() {
 void Journal::reserve(qsizetype rows) {
     m_ids.reserve(size_t(rows));
     m_kinds.reserve(size_t(rows));
+    m_cents.reserve(size_t(rows));
     m_starts.reserve(size_t(rows));
     m_ends.reserve(size_t(rows) * FieldCount);
     m_text.reserve(size_t(rows) * 48); // a typical entry's texts; squeeze() trims the rest
@@ -234,6 +245,7 @@ void Journal::reserve(qsizetype rows) {
 
 void Journal::mapAhead(bool on) {
     m_ids.mapAhead(on);
+    m_cents.mapAhead(on);
     m_starts.mapAhead(on);
     m_ends.mapAhead(on);
     m_text.mapAhead(on);

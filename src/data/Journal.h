@@ -9,11 +9,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <optional>
 
 // The whole journal as the main list shows it, kept compact: all texts in one UTF-8 block,
-// per entry its id, its amount in cents and where its five texts lie. Rows are the entries
-// in list order; an entry changed in place gets its new texts at the end of the block, and
-// a deleted one is only marked as gone, so neither moves the other entries' data.
+// per entry its id, its kind and amount in cents as read, and where its five texts lie. Rows are
+// the entries in list order; an entry changed in place gets its new texts at the end of the block,
+// and a deleted one is only marked as gone, so neither moves the other entries' data.
 class Journal {
 public:
     enum Field { Time, Kind, Item, Amount, Remark, FieldCount };
@@ -119,9 +120,11 @@ private:
     void widenTimes(size_t slot);
     void count(qsizetype row, bool add);
     void count(KindCode kind, QByteArrayView amount, bool add);
+    void count(KindCode kind, std::optional<qint64> cents, bool add);
 
     PodBuffer<qint64> m_ids;             // per entry
     PodBuffer<KindCode> m_kinds;         // per entry: its kind text, as a code
+    PodBuffer<qint64> m_cents;           // per entry: its amount in cents, 0 for no number
     PodBuffer<quint32> m_starts;         // per entry: where its first text begins
     PodBuffer<quint32> m_ends;           // FieldCount per entry: where each text ends
     PodBuffer<quint32> m_goneLiveBefore; // per deleted entry: the rows before it, ascending
