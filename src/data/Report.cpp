@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <vector>
+
 namespace Report {
 
 namespace {
@@ -125,21 +127,87 @@ QList<std::pair<QString, QString>> totalsLines(qsizetype count, const KindTotals
             {QStringLiteral("结余"), amountOrOutOfRange(totals.balanceCents(), over)}};
 }
 
+namespace {
+// The item names met so far, each with its place in the totals: an open table of views
+// into the journal's own texts, so that nothing is copied per row. A journal names a few
+// dozen items over millions of rows, so the lookup is all there is to it per row; a
+// general hash table spends most of a row's time in its hash and its buckets.
+class ItemIndex {
+public:
+    // The name's place, or -1 with a free slot taken for it (give it with add()).
+    qsizetype find(QByteArrayView name) {
+        for (size_t i = hashOf(name) & m_mask;; i = (i + 1) & m_mask) {
+            Slot& s = m_slots[i];
+            if (s.at < 0) {
+                m_free = &s;
+                m_freeName = name;
+                return -1;
+            }
+            if (s.name == name)
+                return s.at;
+        }
+    }
+    void add(qsizetype at) {
+        *m_free = Slot{m_freeName, at};
+        if (++m_used * 2 > m_slots.size())
+            grow();
+    }
+
+private:
+    struct Slot {
+        QByteArrayView name;
+        qsizetype at = -1;
+    };
+    static size_t hashOf(QByteArrayView name) {
+        // The length and a few bytes at both ends (in UTF-8 a Chinese character is three):
+        // enough to tell a few dozen names apart, and cheap. Equal hashes are compared.
+        const auto* p = reinterpret_cast<const uchar*>(name.data());
+        const size_t n = size_t(name.size());
+        quint64 h = n;
+        if (n > 0)
+            h = h << 24 | quint64(p[0]) << 16 | quint64(p[n / 2]) << 8 | p[n - 1];
+        if (n > 3)
+            h = h << 24 | quint64(p[1]) << 16 | quint64(p[n - 2]) << 8 | p[n - 4];
+        h *= 0xff51afd7ed558ccdULL;
+        return size_t(h ^ (h >> 31));
+    }
+    void grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_mask = m_slots.size() - 1;
+        for (const Slot& s : old) {
+            if (s.at < 0)
+                continue;
+            size_t i = hashOf(s.name) & m_mask;
+            while (m_slots[i].at >= 0)
+                i = (i + 1) & m_mask;
+            m_slots[i] = s;
+        }
+    }
+
+    std::vector<Slot> m_slots = std::vector<Slot>(64);
+    size_t m_mask = 63;
+    size_t m_used = 0;
+    Slot* m_free = nullptr;
+    QByteArrayView m_freeName;
+};
+} // namespace
+
 QList<ItemTotal> totalsByItem(const JournalRows& rows) {
     const Journal& j = rows.journal();
     QList<ItemTotal> out;
-    // Views into the journal's own texts: nothing is copied per row.
-    QHash<QByteArrayView, qsizetype> at;
+    ItemIndex index;
     const qsizetype n = rows.size();
     for (qsizetype i = 0; i < n; ++i) {
         const qsizetype row = rows.row(i);
         const QByteArrayView name = j.utf8(row, Journal::Item);
-        auto it = at.find(name);
-        if (it == at.end()) {
-            it = at.insert(name, out.size());
+        qsizetype at = index.find(name);
+        if (at < 0) {
+            at = out.size();
+            index.add(at);
             out.append(ItemTotal{QString::fromUtf8(name), 0, {}});
         }
-        ItemTotal& t = out[*it];
+        ItemTotal& t = out[at];
         ++t.count;
         t.totals.count(j.kindCode(row), j.cents(row));
     }

@@ -246,6 +246,27 @@ private slots:
                      "\r\n"
                      "条数,4\r\n买入合计,31.50\r\n卖出合计,0.30\r\n结余,-31.20\r\n"_qs.toUtf8());
     }
+
+    void totalsByItemTellManyNamesApart() {
+        // Names that share their length and both ends, the empty name, one-byte names and
+        // more names than the first table holds, each in the order it first appears.
+        QStringList names = {QString(), u"a"_qs, u"b"_qs, u"苹果"_qs, u"苹苹果"_qs, u"苹果果"_qs};
+        for (int i = 0; i < 200; ++i)
+            names << u"苹%1果"_qs.arg(i, 3, 10, QLatin1Char('0'));
+        QList<JournalEntry> entries;
+        for (int round = 0; round < 3; ++round)
+            for (int i = 0; i < names.size(); ++i)
+                entries << entry(entries.size() + 1, "2026-01-01 09:00:00",
+                                 kindText(EntryKind::Sell), "1.00", names[i]);
+        const Journal j = journalOf(entries);
+        const QList<Report::ItemTotal> t = Report::totalsByItem(JournalRows(j));
+        QCOMPARE(t.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(t[i].item, names[i]);
+            QCOMPARE(t[i].count, 3);
+            QCOMPARE(t[i].totals.sellCents(), 300);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSearch)
