@@ -5,6 +5,7 @@
 #include "JournalModel.h"
 #include "Money.h"
 
+#include <QAccessible>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,7 +62,8 @@ void JournalKeeper::nextTurn() {
         m_turns->start(20);
         return;
     }
-    const Status s = readTurn(std::numeric_limits<qsizetype>::max(), kTurnMs);
+    const Status s = readTurn(std::numeric_limits<qsizetype>::max(),
+                              QAccessible::isActive() ? kTurnMsWithReader : kTurnMs);
     if (!loading())
         emit loaded(s.error());
 }

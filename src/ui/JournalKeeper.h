@@ -81,9 +81,12 @@ public:
     QString takeNotNumbersWarning();
 
     // How many entries the first turn of a load reads (more than any screen shows), and
-    // how long each later turn reads at most, so that keys are answered in between.
+    // how long each later turn reads at most, so that keys are answered in between. A
+    // screen reader asks one question at a time, each answered between two turns: with
+    // one running, turns are shorter.
     static constexpr qsizetype kFirstRows = 4000;
     static constexpr int kTurnMs = 25;
+    static constexpr int kTurnMsWithReader = 5;
 
 signals:
     // The journal is read whole (the list and its total are the file's), or its reading
