@@ -3,13 +3,13 @@
 // store's write and the main list following it in place, from the call to the list and
 // its total up to date. Rounds take the three in turn on a random entry (an edit, its
 // undo, its redo; a delete, its undo, its redo), so that a slow spell of the disk falls on
-// all of them; the medians are compared. Then the bin of 10^5 entries opens and paints,
-// in turn with the query window listing 10^5 entries read from the file; the bin reads
-// the values of the rows it shows as they are shown, so the way to its last row and
-// every row's values read once (as a screen reader's review of the whole list does) are
-// timed as well.
+// all of them; the medians are compared. Then the bin of BIN entries opens and paints, in
+// turn with the query window listing as many entries read from the file, and the memory
+// the open bin holds is taken; the bin lists its rows a page at a time and reads their
+// values as they are shown, so the way down to its last row and every listed row's values
+// read once (as a screen reader's review of the whole list does) are timed as well.
 //
-//   build/bench/bench_undo [ENTRIES] [ROUNDS]      (10^6 and 40 when not given)
+//   build/bench/bench_undo [ENTRIES] [ROUNDS] [BIN]      (10^6, 40 and 10^5 when not given)
 
 #include "BenchData.h"
 #include "FrmBin.h"
@@ -23,8 +23,11 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <functional>
@@ -73,10 +76,11 @@ int main(int argc, char** argv) {
     Msg::startRecording();
     const int entries = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 40;
+    const int binned = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 100000;
 
     QTemporaryDir dir;
     const QString path = BenchData::workingCopy(entries, dir.path());
-    if (path.isEmpty() || !BenchData::addChangeLog(path, 100000, 100000))
+    if (path.isEmpty() || !BenchData::addChangeLog(path, 100000, binned))
         return 1;
     Stores s(path, BenchData::key());
     JournalKeeper keeper(s.session);
@@ -120,21 +124,26 @@ int main(int argc, char** argv) {
     std::printf("undo of a delete / the delete %.2f\n", median("undo delete") / median("delete"));
     std::printf("redo of a delete / the delete %.2f\n", median("redo delete") / median("delete"));
 
-    // The bin of 10^5 entries against the query window listing 10^5 entries from the file.
+    // The bin against the query window listing as many entries read from the file, and
+    // the memory the open bin holds.
     QTemporaryDir queryDir;
-    const QString queried = BenchData::workingCopy(100000, queryDir.path());
+    const QString queried = BenchData::workingCopy(binned, queryDir.path());
     if (queried.isEmpty())
         return 1;
     Stores q(queried, BenchData::key());
-    std::vector<double> bin, find, toEnd, everyRow;
-    int listed = 0, binned = 0;
+    std::vector<double> bin, find, toEnd, everyRow, binMiB;
+    int listed = 0;
+    QString binCount;
     for (int run = 0; run < 5; ++run) {
+        malloc_trim(0);
+        const double before = BenchData::residentMiB();
         bin.push_back(openedMs([&]() -> QWidget* {
             auto* w = new FrmBin(s.session);
             w->setAttribute(Qt::WA_DeleteOnClose, false);
             if (!w->reload())
                 return nullptr;
-            binned = w->findChild<QAbstractItemView*>("LvBin")->model()->rowCount();
+            binCount = w->findChild<QLabel*>("LblCount")->text();
+            binMiB.push_back(BenchData::residentMiB() - before);
             return w;
         }));
         FrmBin shown(s.session);
@@ -144,8 +153,11 @@ int main(int argc, char** argv) {
         shown.show();
         QCoreApplication::processEvents();
         auto* lv = shown.findChild<QAbstractItemView*>("LvBin");
+        // As far down as End and Page Down take a user: every page listed.
         toEnd.push_back(msOf([&] {
-            lv->scrollToBottom();
+            do
+                lv->scrollToBottom();
+            while (lv->model()->canFetchMore({}));
             lv->viewport()->repaint();
             return true;
         }));
@@ -168,12 +180,13 @@ int main(int argc, char** argv) {
             return w;
         }));
     }
-    std::printf("the bin of %d opens in %.1f ms (median of 5); the query window lists %d in "
-                "%.1f ms; ratio %.2f (target 1)\n",
-                binned, BenchData::percentile(bin, 0.5), listed, BenchData::percentile(find, 0.5),
+    std::printf("the bin (%s) opens in %.1f ms holding %.1f MiB (medians of 5); the query "
+                "window lists %d in %.1f ms; ratio %.2f (target 1)\n",
+                qPrintable(binCount), BenchData::percentile(bin, 0.5),
+                BenchData::percentile(binMiB, 0.5), listed, BenchData::percentile(find, 0.5),
                 BenchData::percentile(bin, 0.5) / BenchData::percentile(find, 0.5));
-    std::printf("in the open bin: to its last row %.1f ms; every row's values read %.1f ms "
-                "(medians)\n",
+    std::printf("in the open bin: every page listed down to its last row %.1f ms; every "
+                "listed row's values read %.1f ms (medians)\n",
                 BenchData::percentile(toEnd, 0.5), BenchData::percentile(everyRow, 0.5));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "SessionRun.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -183,13 +184,28 @@ Result<ChangeLog::Step> ChangeLog::step(Direction d) {
 }
 
 Result<ChangeLog::Bin> ChangeLog::bin() {
+    return binPage(Bin(), -1, 0);
+}
+
+Result<ChangeLog::Bin> ChangeLog::binPage(const Bin& before, qsizetype limit, qsizetype skip) {
     return m_session.run(QStringLiteral("读取回收站"), [&](Db& db) -> Result<Bin> {
         Bin b;
         if (!Schema::hasChangeTables(db))
             return b;
         // Down the index of deletion times, which holds the number beside each time: the
         // rows themselves stay unread. A file whose bin has no index yet is sorted here.
-        Stmt q(db, "SELECT id, deleted FROM tb_bin ORDER BY deleted DESC, id DESC");
+        // Every deletion time is there (the column takes no Null), so the page after an
+        // entry is what comes below its time and number.
+        const bool after = !before.ids.empty();
+        Stmt q(db, after ? "SELECT id, deleted FROM tb_bin WHERE (deleted, id) < (?1, ?2) "
+                           "ORDER BY deleted DESC, id DESC LIMIT ?3"
+                         : "SELECT id, deleted FROM tb_bin ORDER BY deleted DESC, id DESC "
+                           "LIMIT ?3 OFFSET ?4");
+        if (after)
+            q.bind(1, QString::fromUtf8(before.lastDeleted)).bind(2, before.lastId);
+        else
+            q.bind(4, qint64(skip));
+        q.bind(3, qint64(limit));
         while (q.step()) {
             b.ids.push_back(q.int64(0));
             // Each stamp takes its 19 bytes, cut or filled with spaces.
@@ -197,8 +213,22 @@ Result<ChangeLog::Bin> ChangeLog::bin() {
             b.deleted.append(at.data(), std::min(at.size(), kStampBytes));
             if (at.size() < kStampBytes)
                 b.deleted.append(kStampBytes - at.size(), ' ');
+            b.lastDeleted.resize(at.size()); // the room of the one before, no new block
+            std::memcpy(b.lastDeleted.data(), at.data(), size_t(at.size()));
         }
+        if (!b.ids.empty())
+            b.lastId = b.ids.back();
         return b;
+    });
+}
+
+Result<qint64> ChangeLog::binCount() {
+    return m_session.run(QStringLiteral("读取回收站"), [&](Db& db) -> Result<qint64> {
+        if (!Schema::hasChangeTables(db))
+            return qint64(0);
+        Stmt q(db, "SELECT count(*) FROM tb_bin");
+        q.step();
+        return q.int64(0);
     });
 }
 

@@ -55,6 +55,10 @@ public:
     struct Bin {
         std::vector<qint64> ids; // as listed
         QByteArray deleted;      // per entry, when it was deleted: 19 bytes each
+        // Where the last entry listed lies in the bin's order (its deletion time as stored,
+        // and its number), for the page after it; an empty time before any.
+        QByteArray lastDeleted;
+        qint64 lastId = 0;
         qsizetype size() const { return qsizetype(ids.size()); }
         qint64 id(qsizetype row) const { return ids[size_t(row)]; }
         QString deletedAt(qsizetype row) const {
@@ -63,6 +67,13 @@ public:
     };
     static constexpr qsizetype kStampBytes = 19;
     Result<Bin> bin();
+    // `limit` entries of the bin in that order: those after the last one of `before`, or
+    // when it lists none, those from the `skip`-th on. A large bin is read a page at a
+    // time; the page after a page read is found in the index at once, any other by
+    // counting down to it.
+    Result<Bin> binPage(const Bin& before, qsizetype limit, qsizetype skip = 0);
+    // How many entries the bin holds, read from the index alone.
+    Result<qint64> binCount();
     // The values of these entries of the bin, in this order. One that is no longer there
     // (another program put it back or emptied the bin meanwhile) has empty values.
     Result<Journal> binEntries(std::span<const qint64> ids);

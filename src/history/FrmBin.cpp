@@ -12,62 +12,61 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <climits>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
 
-// The bin's rows: when each entry was deleted, its number and its five values. The
-// numbers and times are read whole; the values a block of rows at a time, when a row of
-// the block is first shown or read out, so that a large bin opens at once.
+// The bin's rows: when each entry was deleted, its number and its five values. The list
+// has as many rows as the bin, and reads only the pages of rows that are shown or read
+// out: the numbers and times of a page in one step down the index, the values a block of
+// rows at a time. The pages last used are kept, so a large bin opens at once, scrolls to
+// any row, and holds what is on screen and a little more.
 class BinModel : public QAbstractTableModel {
 public:
     enum Column { ColDeleted, ColId, ColumnCount = ColId + 1 + Journal::FieldCount };
-    // `failed` hears of a block that could not be read, after the view asked for it.
+    // `failed` hears of a page or block that could not be read, after the view asked for it.
     BinModel(ChangeLog& changes, std::function<void(const QString&)> failed, QObject* parent)
         : QAbstractTableModel(parent), m_changes(changes), m_failed(std::move(failed)) {}
 
-    void setBin(ChangeLog::Bin bin) {
+    // A bin of `total` entries, read again as its rows are shown.
+    void setBin(qint64 total) {
         beginResetModel();
-        m_bin = std::move(bin);
-        m_blocks.clear();
-        m_blocks.resize(size_t((m_bin.size() + kBlockRows - 1) / kBlockRows));
+        m_total = total;
+        m_pages.clear();
         m_told = false;
         endResetModel();
     }
-    const ChangeLog::Bin& bin() const { return m_bin; }
+    // How many entries the bin holds.
+    qint64 total() const { return m_total; }
+    qint64 id(int row) const {
+        const Page& p = page(row);
+        const qsizetype i = row % kPageRows;
+        return i < p.bin.size() ? p.bin.id(i) : 0;
+    }
     // Takes the rows put back out of the list, without reading the bin again: the rows
-    // after them move up, and the values read of them so far are read again when shown.
+    // after them move up, and their pages are read again when shown.
     void takeOut(const std::set<int>& rows) {
         if (rows.empty())
             return;
         if (rows.size() == 1) {
             const int row = *rows.begin();
             beginRemoveRows(QModelIndex(), row, row);
-            m_bin.ids.erase(m_bin.ids.begin() + row);
-            m_bin.deleted.remove(row * ChangeLog::kStampBytes, ChangeLog::kStampBytes);
-            forgetBlocksFrom(row);
+            --m_total;
+            forgetPagesFrom(row);
             endRemoveRows();
             return;
         }
         beginResetModel();
-        ChangeLog::Bin kept;
-        kept.ids.reserve(m_bin.ids.size() - rows.size());
-        kept.deleted.reserve(m_bin.deleted.size());
-        for (qsizetype r = 0; r < m_bin.size(); ++r) {
-            if (rows.count(int(r)))
-                continue;
-            kept.ids.push_back(m_bin.id(r));
-            kept.deleted.append(m_bin.deleted.constData() + r * ChangeLog::kStampBytes,
-                                ChangeLog::kStampBytes);
-        }
-        m_bin = std::move(kept);
-        forgetBlocksFrom(0);
+        m_total -= qint64(rows.size());
+        forgetPagesFrom(*rows.begin());
         endResetModel();
     }
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(m_bin.size());
+        return parent.isValid() ? 0 : int(std::min<qint64>(m_total, INT_MAX));
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : ColumnCount;
@@ -79,11 +78,15 @@ public:
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
             return {};
+        const Page& p = page(index.row());
+        const qsizetype i = index.row() % kPageRows;
+        if (i >= p.bin.size()) // another program took entries out meanwhile
+            return QString();
         if (index.column() == ColDeleted)
-            return m_bin.deletedAt(index.row());
+            return p.bin.deletedAt(i);
         if (index.column() == ColId)
-            return QString::number(m_bin.id(index.row()));
-        return block(index.row()).text(index.row() % kBlockRows, index.column() - ColId - 1);
+            return QString::number(p.bin.id(i));
+        return block(p, i).text(i % kBlockRows, index.column() - ColId - 1);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         static const QString headers[ColumnCount] = {
@@ -100,44 +103,84 @@ public:
     }
 
 private:
+    static constexpr qsizetype kPageRows = 1024;
     static constexpr qsizetype kBlockRows = 128;
+    static constexpr size_t kPagesKept = 16;
 
-    void forgetBlocksFrom(qsizetype row) {
-        const size_t from = size_t(row / kBlockRows);
-        for (size_t b = from; b < m_blocks.size(); ++b)
-            m_blocks[b].reset();
-        m_blocks.resize(size_t((m_bin.size() + kBlockRows - 1) / kBlockRows));
+    struct Page {
+        ChangeLog::Bin bin;
+        std::optional<Journal> blocks[kPageRows / kBlockRows];
+        quint64 used = 0;
+    };
+
+    void forgetPagesFrom(qsizetype row) {
+        m_pages.erase(m_pages.lower_bound(row / kPageRows), m_pages.end());
     }
 
-    // The values of the rows of row's block, read when first asked for. A block that
-    // could not be read lists empty values, and the window says why, once per reading.
-    const Journal& block(qsizetype row) const {
-        std::optional<Journal>& b = m_blocks[size_t(row / kBlockRows)];
+    // The page of the row, read when not kept: after the page before it when that is
+    // kept, else by counting down the index. A page that could not be read lists empty
+    // rows, and the window says why, once per reading.
+    const Page& page(qsizetype row) const {
+        const qsizetype number = row / kPageRows;
+        if (auto it = m_pages.find(number); it != m_pages.end()) {
+            it->second.used = ++m_clock;
+            return it->second;
+        }
+        const auto before = m_pages.find(number - 1);
+        Result<ChangeLog::Bin> read =
+            before != m_pages.end() && before->second.bin.size() == kPageRows
+                ? m_changes.binPage(before->second.bin, kPageRows)
+                : m_changes.binPage(ChangeLog::Bin(), kPageRows, number * kPageRows);
+        if (!read)
+            tell(read.error());
+        if (m_pages.size() >= kPagesKept) {
+            auto oldest = m_pages.begin();
+            for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
+                if (it->second.used < oldest->second.used)
+                    oldest = it;
+            m_pages.erase(oldest);
+        }
+        Page& p = m_pages[number];
+        if (read)
+            p.bin = std::move(read).value();
+        p.used = ++m_clock;
+        return p;
+    }
+
+    // The values of the rows of the row's block, read when first asked for; a block that
+    // could not be read lists empty values.
+    const Journal& block(const Page& p, qsizetype i) const {
+        std::optional<Journal>& b = const_cast<Page&>(p).blocks[size_t(i / kBlockRows)];
         if (b)
             return *b;
-        const qsizetype first = row / kBlockRows * kBlockRows;
-        const qsizetype count = std::min(kBlockRows, m_bin.size() - first);
+        const qsizetype first = i / kBlockRows * kBlockRows;
+        const qsizetype count = std::min(kBlockRows, p.bin.size() - first);
         Result<Journal> read =
-            m_changes.binEntries(std::span(m_bin.ids).subspan(size_t(first), size_t(count)));
+            m_changes.binEntries(std::span(p.bin.ids).subspan(size_t(first), size_t(count)));
         if (read) {
             b = std::move(read).value();
             return *b;
         }
         b.emplace();
         const QByteArrayView none[Journal::FieldCount];
-        for (qsizetype i = 0; i < count; ++i)
-            (void)b->append(m_bin.id(first + i), none);
+        for (qsizetype k = 0; k < count; ++k)
+            (void)b->append(p.bin.id(first + k), none);
+        tell(read.error());
+        return *b;
+    }
+
+    void tell(const QString& why) const {
         if (!m_told) {
             m_told = true;
-            m_failed(read.error());
+            m_failed(why);
         }
-        return *b;
     }
 
     ChangeLog& m_changes;
     std::function<void(const QString&)> m_failed;
-    ChangeLog::Bin m_bin;
-    mutable std::vector<std::optional<Journal>> m_blocks;
+    qint64 m_total = 0;
+    mutable std::map<qsizetype, Page> m_pages; // by number, the last used
+    mutable quint64 m_clock = 0;
     mutable bool m_told = false;
 };
 
@@ -187,12 +230,12 @@ FrmBin::FrmBin(DataSession& session, QWidget* parent) : QDialog(parent), m_chang
 }
 
 bool FrmBin::reload() {
-    Result<ChangeLog::Bin> bin = m_changes.bin();
-    if (!bin) {
-        Msg::warn(this, bin.error());
+    const Result<qint64> total = m_changes.binCount();
+    if (!total) {
+        Msg::warn(this, total.error());
         return false;
     }
-    m_model->setBin(std::move(bin).value());
+    m_model->setBin(*total);
     showCount();
     if (m_model->rowCount() > 0)
         m_lv->selectRow(0);
@@ -200,7 +243,7 @@ bool FrmBin::reload() {
 }
 
 void FrmBin::showCount() {
-    const int n = m_model->rowCount();
+    const qint64 n = m_model->total();
     m_count->setText(QStringLiteral("共 %1 条").arg(n));
     m_lv->setAccessibleDescription(m_count->text());
     m_cmdRestore->setEnabled(n > 0);
@@ -218,7 +261,7 @@ void FrmBin::putBack() {
     }
     QList<qint64> ids;
     for (const int row : rows)
-        ids << m_model->bin().id(row);
+        ids << m_model->id(row);
     const Result<QList<JournalEntry>> back = m_changes.putBack(ids);
     if (!back) {
         Msg::warn(this, back.error());
@@ -240,7 +283,7 @@ void FrmBin::putBack() {
 void FrmBin::empty() {
     if (!Msg::ask(this,
                   QStringLiteral("是否清空回收站？清空后其中的 %1 条记录不能再从回收站恢复。")
-                      .arg(m_model->rowCount()),
+                      .arg(m_model->total()),
                   Msg::kTitleInfo, Msg::Default::No))
         return;
     if (const Status s = m_changes.emptyBin(); !s)

@@ -155,6 +155,30 @@ private slots:
     // The bin: a delete keeps the entry with its deletion time, newest first; putting it
     // back gives it its own number and place; undo sends it back to the bin; an entry
     // whose deletion is undone after the bin was emptied still comes back whole.
+    // Page after page, a bin is listed whole, in its order, once each, also where entries
+    // deleted in the same second (and one of another program's time text) meet an edge.
+    void theBinReadsInPagesAsWhole() {
+        ProgramDir p;
+        Stores& s = p.store();
+        QVERIFY(s.journal.deleteEntry(s.journal.addEntry(EntryKind::Buy, "0", 1, {})->id));
+        p.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
+               "INSERT OR REPLACE INTO tb_bin SELECT i, NULL, '卖出', '米', '1.00', '', "
+               "CASE WHEN i = 20 THEN '2026-02-01 00:00:03.5' "
+               "ELSE '2026-02-01 00:00:' || printf('%02d', i / 7) END FROM n");
+        const ChangeLog::Bin whole = s.changes.bin().value();
+        QCOMPARE(whole.size(), 50);
+        QCOMPARE(s.changes.binCount().value(), 50);
+        for (const qsizetype pageRows : {1, 6, 7, 49, 50, 64}) {
+            std::vector<qint64> ids;
+            ChangeLog::Bin page;
+            do {
+                page = s.changes.binPage(page, pageRows).value();
+                ids.insert(ids.end(), page.ids.begin(), page.ids.end());
+            } while (page.size() == pageRows);
+            QCOMPARE(ids, whole.ids);
+        }
+    }
+
     void deletedEntriesGoToTheBinAndComeBack() {
         ProgramDir p;
         TestClock clock;

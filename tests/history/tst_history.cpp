@@ -222,37 +222,50 @@ private slots:
         QCOMPARE(s.changes.bin()->size(), 1);
     }
 
-    // The bin reads the values of its rows a block at a time, as they are shown: every
-    // row, at the start, the end and either side of a block's edge, shows its own.
+    // The bin reads the numbers and times of its rows a page at a time and their values a
+    // block at a time, as they are shown, from anywhere in the list: every row, at the
+    // start, the end and either side of a block's or a page's edge (where entries deleted
+    // in the same second meet), shows its own, whichever way the list is gone through.
     void largeBinShowsEachRowsOwnValues() {
         ProgramDir p;
         Stores& s = p.store();
         QVERIFY(s.journal.deleteEntry(s.journal.addEntry(EntryKind::Buy, "0", 1, {})->id));
-        // 300 entries, number n deleted in second n, so the newest deletion is number 300.
-        p.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+        // 2100 entries, number n deleted in second n / 2, so the newest deletion is 2100.
+        p.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) "
                "INSERT OR REPLACE INTO tb_bin SELECT i, '2026-01-01 00:00:00', '卖出', "
-               "'物品' || i, i || '.00', '', '2026-02-01 00:' || printf('%02d:%02d', i / 60, "
-               "i % 60) FROM n");
+               "'物品' || i, i || '.00', '', '2026-02-01 ' || printf('%02d:%02d:%02d', "
+               "i / 2 / 3600, i / 2 / 60 % 60, i / 2 % 60) FROM n");
         FrmBin bin(s.session);
         bin.setAttribute(Qt::WA_DeleteOnClose, false);
         QVERIFY(bin.reload());
         bin.show();
         auto* lv = bin.findChild<JournalView*>("LvBin");
-        QCOMPARE(lv->model()->rowCount(), 300);
-        for (const int row : {299, 0, 127, 128, 255, 256, 1}) {
-            const int id = 300 - row;
-            const auto cell = [&](int c) { return lv->model()->index(row, c).data().toString(); };
-            QCOMPARE(cell(1), QString::number(id));
-            QCOMPARE(cell(4), QStringLiteral("物品%1").arg(id));
-            QCOMPARE(cell(5), QStringLiteral("%1.00").arg(id));
+        QCOMPARE(lv->model()->rowCount(), 2100);
+        QCOMPARE(bin.findChild<QLabel*>("LblCount")->text(), QStringLiteral("共 2100 条"));
+        const QList<int> rows = {2099, 0, 127, 128, 1023, 1024, 1025, 2047, 2048, 1, 1500};
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const int row : pass == 0 ? rows : QList<int>(rows.rbegin(), rows.rend())) {
+                const int id = 2100 - row;
+                const auto cell = [&](int c) {
+                    return lv->model()->index(row, c).data().toString();
+                };
+                QCOMPARE(cell(1), QString::number(id));
+                QCOMPARE(cell(4), QStringLiteral("物品%1").arg(id));
+                QCOMPARE(cell(5), QStringLiteral("%1.00").arg(id));
+            }
+            QVERIFY(bin.reload());
         }
+        // Down the whole list in order, as a screen reader's review reads it.
+        for (int row = 0; row < 2100; ++row)
+            QCOMPARE(lv->model()->index(row, 1).data().toString(), QString::number(2100 - row));
         // One put back meanwhile by another program lists with empty values, the rest
         // unharmed.
         QVERIFY(bin.reload());
+        QCOMPARE(lv->model()->index(1950, 1).data().toString(), QStringLiteral("150"));
         p.exec("DELETE FROM tb_bin WHERE id = 150");
-        QCOMPARE(lv->model()->index(150, 1).data().toString(), QStringLiteral("150"));
-        QCOMPARE(lv->model()->index(150, 5).data().toString(), QString());
-        QCOMPARE(lv->model()->index(149, 5).data().toString(), QStringLiteral("151.00"));
+        QCOMPARE(lv->model()->index(1950, 1).data().toString(), QStringLiteral("150"));
+        QCOMPARE(lv->model()->index(1950, 5).data().toString(), QString());
+        QCOMPARE(lv->model()->index(1949, 5).data().toString(), QStringLiteral("151.00"));
         QVERIFY(Msg::recorded().isEmpty());
     }
 
