@@ -366,9 +366,10 @@ void FrmMain::stepChange(ChangeLog::Direction direction) {
 }
 
 void FrmMain::selectEntry(qint64 id) {
-    // The entry, or where it was: the row that took its place.
+    // The entry, or where it was: the row that took its place. The list is in the order of
+    // ids, so an entry it does not hold (one just deleted) is not looked for row by row.
     const Journal& j = m_keeper->model()->journal();
-    const qsizetype row = j.rowOf(id);
+    const qsizetype row = j.listsInOrder(id) ? j.rowOf(id) : -1;
     const qsizetype at = row >= 0 ? row : std::min(j.insertRow(id), j.size() - 1);
     if (at >= 0)
         m_lv->selectRow(int(at));
