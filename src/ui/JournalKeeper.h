@@ -86,7 +86,7 @@ public:
     // one running, turns are shorter.
     static constexpr qsizetype kFirstRows = 4000;
     static constexpr int kTurnMs = 25;
-    static constexpr int kTurnMsWithReader = 5;
+    static constexpr int kTurnMsWithReader = 1;
 
 signals:
     // The journal is read whole (the list and its total are the file's), or its reading
