@@ -214,6 +214,18 @@ private slots:
         QCOMPARE(k.keeper.model()->entry(0).amount, QStringLiteral("0.00"));
     }
 
+    void aWipeWhileReadingEndsTheReading() {
+        Kept k;
+        fillLong(k.p);
+        QVERIFY(k.keeper.load().ok());
+        QVERIFY(k.p.store().files.wipeAll());
+        QVERIFY(k.keeper.clearAfterWipe().ok());
+        QVERIFY(!k.keeper.loading());
+        QTest::qWait(100); // no turn comes after it
+        QCOMPARE(k.keeper.model()->rowCount(), 0);
+        QCOMPARE(k.keeper.totalText(), QStringLiteral("合计金额：0 元"));
+    }
+
     void aReadingThatFailsEmptiesTheListAndSaysWhy() {
         Kept k;
         fillLong(k.p);
