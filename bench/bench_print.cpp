@@ -5,7 +5,9 @@
 //   - writing every page straight into a PDF file: the time, and the memory while writing.
 // Memory is the process's resident size; "journal" is after the journal has been read.
 //
-//   build/bench/bench_print [N]      (QT_QPA_PLATFORM=offscreen where there is no screen)
+//   build/bench/bench_print [N] [PDF]   (QT_QPA_PLATFORM=offscreen where there is no screen)
+//
+// With PDF, the written file is kept there, to be looked at.
 
 #include "BenchData.h"
 #include "JournalModel.h"
@@ -73,7 +75,8 @@ int main(int argc, char** argv) {
                 BenchData::residentMiB(), BenchData::residentMiB() / base);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    const QString path =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("report.pdf"));
     double writePeak = BenchData::residentMiB();
     t.start();
     const Result<bool> written =

@@ -10,8 +10,8 @@
 
 #include <vector>
 
+class QIODevice;
 class QPagedPaintDevice;
-class QPainter;
 
 // The printed form of a query's answer: the title "收支查询", the range and the kind, the
 // rows in a table whose header comes again on every page, and after the last row the
@@ -57,9 +57,17 @@ private:
     // Where the pages break, the first `maxPages` of them when that is more than 0: the
     // count of pages and the painting both come from it, so they always agree.
     std::vector<Page> layout(const Metrics& m, int maxPages) const;
+    // What a page is drawn on: a painter, or a PDF of the program's own.
+    class Canvas;
+    class PainterCanvas;
+    class PdfCanvas;
+    enum class Drawn { Whole, Stopped, ForQt };
     // Paints one page; false when `progress` stopped it.
-    bool paintPage(QPainter& p, const Metrics& m, const Page& page, int number,
+    bool paintPage(Canvas& canvas, const Metrics& m, const Page& page, int number,
                    const Report::Progress& progress) const;
+    // Writes the PDF onto `out` by itself; ForQt when it stopped at a text that only Qt's
+    // engine can draw.
+    Drawn writeOwnPdf(QIODevice* out, const QString& title, const Report::Progress& progress) const;
 
     JournalRows m_rows;
     QStringList m_headers;

@@ -33,6 +33,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -755,43 +756,109 @@ private slots:
         QVERIFY(!finished);
     }
 
-    // The printed PDF's text reads back as it was printed: searchable and copyable, with no
-    // character replaced by a look-alike (the Kangxi radicals 大 ⼤, 米 ⽶, 入 ⼊ and more).
-    void printedTextReadsBackFromThePdf() {
+    // What pdftotext reads from the PDF at `path`, without the spaces it guesses from
+    // where the glyphs stand.
+    static QString pdfText(const QString& path) {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QFAIL("pdftotext (poppler-utils) is missing; scripts/deps.sh installs it");
+            qFatal("pdftotext (poppler-utils) is missing; scripts/deps.sh installs it");
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+        if (!text.waitForFinished(60000) || text.exitCode() != 0)
+            return QStringLiteral("pdftotext failed: ") + text.readAllStandardError();
+        return bare(QString::fromUtf8(text.readAllStandardOutput()));
+    }
+    static QString bare(QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); }
+    // Whether the program wrote the PDF at `path` by itself, not through Qt's engine.
+    static bool writtenByItself(const QString& path) {
+        return bytesOf(path).contains("/Producer (Quillory)");
+    }
+
+    // The printed PDF's text reads back as it was printed: searchable and copyable, with no
+    // character replaced by a look-alike (the Kangxi radicals 大 ⼤, 米 ⽶, 入 ⼊ and more), a
+    // name too long for its column cut with "…". So it does when painted by Qt (the printer
+    // and the preview), when written straight by the program, and when a text the program
+    // cannot place by itself sends the writing to Qt.
+    void printedTextReadsBackFromThePdf_data() {
+        QTest::addColumn<bool>("straight");
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<bool>("byItself");
+        QTest::addRow("painted by Qt") << false << QStringLiteral("备注 note 2") << false;
+        QTest::addRow("written straight") << true << QStringLiteral("备注 note 2") << true;
+        // Hebrew runs from right to left, and an accent combines with its letter.
+        QTest::addRow("written by Qt for a text to shape")
+            << true << QStringLiteral("备注 note 2 שלום e\u0301") << false;
+    }
+    void printedTextReadsBackFromThePdf() {
+        QFETCH(bool, straight);
+        QFETCH(QString, remark);
+        QFETCH(bool, byItself);
         Journal j;
+        const QString longName = QStringLiteral("一个名字很长很长很长很长很长很长很长的物品");
         const QStringList items = {QStringLiteral("大米"), QStringLiteral("入库一二"),
-                                   QStringLiteral("至行页 Apple 42")};
+                                   QStringLiteral("至行页 Apple 42"), longName};
         for (int i = 0; i < items.size(); ++i)
             j.append(JournalEntry{i + 1, QStringLiteral("2026-01-0%1 08:00:00").arg(i + 1),
                                   i ? kSell : kBuy, items[i], QStringLiteral("12.50"),
-                                  QStringLiteral("备注 note %1").arg(i)});
+                                  i == 2 ? remark : QString()});
         const QueryReport report(JournalRows(j), JournalModel().headers(),
                                  QStringLiteral("2026-01-01 至 2026-01-31"),
                                  QStringLiteral("所有交易"));
         QTemporaryDir dir;
-        {
-            QPdfWriter pdf(dir.filePath("report.pdf"));
+        const QString path = dir.filePath("report.pdf");
+        if (straight) {
+            QVERIFY(report.writePdf(path, QStringLiteral("收支查询")).value());
+        } else {
+            QPdfWriter pdf(path);
             pdf.setPageSize(QPageSize(QPageSize::A4));
             QVERIFY(report.paint(&pdf));
         }
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                                 dir.filePath("report.pdf"), QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        // Spacing is the reader's guess from where the glyphs stand: it is left out.
-        const auto bare = [](QString t) {
-            return t.remove(QRegularExpression(QStringLiteral("\\s")));
-        };
-        const QString read = bare(QString::fromUtf8(text.readAllStandardOutput()));
-        QStringList expected = items + report.totalLines() + JournalModel().headers();
+        QCOMPARE(writtenByItself(path), byItself);
+        const QString read = pdfText(path);
+        QStringList expected = items.mid(0, 3) + report.totalLines() + JournalModel().headers();
         expected << QStringLiteral("收支查询") << QStringLiteral("2026-01-01 至 2026-01-31")
                  << QStringLiteral("所有交易") << QStringLiteral("第 1 页") << kBuy << kSell
-                 << QStringLiteral("备注 note 2") << QStringLiteral("2026-01-03 08:00:00");
+                 << QStringLiteral("备注 note 2") << QStringLiteral("2026-01-04 08:00:00")
+                 << longName.left(5);
         for (const QString& s : expected)
             QVERIFY2(read.contains(bare(s)),
                      qPrintable(QStringLiteral("%1 not in %2").arg(s, read)));
+        QVERIFY2(!read.contains(longName), qPrintable(read));
+        QVERIFY2(read.contains(QStringLiteral("…")), qPrintable(read));
+    }
+
+    // Every glyph the program writes by itself reads back as its character, whatever bytes
+    // its number has: among them those a PDF string must escape, ( ) \\, and the two that
+    // end a line.
+    void everyGlyphReadsBackWhateverItsNumber() {
+        const QRawFont face = QRawFont::fromFont(QFont(QStringLiteral("WenQuanYi Zen Hei")));
+        QVERIFY(face.isValid());
+        QString chars;
+        QSet<int> bytes;
+        for (char32_t c = 0x4E00; c < 0x9FA5 && chars.size() < 2000; ++c) {
+            const QString one = QString::fromUcs4(&c, 1);
+            const QList<quint32> g = face.glyphIndexesForString(one);
+            if (g.size() != 1 || g[0] == 0)
+                continue;
+            chars += one;
+            bytes << int(g[0] >> 8) << int(g[0] & 0xFF);
+        }
+        for (const int b : {'(', ')', '\\', '\n', '\r'})
+            QVERIFY2(bytes.contains(b), qPrintable(QString::number(b)));
+        Journal j;
+        const int perRow = 8;
+        for (qsizetype i = 0; i < chars.size(); i += perRow)
+            j.append(JournalEntry{int(i / perRow) + 1, QStringLiteral("2026-01-01 08:00:00"), kBuy,
+                                  chars.mid(i, perRow), QStringLiteral("1.00"), QString()});
+        const QueryReport report(JournalRows(j), JournalModel().headers(), QStringLiteral("全部"),
+                                 QStringLiteral("所有交易"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.pdf");
+        QVERIFY(report.writePdf(path, QStringLiteral("收支查询")).value());
+        QVERIFY(writtenByItself(path));
+        const QString read = pdfText(path);
+        for (qsizetype i = 0; i < chars.size(); i += perRow)
+            QVERIFY2(read.contains(chars.mid(i, perRow)), qPrintable(chars.mid(i, perRow)));
     }
 
     // The pages are counted without painting them, to the page; a limit stops the painting
