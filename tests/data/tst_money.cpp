@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "Measure.h"
 #include "Money.h"
 #include "TestClock.h"
 
@@ -129,6 +130,103 @@ private slots:
         qint64 total = std::numeric_limits<qint64>::max() - 1;
         QVERIFY(Money::addChecked(total, 1));
         QVERIFY(!Money::addChecked(total, 1));
+    }
+
+    // Quantity times unit price is exact to the cent, rounded half up, where binary floating
+    // point loses a cent (0.015 × 1 reads 0.01499…); what no amount holds is refused. The
+    // expected amounts come from Python's decimal module.
+    void quantityTimesPrice_data() {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<qint64>("cents"); // -1: no amount
+        const struct {
+            const char *q, *p;
+            qint64 cents;
+        } rows[] = {
+            {"3.333", "0.3333", 111},
+            {"999999.999", "9999.9999", 999999989000},
+            {"3", "110.0233", 33007},
+            {"1", "330.07", 33007},
+            {"2.5", "64", 16000},
+            {"0.001", "0.0001", 0},
+            {"0.005", "1", 1},
+            {"0.015", "1", 2},
+            {"7", "0.005", 4},
+            {"1.5", "0.333", 50},
+            {"12.345", "6.789", 8381},
+            {"0", "5", 0},
+            {"999999999", "999999999", -1},
+        };
+        for (const auto& r : rows)
+            QTest::addRow("%s × %s", r.q, r.p)
+                << QString::fromLatin1(r.q) << QString::fromLatin1(r.p) << r.cents;
+    }
+    void quantityTimesPrice() {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(qint64, cents);
+        const std::optional<qint64> q = Measure::parseQuantity(quantity),
+                                    p = Measure::parsePrice(price);
+        QVERIFY(q && p);
+        const std::optional<qint64> amount = Measure::amountCents(*q, *p);
+        QCOMPARE(amount.value_or(-1), cents);
+    }
+
+    // What a quantity and a price may be typed as, and their stored form, which reads back.
+    void quantitiesAndPricesAsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("quantity"); // in thousandths, -1: refused
+        QTest::addColumn<qint64>("price");    // in ten-thousandths, -1: refused
+        QTest::addColumn<QString>("quantityShown");
+        QTest::addColumn<QString>("priceShown");
+        QTest::addRow("whole") << "2" << 2000LL << 20000LL << "2"
+                               << "2.00";
+        QTest::addRow("decimals") << "2.5" << 2500LL << 25000LL << "2.5"
+                                  << "2.50";
+        QTest::addRow("thousandths") << "0.125" << 125LL << 1250LL << "0.125"
+                                     << "0.125";
+        QTest::addRow("4 decimals") << "0.3333" << -1LL << 3333LL << ""
+                                    << "0.3333";
+        QTest::addRow("5 decimals") << "0.33333" << -1LL << -1LL << ""
+                                    << "";
+        QTest::addRow("full-width") << "１２．５" << 12500LL << 125000LL << "12.5"
+                                    << "12.50";
+        QTest::addRow("spaces") << " 3 " << 3000LL << 30000LL << "3"
+                                << "3.00";
+        QTest::addRow("point first") << ".5" << 500LL << 5000LL << "0.5"
+                                     << "0.50";
+        QTest::addRow("9 digits") << "999999999" << 999999999000LL << 9999999990000LL << "999999999"
+                                  << "999999999.00";
+        for (const char* refused : {"", ".", "-1", "1e3", "1,5", "1.2.3", "1234567890", "约3"})
+            QTest::addRow("refused %s", refused) << QString::fromUtf8(refused) << -1LL << -1LL << ""
+                                                 << "";
+    }
+    void quantitiesAndPricesAsTyped() {
+        QFETCH(QString, typed);
+        QFETCH(qint64, quantity);
+        QFETCH(qint64, price);
+        QFETCH(QString, quantityShown);
+        QFETCH(QString, priceShown);
+        QCOMPARE(Measure::parseQuantity(typed).value_or(-1), quantity);
+        QCOMPARE(Measure::parsePrice(typed).value_or(-1), price);
+        if (quantity >= 0) {
+            QCOMPARE(Measure::formatQuantity(quantity), quantityShown);
+            QCOMPARE(Measure::readQuantity(quantityShown.toUtf8()).value_or(-1), quantity);
+        }
+        if (price >= 0) {
+            QCOMPARE(Measure::formatPrice(price), priceShown);
+            QCOMPARE(Measure::readPrice(priceShown.toUtf8()).value_or(-1), price);
+        }
+    }
+
+    // The average price of what was bought or sold: the amounts over the quantities, to the
+    // cent, half up; none without a quantity.
+    void averagePrice() {
+        QCOMPARE(Measure::averageCents(16000, 2500), std::optional<qint64>(6400));
+        QCOMPARE(Measure::averageCents(100, 3000), std::optional<qint64>(33));
+        QCOMPARE(Measure::averageCents(200, 3000), std::optional<qint64>(67));
+        QCOMPARE(Measure::averageCents(-200, 3000), std::optional<qint64>(-67));
+        QCOMPARE(Measure::averageCents(500, 0), std::nullopt);
     }
 
     void timeTextConvertsBack() {
