@@ -19,58 +19,59 @@ QString actionName(const QString& op) {
     return o ? QString::fromUtf8(o->shown) : op;
 }
 
-// The five values of an entry from columns `first` on, with its id.
+// The values of an entry from columns `first` on (in the order of Schema::entryValues()),
+// with its id.
 JournalEntry entryAt(Stmt& q, int first, qint64 id) {
     return {id,
             q.text(first),
             q.text(first + 1),
             q.text(first + 2),
             q.text(first + 3),
-            q.text(first + 4)};
+            q.text(first + 4),
+            q.text(first + 5),
+            q.text(first + 6),
+            q.text(first + 7)};
 }
+const int kValues = int(Schema::entryValues().size());
 
 // The statements of a step, one set for each direction: undo goes from the values a
 // change left (its "now" side) to those it found ("was"), redo the other way.
 struct StepSql {
-    const char* isAsLeft; // whether the entry is now as the side the step starts from
-    const char* sides;    // whether the entry was there on that side, and on the other
-    const char* insert;   // puts the entry in the journal with the other side's values
-    const char* update;   // gives the entry the other side's values
-    const char* record;   // records the step, from one side to the other
+    QByteArray isAsLeft; // whether the entry is now as the side the step starts from
+    QByteArray sides;    // whether the entry was there on that side, and on the other
+    QByteArray insert;   // puts the entry in the journal with the other side's values
+    QByteArray update;   // gives the entry the other side's values
+    QByteArray record;   // records the step, from one side to the other
 };
-const StepSql kUndoSql = {
-    "SELECT CASE WHEN l.now_there THEN EXISTS (SELECT 1 FROM tb_jy j WHERE j.id = l.entry "
-    "AND j.Ptime IS l.now_time AND j.Plx IS l.now_kind AND j.Pname IS l.now_item AND "
-    "j.Pcon IS l.now_amount AND j.Pbz IS l.now_remark) ELSE NOT EXISTS (SELECT 1 FROM tb_jy j "
-    "WHERE j.id = l.entry) END FROM tb_log l WHERE l.seq = ?1",
-    "SELECT now_there, was_there FROM tb_log WHERE seq = ?1",
-    "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) SELECT entry, was_time, was_kind, "
-    "was_item, was_amount, was_remark FROM tb_log WHERE seq = ?1",
-    "UPDATE tb_jy SET (Ptime, Plx, Pname, Pcon, Pbz) = (SELECT was_time, was_kind, was_item, "
-    "was_amount, was_remark FROM tb_log WHERE seq = ?1) WHERE id = ?2",
-    "INSERT INTO tb_log (at, op, entry, target, state, was_there, was_time, was_kind, was_item, "
-    "was_amount, was_remark, now_there, now_time, now_kind, now_item, now_amount, now_remark) "
-    "SELECT ?2, 'undo', entry, seq, NULL, now_there, now_time, now_kind, now_item, now_amount, "
-    "now_remark, was_there, was_time, was_kind, was_item, was_amount, was_remark FROM tb_log "
-    "WHERE seq = ?1"};
-const StepSql kRedoSql = {
-    "SELECT CASE WHEN l.was_there THEN EXISTS (SELECT 1 FROM tb_jy j WHERE j.id = l.entry "
-    "AND j.Ptime IS l.was_time AND j.Plx IS l.was_kind AND j.Pname IS l.was_item AND "
-    "j.Pcon IS l.was_amount AND j.Pbz IS l.was_remark) ELSE NOT EXISTS (SELECT 1 FROM tb_jy j "
-    "WHERE j.id = l.entry) END FROM tb_log l WHERE l.seq = ?1",
-    "SELECT was_there, now_there FROM tb_log WHERE seq = ?1",
-    "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) SELECT entry, now_time, now_kind, "
-    "now_item, now_amount, now_remark FROM tb_log WHERE seq = ?1",
-    "UPDATE tb_jy SET (Ptime, Plx, Pname, Pcon, Pbz) = (SELECT now_time, now_kind, now_item, "
-    "now_amount, now_remark FROM tb_log WHERE seq = ?1) WHERE id = ?2",
-    "INSERT INTO tb_log (at, op, entry, target, state, was_there, was_time, was_kind, was_item, "
-    "was_amount, was_remark, now_there, now_time, now_kind, now_item, now_amount, now_remark) "
-    "SELECT ?2, 'redo', entry, seq, NULL, was_there, was_time, was_kind, was_item, was_amount, "
-    "was_remark, now_there, now_time, now_kind, now_item, now_amount, now_remark FROM tb_log "
-    "WHERE seq = ?1"};
+StepSql stepSql(bool undo) {
+    const QByteArray from = undo ? "now" : "was", to = undo ? "was" : "now";
+    const QByteArray entry = Schema::entryColumns();
+    const QByteArray toValues = Schema::logColumns(to);
+    StepSql sql;
+    sql.isAsLeft = "SELECT CASE WHEN l." + from +
+                   "_there THEN EXISTS (SELECT 1 FROM tb_jy j WHERE j.id = l.entry AND " +
+                   Schema::holdsSide("j", "l", from) +
+                   ") ELSE NOT EXISTS (SELECT 1 FROM tb_jy j WHERE j.id = l.entry) END "
+                   "FROM tb_log l WHERE l.seq = ?1";
+    sql.sides = "SELECT " + from + "_there, " + to + "_there FROM tb_log WHERE seq = ?1";
+    sql.insert = "INSERT INTO tb_jy (id, " + entry + ") SELECT entry, " + toValues +
+                 " FROM tb_log WHERE seq = ?1";
+    sql.update = "UPDATE tb_jy SET (" + entry + ") = (SELECT " + toValues +
+                 " FROM tb_log WHERE seq = ?1) WHERE id = ?2";
+    sql.record = "INSERT INTO tb_log (at, op, entry, target, state, was_there, " +
+                 Schema::logColumns("was") + ", now_there, " + Schema::logColumns("now") +
+                 ") SELECT ?2, '" + (undo ? "undo" : "redo") + "', entry, seq, NULL, " + from +
+                 "_there, " + Schema::logColumns(from) + ", " + to + "_there, " + toValues +
+                 " FROM tb_log WHERE seq = ?1";
+    return sql;
+}
+const StepSql kUndoSql = stepSql(true);
+const StepSql kRedoSql = stepSql(false);
 
 std::optional<JournalEntry> readEntry(Db& db, qint64 id) {
-    Stmt q(db, "SELECT Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy WHERE id = ?1");
+    const QByteArray sql =
+        "SELECT " + Schema::entryColumnsIn(db, "tb_jy") + " FROM tb_jy WHERE id = ?1";
+    Stmt q(db, sql.constData());
     if (!q.bind(1, id).step())
         return std::nullopt;
     return entryAt(q, 0, id);
@@ -84,18 +85,17 @@ struct Target {
     JournalEntry shown; // the values that describe it
 };
 std::optional<Target> target(Db& db, ChangeLog::Direction d) {
-    Stmt q(db, d == ChangeLog::Direction::Undo
-                   ? "SELECT seq, op, entry, now_there, now_time, now_kind, now_item, now_amount, "
-                     "now_remark, was_time, was_kind, was_item, was_amount, was_remark FROM tb_log "
-                     "WHERE state = 0 ORDER BY seq DESC LIMIT 1"
-                   : "SELECT seq, op, entry, now_there, now_time, now_kind, now_item, now_amount, "
-                     "now_remark, was_time, was_kind, was_item, was_amount, was_remark FROM tb_log "
-                     "WHERE state = 1 ORDER BY seq LIMIT 1");
+    const QByteArray sql =
+        "SELECT seq, op, entry, now_there, " + Schema::logColumnsIn(db, "now") + ", " +
+        Schema::logColumnsIn(db, "was") + " FROM tb_log " +
+        (d == ChangeLog::Direction::Undo ? "WHERE state = 0 ORDER BY seq DESC LIMIT 1"
+                                         : "WHERE state = 1 ORDER BY seq LIMIT 1");
+    Stmt q(db, sql.constData());
     if (!q.step())
         return std::nullopt;
     Target t{q.int64(0), q.text(1), q.int64(2), {}};
     // A delete is told by what was deleted, every other change by what it left.
-    t.shown = entryAt(q, q.int64(3) ? 4 : 9, t.entry);
+    t.shown = entryAt(q, q.int64(3) ? 4 : 4 + kValues, t.entry);
     return t;
 }
 } // namespace
@@ -125,20 +125,23 @@ Result<ChangeLog::Step> ChangeLog::step(Direction d) {
         if (!Schema::hasChangeTables(db)) // a file of an earlier version, unchanged since
             return nothing;
         Transaction tx(db);
+        // A file of an earlier version gets the columns the step writes.
+        if (!Schema::isCurrent(db))
+            Schema::upgrade(db);
         const std::optional<Target> t = target(db, d);
         if (!t)
             return nothing;
         const StepSql& sql = undo ? kUndoSql : kRedoSql;
         Step s;
         s.id = t->entry;
-        Stmt asLeft(db, sql.isAsLeft);
+        Stmt asLeft(db, sql.isAsLeft.constData());
         if (asLeft.bind(1, t->seq).step() && asLeft.int64(0) == 0) {
             s.outcome = Step::Stopped;
             // An entry that the record left in the journal and that is gone was taken out
             // by another program, or never there (a file whose log and journal disagree).
             Stmt present(db, "SELECT count(*) FROM tb_jy WHERE id = ?1");
             present.bind(1, t->entry).step();
-            Stmt sides(db, sql.sides);
+            Stmt sides(db, sql.sides.constData());
             sides.bind(1, t->seq).step();
             const bool gone = present.int64(0) == 0 && sides.int64(0) != 0;
             // Named by what the list shows of it, not by its number, which the list does not.
@@ -148,7 +151,7 @@ Result<ChangeLog::Step> ChangeLog::step(Direction d) {
             s.message = s.message.arg(what, named(t->shown));
             return s;
         }
-        Stmt sides(db, sql.sides);
+        Stmt sides(db, sql.sides.constData());
         sides.bind(1, t->seq).step();
         const bool fromThere = sides.int64(0) != 0, toThere = sides.int64(1) != 0;
         s.wasThere = fromThere;
@@ -161,16 +164,16 @@ Result<ChangeLog::Step> ChangeLog::step(Direction d) {
             Stmt del(db, "DELETE FROM tb_jy WHERE id = ?1");
             del.bind(1, t->entry).step();
         } else if (!fromThere) {
-            Stmt add(db, sql.insert);
+            Stmt add(db, sql.insert.constData());
             add.bind(1, t->seq).step();
             Stmt out(db, "DELETE FROM tb_bin WHERE id = ?1");
             out.bind(1, t->entry).step();
         } else {
-            Stmt set(db, sql.update);
+            Stmt set(db, sql.update.constData());
             set.bind(1, t->seq).bind(2, t->entry).step();
         }
         // The undo or redo is a change too, recorded from the values it went between.
-        Stmt record(db, sql.record);
+        Stmt record(db, sql.record.constData());
         record.bind(1, t->seq).bind(2, at).step();
         Stmt state(db, "UPDATE tb_log SET state = ?2 WHERE seq = ?1");
         state.bind(1, t->seq).bind(2, qint64(undo ? 1 : 0)).step();
@@ -266,8 +269,10 @@ Result<QList<JournalEntry>> ChangeLog::putBack(const QList<qint64>& ids) {
             if (readEntry(db, id))
                 return Error{QStringLiteral("恢复记录失败：第 %1 号记录已被别的记录占用").arg(id)};
             const qint64 seq = begin(db, kPutBack, id, at);
-            Stmt add(db, "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) "
-                         "SELECT id, Ptime, Plx, Pname, Pcon, Pbz FROM tb_bin WHERE id = ?1");
+            static const QByteArray sql = "INSERT INTO tb_jy (id, " + Schema::entryColumns() +
+                                          ") SELECT id, " + Schema::entryColumns() +
+                                          " FROM tb_bin WHERE id = ?1";
+            Stmt add(db, sql.constData());
             add.bind(1, id).step();
             if (db.changes() == 0)
                 return Error{QStringLiteral("恢复记录失败：第 %1 号记录已不在回收站中").arg(id)};
@@ -294,14 +299,17 @@ Result<QList<ChangeLog::Version>> ChangeLog::history(qint64 id) {
         QList<Version> versions;
         if (!Schema::hasChangeTables(db))
             return versions;
-        Stmt q(db, "SELECT l.at, l.op, t.op, l.now_there, l.now_time, l.now_kind, l.now_item, "
-                   "l.now_amount, l.now_remark, l.was_there, l.was_time, l.was_kind, l.was_item, "
-                   "l.was_amount, l.was_remark FROM tb_log l LEFT JOIN tb_log t ON t.seq = "
-                   "l.target WHERE l.entry = ?1 ORDER BY l.seq");
+        const QByteArray sql = "SELECT l.at, l.op, t.op, l.now_there, " +
+                               Schema::logColumnsIn(db, "now", "l.") + ", l.was_there, " +
+                               Schema::logColumnsIn(db, "was", "l.") +
+                               " FROM tb_log l LEFT JOIN tb_log t ON t.seq = l.target "
+                               "WHERE l.entry = ?1 ORDER BY l.seq";
+        Stmt q(db, sql.constData());
         q.bind(1, id);
         while (q.step()) {
-            if (versions.isEmpty() && q.int64(9) != 0)
-                versions.append({QString(), QStringLiteral("原来"), true, entryAt(q, 10, id)});
+            if (versions.isEmpty() && q.int64(4 + kValues) != 0)
+                versions.append(
+                    {QString(), QStringLiteral("原来"), true, entryAt(q, 5 + kValues, id)});
             Version v;
             v.at = q.text(0);
             v.action = actionName(q.text(1));
@@ -322,18 +330,13 @@ Result<ChangeLog::Size> ChangeLog::size() {
         if (!Schema::hasChangeTables(db))
             return s;
         // The bytes of every value recorded, and a few for the numbers of each record.
-        Stmt log(db, "SELECT count(*), coalesce(sum(32 + length(CAST(at AS BLOB)) + "
-                     "coalesce(length(CAST(was_time AS BLOB)), 0) + "
-                     "coalesce(length(CAST(was_kind AS BLOB)), 0) + "
-                     "coalesce(length(CAST(was_item AS BLOB)), 0) + "
-                     "coalesce(length(CAST(was_amount AS BLOB)), 0) + "
-                     "coalesce(length(CAST(was_remark AS BLOB)), 0) + "
-                     "coalesce(length(CAST(now_time AS BLOB)), 0) + "
-                     "coalesce(length(CAST(now_kind AS BLOB)), 0) + "
-                     "coalesce(length(CAST(now_item AS BLOB)), 0) + "
-                     "coalesce(length(CAST(now_amount AS BLOB)), 0) + "
-                     "coalesce(length(CAST(now_remark AS BLOB)), 0)), 0), "
-                     "coalesce(min(at), '') FROM tb_log");
+        QByteArray lengths;
+        for (const char* side : {"was", "now"})
+            for (const QByteArray& column : (Schema::logColumnsIn(db, side)).split(','))
+                lengths += "coalesce(length(CAST(" + column.trimmed() + " AS BLOB)), 0) + ";
+        const QByteArray sql = "SELECT count(*), coalesce(sum(32 + length(CAST(at AS BLOB)) + " +
+                               lengths + "0), 0), coalesce(min(at), '') FROM tb_log";
+        Stmt log(db, sql.constData());
         log.step();
         s.changes = log.int64(0);
         s.bytes = log.int64(1);

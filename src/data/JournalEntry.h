@@ -12,6 +12,11 @@ struct JournalEntry {
     QString item;
     QString amount; // as stored: "12.50"
     QString remark;
+    // The quantity, its unit and the unit price, as stored (Measure); all empty for an entry
+    // of the amount alone.
+    QString quantity;
+    QString unit;
+    QString price;
 
     bool operator==(const JournalEntry&) const = default;
 };

@@ -162,7 +162,8 @@ private slots:
         Stores& s = p.store();
         QVERIFY(s.journal.deleteEntry(s.journal.addEntry(EntryKind::Buy, "0", 1, {})->id));
         p.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
-               "INSERT OR REPLACE INTO tb_bin SELECT i, NULL, '卖出', '米', '1.00', '', "
+               "INSERT OR REPLACE INTO tb_bin (id, Ptime, Plx, Pname, Pcon, Pbz, deleted) SELECT "
+               "i, NULL, '卖出', '米', '1.00', '', "
                "CASE WHEN i = 20 THEN '2026-02-01 00:00:03.5' "
                "ELSE '2026-02-01 00:00:' || printf('%02d', i / 7) END FROM n");
         const ChangeLog::Bin whole = s.changes.bin().value();
@@ -312,10 +313,13 @@ private slots:
         QCOMPARE(s.journal.journalTotalCents().value(), 500);
     }
 
-    // A file of an earlier version gets its log with the first change, not at the logon.
+    // A file of an earlier version gets its log, and the columns of quantities, with the
+    // first change, not at the logon; before it, it reads as it is.
     void olderFileGetsItsLogWithTheFirstChange() {
         ProgramDir p;
-        p.exec("DROP TABLE tb_log; DROP TABLE tb_bin; PRAGMA user_version = 1");
+        p.exec("DROP TABLE tb_log; DROP TABLE tb_bin; ALTER TABLE tb_jy DROP COLUMN Pqty; "
+               "ALTER TABLE tb_jy DROP COLUMN Punit; ALTER TABLE tb_jy DROP COLUMN Pprice; "
+               "PRAGMA user_version = 1");
         p.addRaw("2026-01-01 08:00:00", "买入", "10.00");
         Stores& s = p.store();
         QCOMPARE(s.journal.loadJournal()->size(), 1);
@@ -323,8 +327,10 @@ private slots:
         QCOMPARE(s.changes.bin()->size(), 0);
         QCOMPARE(p.column("PRAGMA user_version"), QStringList{"1"});
         QVERIFY(s.journal.deleteEntry(1));
-        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"2"});
+        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"3"});
         QCOMPARE(s.changes.undo()->entry->amount, QStringLiteral("10.00"));
+        QCOMPARE(p.column("SELECT count(*) FROM pragma_table_info('tb_jy') WHERE name = 'Pqty'"),
+                 QStringList{"1"});
     }
 
     // Killed just before or just after the commit of a change, an undo or a redo, early and

@@ -88,11 +88,16 @@ QMap<QString, QStringList> everyValue(Db& db) {
 // hold: Null where the program writes it, texts with quotes, full-width characters and a
 // leading U+FEFF (which Qt's decoding of UTF-8 drops), integers in the change log.
 void fillEveryTable(Db& db) {
-    db.exec("INSERT INTO tb_jy VALUES (3, '2026-01-02 10:00:00', '买入', '面''粉', '12.50', NULL);"
-            "INSERT INTO tb_jy VALUES (4, '2026-01-02 10:00:01', '买入', char(65279) || 'a', "
+    db.exec("INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) VALUES (3, '2026-01-02 "
+            "10:00:00', '买入', '面''粉', '12.50', NULL);"
+            "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) VALUES (4, '2026-01-02 "
+            "10:00:01', '买入', char(65279) || 'a', "
             "'1.00', char(65279) || '注');"
             "INSERT INTO tb_buy VALUES (char(65279) || '面粉');"
-            "INSERT INTO tb_jy VALUES (7, '2026-01-03 11:30:05', '卖出', NULL, '0.10', '备　注');"
+            "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) VALUES (7, '2026-01-03 "
+            "11:30:05', '卖出', NULL, '0.10', '备　注');"
+            "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz, Pqty, Punit, Pprice) VALUES (8, "
+            "'2026-01-03 11:30:06', '买入', '大米', '160.00', NULL, '2.5', '袋', '64.00');"
             "INSERT INTO tb_buy VALUES ('面粉'); INSERT INTO tb_buy VALUES ('大米');"
             "INSERT INTO tb_sell VALUES ('馒头');"
             "UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey = 'boolbuy';"
@@ -100,16 +105,24 @@ void fillEveryTable(Db& db) {
             "'datapath';"
             "INSERT INTO tb_sysinf VALUES ('boolbalance', '1'), ('autobak', '0'), "
             "('autobakdir', '/media/u盘/备份');"
-            "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 3, NULL, 2, 0, NULL, "
+            "INSERT INTO tb_log (seq, at, op, entry, target, state, was_there, was_time, was_kind, "
+            "was_item, was_amount, was_remark, now_there, now_time, now_kind, now_item, "
+            "now_amount, now_remark) VALUES (1, '2026-01-02 10:00:00', 'add', 3, NULL, 2, 0, NULL, "
             "NULL, NULL, NULL, NULL, 1, '2026-01-02 10:00:00', '买入', '面''粉', '12.50', NULL);"
-            "INSERT INTO tb_log VALUES (2, '2026-01-02 10:01:00', 'delete', 5, NULL, 0, 1, "
+            "INSERT INTO tb_log (seq, at, op, entry, target, state, was_there, was_time, was_kind, "
+            "was_item, was_amount, was_remark, now_there, now_time, now_kind, now_item, "
+            "now_amount, now_remark) VALUES (2, '2026-01-02 10:01:00', 'delete', 5, NULL, 0, 1, "
             "'2026-01-01 09:00:00', '卖出', '馒头', '3.00', 'x', 0, NULL, NULL, NULL, NULL, NULL);"
-            "INSERT INTO tb_log VALUES (4, '2026-01-02 10:02:00', 'undo', 3, 1, NULL, 1, "
+            "INSERT INTO tb_log (seq, at, op, entry, target, state, was_there, was_time, was_kind, "
+            "was_item, was_amount, was_remark, now_there, now_time, now_kind, now_item, "
+            "now_amount, now_remark) VALUES (4, '2026-01-02 10:02:00', 'undo', 3, 1, NULL, 1, "
             "'2026-01-02 10:00:00', '买入', '面''粉', '12.50', NULL, 0, NULL, NULL, NULL, NULL, "
             "NULL);"
-            "INSERT INTO tb_bin VALUES (5, '2026-01-01 09:00:00', '卖出', '馒头', '3.00', 'x', "
+            "INSERT INTO tb_bin (id, Ptime, Plx, Pname, Pcon, Pbz, deleted) VALUES (5, '2026-01-01 "
+            "09:00:00', '卖出', '馒头', '3.00', 'x', "
             "'2026-01-02 10:01:00');"
-            "INSERT INTO tb_bin VALUES (6, NULL, NULL, NULL, NULL, NULL, '2026-01-02 10:03:00');");
+            "INSERT INTO tb_bin (id, Ptime, Plx, Pname, Pcon, Pbz, deleted) VALUES (6, NULL, NULL, "
+            "NULL, NULL, NULL, '2026-01-02 10:03:00');");
 }
 
 // The exact sums of 0.01 .. n/100: odd ones bought, even ones sold.
@@ -168,44 +181,68 @@ private slots:
         QTest::newRow("item name as a blob") << "INSERT INTO tb_sell VALUES (x'2a')"
                                              << "卖出品名中第 1 个名称不是文本";
         QTest::newRow("change of no known kind")
-            << "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'erase', 1, NULL, 0, 1, "
+            << "INSERT INTO tb_log (seq, at, op, entry, target, state, was_there, was_time, "
+               "was_kind, was_item, was_amount, was_remark, now_there, now_time, now_kind, "
+               "now_item, now_amount, now_remark) VALUES (1, '2026-01-02 10:00:00', 'erase', 1, "
+               "NULL, 0, 1, "
                "NULL, NULL, NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL)"
             << "第 1 条修改记录的操作不是本软件记下的操作";
         QTest::newRow("change of no undo state")
-            << "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 1, NULL, 5, 0, "
+            << "INSERT INTO tb_log (seq, at, op, entry, target, state, was_there, was_time, "
+               "was_kind, was_item, was_amount, was_remark, now_there, now_time, now_kind, "
+               "now_item, now_amount, now_remark) VALUES (1, '2026-01-02 10:00:00', 'add', 1, "
+               "NULL, 5, 0, "
                "NULL, NULL, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL)"
             << "第 1 条修改记录的撤销状态不是本软件记下的撤销状态";
         QTest::newRow("change naming a text entry")
-            << "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 'one', NULL, 0, 0, "
+            << "INSERT INTO tb_log (seq, at, op, entry, target, state, was_there, was_time, "
+               "was_kind, was_item, was_amount, was_remark, now_there, now_time, now_kind, "
+               "now_item, now_amount, now_remark) VALUES (1, '2026-01-02 10:00:00', 'add', 'one', "
+               "NULL, 0, 0, "
                "NULL, NULL, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL)"
             << "第 1 条修改记录的记录号不是整数";
         QTest::newRow("binned entry with no deletion time")
-            << "INSERT INTO tb_bin VALUES (9, NULL, NULL, NULL, NULL, NULL, 'gestern')"
+            << "INSERT INTO tb_bin (id, Ptime, Plx, Pname, Pcon, Pbz, deleted) VALUES (9, NULL, "
+               "NULL, NULL, NULL, NULL, 'gestern')"
             << "回收站中第 9 号记录的删除时间不是本软件写的格式";
         // A put-back writes the bin's values into the journal, whose rules they must
         // follow, or every later backup would be refused; the log's are checked as far as
         // an undo needs them.
         QTest::newRow("change whose entry was there twice")
-            << "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 1, NULL, 0, 0, "
+            << "INSERT INTO tb_log (seq, at, op, entry, target, state, was_there, was_time, "
+               "was_kind, was_item, was_amount, was_remark, now_there, now_time, now_kind, "
+               "now_item, now_amount, now_remark) VALUES (1, '2026-01-02 10:00:00', 'add', 1, "
+               "NULL, 0, 0, "
                "NULL, NULL, NULL, NULL, NULL, 2, NULL, NULL, NULL, NULL, NULL)"
             << "第 1 条修改记录的修改后是否存在既不是 0 也不是 1";
         QTest::newRow("binned entry with a time of another form")
-            << "INSERT INTO tb_bin VALUES (9, 'NaN', '买入', 'x', '1.00', NULL, "
+            << "INSERT INTO tb_bin (id, Ptime, Plx, Pname, Pcon, Pbz, deleted) VALUES (9, 'NaN', "
+               "'买入', 'x', '1.00', NULL, "
                "'2026-01-02 10:00:00')"
             << "回收站中第 9 号记录的时间不是本软件写的格式";
         // The engine numbers a new row one above the largest: there is none above this.
         QTest::newRow("entry numbered 2^63-1")
-            << "INSERT INTO tb_jy VALUES (9223372036854775807, '2026-01-02 10:00:00', '买入', "
+            << "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) VALUES (9223372036854775807, "
+               "'2026-01-02 10:00:00', '买入', "
                "'x', '1.00', NULL)"
             << "第 9223372036854775807 号记录的编号超出了本软件使用的范围";
         QTest::newRow("entry numbered 0")
-            << "INSERT INTO tb_jy VALUES (0, '2026-01-02 10:00:00', '买入', 'x', '1.00', NULL)"
+            << "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) VALUES (0, '2026-01-02 "
+               "10:00:00', '买入', 'x', '1.00', NULL)"
             << "第 0 号记录的编号超出了本软件使用的范围";
         QTest::newRow("change naming entry 2^63-1")
-            << "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 9223372036854775807, "
+            << "INSERT INTO tb_log (seq, at, op, entry, target, state, was_there, was_time, "
+               "was_kind, was_item, was_amount, was_remark, now_there, now_time, now_kind, "
+               "now_item, now_amount, now_remark) VALUES (1, '2026-01-02 10:00:00', 'add', "
+               "9223372036854775807, "
                "NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, 1, '2026-01-02 10:00:00', '买入', 'x', "
                "'1.00', NULL)"
             << "第 1 条修改记录的记录号超出了本软件使用的范围";
+        QTest::newRow("quantity of no number") << "UPDATE tb_jy SET Pqty = '约3' WHERE id = 1"
+                                               << "第 1 号记录的数量不是本软件写的数量";
+        QTest::newRow("unit price of five decimals")
+            << "UPDATE tb_jy SET Pprice = '1.23456' WHERE id = 2"
+            << "第 2 号记录的单价不是本软件写的单价";
         QTest::newRow("option neither 0 nor 1")
             << "UPDATE tb_sysinf SET sysvalue = 'yes' WHERE syskey = 'boolbuy'"
             << "选项 boolbuy 的值既不是 0 也不是 1";
@@ -353,7 +390,8 @@ private slots:
         QTest::newRow("nothing") << ""
                                  << head.arg("2 条记录（最近一条 2026-01-03）") +
                                         "当前数据中有 0 条记录不在备份中。是否还原？";
-        QTest::newRow("added") << "INSERT INTO tb_jy VALUES (9, '2026-02-01 08:00:00', '卖出', "
+        QTest::newRow("added") << "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) VALUES (9, "
+                                  "'2026-02-01 08:00:00', '卖出', "
                                   "'面', '5.00', '')"
                                << head.arg("3 条记录（最近一条 2026-02-01）") +
                                       "当前数据中有 1 条记录不在备份中。是否还原？";
@@ -364,7 +402,8 @@ private slots:
                                     << head.arg("2 条记录（最近一条 2026-01-03）") +
                                            "当前数据中有 1 条记录不在备份中。是否还原？";
         QTest::newRow("deleted, another added")
-            << "DELETE FROM tb_jy; INSERT INTO tb_jy VALUES (7, '2025-12-31 08:00:00', '买入', "
+            << "DELETE FROM tb_jy; INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) VALUES (7, "
+               "'2025-12-31 08:00:00', '买入', "
                "'米', '3.00', '')"
             << head.arg("1 条记录（最近一条 2025-12-31）") +
                    "当前数据中有 1 条记录不在备份中。是否还原？";
@@ -492,8 +531,12 @@ private slots:
         p.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("1.00"));
         QVERIFY(p.store().files.backupTo(source));
         Db::openExisting(source, ProgramDir::key())
-            ->exec("INSERT INTO tb_log SELECT 1, '2026-01-03 10:00:00', 'edit', id, NULL, 0, 1, "
-                   "'nonsense', Plx, Pname, Pcon, Pbz, 1, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy");
+            ->exec(
+                "INSERT INTO tb_log (seq, at, op, entry, target, state, was_there, was_time, "
+                "was_kind, "
+                "was_item, was_amount, was_remark, now_there, now_time, now_kind, now_item, "
+                "now_amount, now_remark) SELECT 1, '2026-01-03 10:00:00', 'edit', id, NULL, 0, 1, "
+                "'nonsense', Plx, Pname, Pcon, Pbz, 1, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy");
         Stores& s = p.store();
         const Status restored = s.files.restoreFrom(source);
         QVERIFY2(restored, qPrintable(restored.error()));
@@ -516,7 +559,8 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("why");
         QTest::addColumn<QString>("remedy");
-        QTest::newRow("bin") << "INSERT INTO tb_bin VALUES (9, '1e400', '买入', 'x', 'NaN', NULL, "
+        QTest::newRow("bin") << "INSERT INTO tb_bin (id, Ptime, Plx, Pname, Pcon, Pbz, deleted) "
+                                "VALUES (9, '1e400', '买入', 'x', 'NaN', NULL, "
                                 "'2026-01-02 10:00:00')"
                              << "回收站中第 9 号记录的时间不是本软件写的格式"
                              << "将无法恢复。可清空回收站，或恢复这条记录。";

@@ -19,18 +19,28 @@ namespace {
 
 // Rows of every kind a column holds, as the program writes them.
 const char* const kRows =
-    "INSERT INTO tb_jy VALUES (3, '2026-01-02 10:00:00', '买入', '面''粉', '12.50', NULL);"
-    "INSERT INTO tb_jy VALUES (7, '2026-01-03 11:30:05', '卖出', NULL, '0.10', '备　注');"
-    "INSERT INTO tb_jy VALUES (8, '2026-01-03 11:30:06', '卖出', 'x', 'abc', '');"
+    "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) VALUES (3, '2026-01-02 10:00:00', "
+    "'买入', '面''粉', '12.50', NULL);"
+    "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) VALUES (7, '2026-01-03 11:30:05', "
+    "'卖出', NULL, '0.10', '备　注');"
+    "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) VALUES (8, '2026-01-03 11:30:06', "
+    "'卖出', 'x', 'abc', '');"
     "INSERT INTO tb_buy VALUES ('面粉'); INSERT INTO tb_sell VALUES ('馒头');"
     "UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey = 'boolbuy';"
-    "INSERT INTO tb_log VALUES (1, '2026-01-02 10:00:00', 'add', 3, NULL, 2, 0, NULL, NULL, "
+    "INSERT INTO tb_log (seq, at, op, entry, target, state, was_there, was_time, was_kind, "
+    "was_item, was_amount, was_remark, now_there, now_time, now_kind, now_item, now_amount, "
+    "now_remark) VALUES (1, '2026-01-02 10:00:00', 'add', 3, NULL, 2, 0, NULL, NULL, "
     "NULL, NULL, NULL, 1, '2026-01-02 10:00:00', '买入', '面''粉', '12.50', NULL);"
-    "INSERT INTO tb_log VALUES (2, '2026-01-02 10:01:00', 'delete', 5, NULL, 0, 1, "
+    "INSERT INTO tb_log (seq, at, op, entry, target, state, was_there, was_time, was_kind, "
+    "was_item, was_amount, was_remark, now_there, now_time, now_kind, now_item, now_amount, "
+    "now_remark) VALUES (2, '2026-01-02 10:01:00', 'delete', 5, NULL, 0, 1, "
     "'2026-01-01 09:00:00', '卖出', '馒头', '3.00', 'x', 0, NULL, NULL, NULL, NULL, NULL);"
-    "INSERT INTO tb_log VALUES (4, '2026-01-02 10:02:00', 'undo', 3, 1, NULL, 1, "
+    "INSERT INTO tb_log (seq, at, op, entry, target, state, was_there, was_time, was_kind, "
+    "was_item, was_amount, was_remark, now_there, now_time, now_kind, now_item, now_amount, "
+    "now_remark) VALUES (4, '2026-01-02 10:02:00', 'undo', 3, 1, NULL, 1, "
     "'2026-01-02 10:00:00', '买入', '面''粉', '12.50', NULL, 0, NULL, NULL, NULL, NULL, NULL);"
-    "INSERT INTO tb_bin VALUES (5, '2026-01-01 09:00:00', '卖出', '馒头', '3.00', 'x', "
+    "INSERT INTO tb_bin (id, Ptime, Plx, Pname, Pcon, Pbz, deleted) VALUES (5, '2026-01-01 "
+    "09:00:00', '卖出', '馒头', '3.00', 'x', "
     "'2026-01-02 10:01:00');";
 
 bool writeSeed(const QString& path, int version, bool rows) {
@@ -43,10 +53,9 @@ bool writeSeed(const QString& path, int version, bool rows) {
     sql += "INSERT INTO tb_pwd VALUES ('*initmark*');"
            "INSERT INTO tb_sysinf VALUES ('booladd', '0'), ('boolbuy', '0'), ('datapath', '');";
     if (rows)
-        sql +=
-            version >= 2
-                ? kRows
-                : "INSERT INTO tb_jy VALUES (1, '2026-01-02 10:00:00', '买入', 'x', '1.00', NULL);";
+        sql += version >= 2 ? kRows
+                            : "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) VALUES (1, "
+                              "'2026-01-02 10:00:00', '买入', 'x', '1.00', NULL);";
     sql += "PRAGMA user_version = " + QByteArray::number(version) + ";VACUUM;";
     const bool done = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
                       sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;

@@ -232,7 +232,8 @@ private slots:
         QVERIFY(s.journal.deleteEntry(s.journal.addEntry(EntryKind::Buy, "0", 1, {})->id));
         // 2100 entries, number n deleted in second n / 2, so the newest deletion is 2100.
         p.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) "
-               "INSERT OR REPLACE INTO tb_bin SELECT i, '2026-01-01 00:00:00', '卖出', "
+               "INSERT OR REPLACE INTO tb_bin (id, Ptime, Plx, Pname, Pcon, Pbz, deleted) SELECT "
+               "i, '2026-01-01 00:00:00', '卖出', "
                "'物品' || i, i || '.00', '', '2026-02-01 ' || printf('%02d:%02d:%02d', "
                "i / 2 / 3600, i / 2 / 60 % 60, i / 2 % 60) FROM n");
         FrmBin bin(s.session);

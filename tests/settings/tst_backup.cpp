@@ -302,7 +302,7 @@ private slots:
         } else if (kind == QLatin1String("no password row")) {
             Db::openExisting(source, ProgramDir::key())->exec("DELETE FROM tb_pwd");
         } else if (kind == QLatin1String("later version")) {
-            Db::openExisting(source, ProgramDir::key())->exec("PRAGMA user_version = 3");
+            Db::openExisting(source, ProgramDir::key())->exec("PRAGMA user_version = 99");
         } else if (kind == QLatin1String("folder")) {
             source = scratch.path();
         } else {

@@ -30,25 +30,29 @@ qint64 begin(Db& db, const char* op, qint64 id, const QString& at) {
     db.exec("UPDATE tb_log SET state = 2 WHERE state = 1");
     // The entry's columns as the engine holds them, Null and all: undo gives back exactly
     // what was there.
-    Stmt add(db,
-             "INSERT INTO tb_log (at, op, entry, state, was_there, was_time, was_kind, "
-             "was_item, was_amount, was_remark, now_there) "
-             "SELECT ?1, ?2, ?3, 0, j.id IS NOT NULL, j.Ptime, j.Plx, j.Pname, j.Pcon, j.Pbz, 0 "
-             "FROM (SELECT 1) LEFT JOIN tb_jy j ON j.id = ?3");
+    static const QByteArray sql =
+        "INSERT INTO tb_log (at, op, entry, state, was_there, " + Schema::logColumns("was") +
+        ", now_there) SELECT ?1, ?2, ?3, 0, j.id IS NOT NULL, " + Schema::entryColumns("j.") +
+        ", 0 FROM (SELECT 1) LEFT JOIN tb_jy j ON j.id = ?3";
+    Stmt add(db, sql.constData());
     add.bind(1, at).bind(2, QString::fromLatin1(op)).bind(3, id).step();
     return db.lastInsertRowId();
 }
 
 void finish(Db& db, qint64 seq) {
-    Stmt q(db, "UPDATE tb_log SET (now_there, now_time, now_kind, now_item, now_amount, "
-               "now_remark) = (SELECT j.id IS NOT NULL, j.Ptime, j.Plx, j.Pname, j.Pcon, j.Pbz "
-               "FROM (SELECT 1) LEFT JOIN tb_jy j ON j.id = tb_log.entry) WHERE seq = ?1");
+    static const QByteArray sql = "UPDATE tb_log SET (now_there, " + Schema::logColumns("now") +
+                                  ") = (SELECT j.id IS NOT NULL, " + Schema::entryColumns("j.") +
+                                  " FROM (SELECT 1) LEFT JOIN tb_jy j ON j.id = tb_log.entry) "
+                                  "WHERE seq = ?1";
+    Stmt q(db, sql.constData());
     q.bind(1, seq).step();
 }
 
 void keepInBin(Db& db, qint64 id, const QString& at) {
-    Stmt q(db, "INSERT OR REPLACE INTO tb_bin (id, Ptime, Plx, Pname, Pcon, Pbz, deleted) "
-               "SELECT id, Ptime, Plx, Pname, Pcon, Pbz, ?2 FROM tb_jy WHERE id = ?1");
+    static const QByteArray sql = "INSERT OR REPLACE INTO tb_bin (id, " + Schema::entryColumns() +
+                                  ", deleted) SELECT id, " + Schema::entryColumns() +
+                                  ", ?2 FROM tb_jy WHERE id = ?1";
+    Stmt q(db, sql.constData());
     q.bind(1, id).bind(2, at).step();
 }
 

@@ -3,6 +3,7 @@
 #include "ChangeRecords.h"
 #include "EngineError.h"
 #include "FileCopy.h"
+#include "Measure.h"
 #include "Password.h"
 #include "Phase.h"
 #include "RowDigest.h"
@@ -88,6 +89,14 @@ QString fault(const Stmt& q, int col, Rule rule, Origin origin) {
                        (null && rule == Rule::TimeStampOrNull)
                    ? QString()
                    : QStringLiteral("不是本软件写的格式（年-月-日 时:分:秒）");
+    case Rule::QuantityOrNull:
+        return null || (text && Measure::readQuantity(q.utf8(col)))
+                   ? QString()
+                   : QStringLiteral("不是本软件写的数量");
+    case Rule::PriceOrNull:
+        return null || (text && Measure::readPrice(q.utf8(col)))
+                   ? QString()
+                   : QStringLiteral("不是本软件写的单价");
     case Rule::ChangeOp:
         return text && ChangeRecords::operation(q.utf8(col))
                    ? QString()

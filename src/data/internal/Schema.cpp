@@ -12,10 +12,18 @@ namespace {
 
 using enum Rule;
 
+const EntryValue kEntryValues[] = {
+    {"Ptime", "time"}, {"Plx", "kind"}, {"Pname", "item"}, {"Pcon", "amount"},
+    {"Pbz", "remark"}, {"Pqty", "qty"}, {"Punit", "unit"}, {"Pprice", "price"},
+};
+
+// An entry without a quantity holds Null in all three of its columns.
 const Column kJournal[] = {
-    {"id", "INTEGER PRIMARY KEY", Key, "编号"}, {"Ptime", "TEXT NOT NULL", TimeStamp, "时间"},
-    {"Plx", "TEXT", TextOrNull, "类别"},        {"Pname", "TEXT", TextOrNull, "品名"},
-    {"Pcon", "TEXT", TextOrNull, "金额"},       {"Pbz", "TEXT", TextOrNull, "备注"},
+    {"id", "INTEGER PRIMARY KEY", Key, "编号"},  {"Ptime", "TEXT NOT NULL", TimeStamp, "时间"},
+    {"Plx", "TEXT", TextOrNull, "类别"},         {"Pname", "TEXT", TextOrNull, "品名"},
+    {"Pcon", "TEXT", TextOrNull, "金额"},        {"Pbz", "TEXT", TextOrNull, "备注"},
+    {"Pqty", "TEXT", QuantityOrNull, "数量", 3}, {"Punit", "TEXT", TextOrNull, "单位", 3},
+    {"Pprice", "TEXT", PriceOrNull, "单价", 3},
 };
 // The query of a short range names this index; it must exist under this name.
 const Index kJournalIndexes[] = {{"tb_jy_Ptime", "(Ptime)"}};
@@ -54,6 +62,12 @@ const Column kLog[] = {
     {"now_item", "TEXT", TextOrNull, "修改后的品名"},
     {"now_amount", "TEXT", TextOrNull, "修改后的金额"},
     {"now_remark", "TEXT", TextOrNull, "修改后的备注"},
+    {"was_qty", "TEXT", TextOrNull, "修改前的数量", 3},
+    {"was_unit", "TEXT", TextOrNull, "修改前的单位", 3},
+    {"was_price", "TEXT", TextOrNull, "修改前的单价", 3},
+    {"now_qty", "TEXT", TextOrNull, "修改后的数量", 3},
+    {"now_unit", "TEXT", TextOrNull, "修改后的单位", 3},
+    {"now_price", "TEXT", TextOrNull, "修改后的单价", 3},
 };
 const Index kLogIndexes[] = {{"tb_log_entry", "(entry)"}, {"tb_log_state", "(state, seq)"}};
 
@@ -66,6 +80,9 @@ const Column kBin[] = {
     {"Pcon", "TEXT", TextOrNull, "金额"},
     {"Pbz", "TEXT", TextOrNull, "备注"},
     {"deleted", "TEXT NOT NULL", TimeStamp, "删除时间"},
+    {"Pqty", "TEXT", QuantityOrNull, "数量", 3},
+    {"Punit", "TEXT", TextOrNull, "单位", 3},
+    {"Pprice", "TEXT", PriceOrNull, "单价", 3},
 };
 // The bin lists the newest deletion first; this index holds each number beside its
 // time, so the list is read without reading the rows.
@@ -136,6 +153,55 @@ void setVersion(Db& db) {
 }
 
 } // namespace
+
+std::span<const EntryValue> entryValues() {
+    return kEntryValues;
+}
+
+QByteArray entryColumns(const char* prefix) {
+    QByteArray out;
+    for (const EntryValue& v : kEntryValues)
+        out += (out.isEmpty() ? "" : ", ") + QByteArray(prefix) + v.column;
+    return out;
+}
+
+QByteArray logColumns(const char* side, const char* prefix) {
+    QByteArray out;
+    for (const EntryValue& v : kEntryValues)
+        out += (out.isEmpty() ? "" : ", ") + QByteArray(prefix) + side + '_' + v.logName;
+    return out;
+}
+
+QByteArray holdsSide(const char* entry, const char* log, const char* side) {
+    QByteArray out;
+    for (const EntryValue& v : kEntryValues)
+        out += (out.isEmpty() ? "" : " AND ") + QByteArray(entry) + '.' + v.column + " IS " + log +
+               '.' + side + '_' + v.logName;
+    return out;
+}
+
+QByteArray entryColumnsIn(Db& db, const char* table, const char* prefix) {
+    const Table* t = Schema::table(QString::fromLatin1(table));
+    const QSet<QString> present = t ? columnsIn(db, *t) : QSet<QString>();
+    QByteArray out;
+    for (const EntryValue& v : kEntryValues)
+        out +=
+            (out.isEmpty() ? "" : ", ") + (present.contains(QString::fromLatin1(v.column).toLower())
+                                               ? QByteArray(prefix) + v.column
+                                               : QByteArray("NULL"));
+    return out;
+}
+
+QByteArray logColumnsIn(Db& db, const char* side, const char* prefix) {
+    const QSet<QString> present = columnsIn(db, *table(u"tb_log"));
+    QByteArray out;
+    for (const EntryValue& v : kEntryValues) {
+        const QByteArray name = QByteArray(side) + '_' + v.logName;
+        out += (out.isEmpty() ? "" : ", ") +
+               (present.contains(QString::fromLatin1(name)) ? prefix + name : QByteArray("NULL"));
+    }
+    return out;
+}
 
 std::span<const Table> tables() {
     return kTables;

@@ -19,7 +19,8 @@ namespace Schema {
 // The file format this program writes; a file of a later one is refused.
 // 1: the journal, the item names, the password and the settings
 // 2: the change log and the bin
-constexpr int kVersion = 2;
+// 3: an entry's quantity, unit and unit price
+constexpr int kVersion = 3;
 
 // What a column may hold; a copy from a file of outside refuses any other value.
 enum class Rule {
@@ -32,6 +33,8 @@ enum class Rule {
     TextOrNull,      // a text, or Null, as files of earlier versions hold
     TimeStamp,       // a text "yyyy-MM-dd HH:mm:ss" naming a real day and time of day
     TimeStampOrNull, // a time stamp as above, or Null
+    QuantityOrNull,  // a quantity as the program stores one (Measure), or Null
+    PriceOrNull,     // a unit price as the program stores one (Measure), or Null
     ChangeOp,        // one of the change log's operations (ChangeRecords)
     UndoState,       // 0, 1 or 2, or Null
     Password,        // a password hash, or the mark that no password is set
@@ -74,6 +77,28 @@ struct Table {
     const char* row; // how a refusal names row %1: "第 %1 号记录的"
     int since = 1;
 };
+
+// The values of an entry, as the journal and the bin hold them and each side of the change
+// log ("was_" and "now_" before the name): the statements that carry an entry from one to
+// another are made from this list, in its order.
+struct EntryValue {
+    const char* column;  // in tb_jy and tb_bin
+    const char* logName; // in tb_log
+};
+std::span<const EntryValue> entryValues();
+// The entry's columns, each after `prefix` ("j."), joined by ", ".
+QByteArray entryColumns(const char* prefix = "");
+// The change log's columns of one side ("was" or "now"), each after `prefix`, joined by ", ".
+QByteArray logColumns(const char* side, const char* prefix = "");
+// Whether the entry row `entry` holds the values of side `side` of the log row `log`:
+// "j.Ptime IS l.now_time AND ...".
+QByteArray holdsSide(const char* entry, const char* log, const char* side);
+
+// For reading a file that may be of an earlier version, not upgraded yet: the same lists,
+// with Null in place of each column the file's tb_jy or tb_bin (`table`), or its tb_log,
+// does not hold.
+QByteArray entryColumnsIn(Db& db, const char* table, const char* prefix = "");
+QByteArray logColumnsIn(Db& db, const char* side, const char* prefix = "");
 
 // Every table, in the order they are made and copied.
 std::span<const Table> tables();
