@@ -117,10 +117,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
         QTimer::singleShot(0, find, [&] {
-            if (auto* items = find->findChild<FrmItems*>()) {
+            if (auto* window = find->findChild<FrmItems*>()) {
                 QApplication::processEvents(); // painted
                 openItems.push_back(double(t.nsecsElapsed()) / 1e6);
-                items->reject();
+                window->reject();
             }
         });
         t.start();

@@ -2,6 +2,7 @@
 
 #include "ChangeRecords.h"
 #include "Clock.h"
+#include "EntryRows.h"
 #include "Schema.h"
 #include "SessionRun.h"
 
@@ -241,16 +242,16 @@ Result<Journal> ChangeLog::binEntries(std::span<const qint64> ids) {
         entries.reserve(qsizetype(ids.size()));
         // A file of an earlier version, unchanged since, has no bin to read from.
         std::unique_ptr<Stmt> q;
-        if (Schema::hasChangeTables(db))
-            q = std::make_unique<Stmt>(
-                db, "SELECT Ptime, Plx, Pname, Pcon, Pbz FROM tb_bin WHERE id = ?1");
+        if (Schema::hasChangeTables(db)) {
+            const QByteArray sql =
+                "SELECT " + Schema::entryColumnsIn(db, "tb_bin") + " FROM tb_bin WHERE id = ?1";
+            q = std::make_unique<Stmt>(db, sql.constData());
+        }
         Transaction read(db, Transaction::Kind::Read);
         for (const qint64 id : ids) {
             const bool there = q && q->bind(1, id).step();
-            QByteArrayView fields[Journal::FieldCount];
-            for (int f = 0; there && f < Journal::FieldCount; ++f)
-                fields[f] = q->utf8(f);
-            if (!entries.append(id, fields))
+            const QByteArrayView none[Journal::FieldCount];
+            if (!(there ? EntryRows::append(*q, 0, id, entries) : entries.append(id, none)))
                 return Error{QStringLiteral("读取回收站失败：记录太多，内存放不下")};
             if (q)
                 q->reset();

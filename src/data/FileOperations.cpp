@@ -124,9 +124,13 @@ namespace {
 // The entries of `current` that `backup` does not hold with every value as it is: both
 // read in the order of their numbers, side by side.
 qint64 entriesNotIn(Db& current, Db& backup) {
-    const char* const sql = "SELECT id, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ORDER BY id";
-    Stmt a(current, sql);
-    Stmt b(backup, sql);
+    // Either may be of an earlier version: a column one lacks reads as Null there.
+    const auto sql = [](Db& db) {
+        return "SELECT id, " + Schema::entryColumnsIn(db, "tb_jy") + " FROM tb_jy ORDER BY id";
+    };
+    Stmt a(current, sql(current).constData());
+    Stmt b(backup, sql(backup).constData());
+    const int columns = 1 + int(Schema::entryValues().size());
     bool more = b.step();
     qint64 missing = 0;
     while (a.step()) {
@@ -134,7 +138,7 @@ qint64 entriesNotIn(Db& current, Db& backup) {
         while (more && b.int64(0) < id)
             more = b.step();
         bool same = more && b.int64(0) == id;
-        for (int c = 1; same && c < 6; ++c)
+        for (int c = 1; same && c < columns; ++c)
             same = a.isNull(c) == b.isNull(c) && a.utf8(c) == b.utf8(c);
         missing += same ? 0 : 1;
     }

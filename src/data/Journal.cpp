@@ -19,8 +19,51 @@ bool Journal::amountIsNumber(qsizetype row) const {
 }
 
 JournalEntry Journal::entry(qsizetype row) const {
-    return {id(row),         text(row, Time),   text(row, Kind),
-            text(row, Item), text(row, Amount), text(row, Remark)};
+    const qint64 i = id(row);
+    return {i,
+            text(row, Time),
+            text(row, Kind),
+            text(row, Item),
+            text(row, Amount),
+            text(row, Remark),
+            QString::fromUtf8(measureOf(i, Quantity)),
+            QString::fromUtf8(measureOf(i, Unit)),
+            QString::fromUtf8(measureOf(i, Price))};
+}
+
+QByteArrayView Journal::measureOf(qint64 id, int field) const {
+    const auto at = std::lower_bound(m_measured.begin(), m_measured.end(), id,
+                                     [](const Measured& m, qint64 i) { return m.id < i; });
+    if (at == m_measured.end() || at->id != id)
+        return {};
+    return textAt(at->fields[field]);
+}
+
+bool Journal::setMeasure(qint64 id, const QByteArrayView (&fields)[MeasureCount]) {
+    qsizetype bytes = 0;
+    for (const auto& f : fields)
+        bytes += f.size();
+    if (!fits(bytes))
+        return false;
+    // Entries come in the order of ids as a journal is read: most go at the end.
+    auto at = !m_measured.empty() && m_measured.back().id < id
+                  ? m_measured.end()
+                  : std::lower_bound(m_measured.begin(), m_measured.end(), id,
+                                     [](const Measured& m, qint64 i) { return m.id < i; });
+    const bool known = at != m_measured.end() && at->id == id;
+    if (bytes == 0) {
+        if (known)
+            m_measured.erase(at);
+        return true;
+    }
+    if (!known)
+        at = m_measured.insert(at, Measured{id, {}});
+    for (int f = 0; f < MeasureCount; ++f) {
+        const quint32 begin = quint32(m_text.size());
+        m_text.append(fields[f].data(), size_t(fields[f].size()));
+        at->fields[f] = Span{begin, quint32(m_text.size())};
+    }
+    return true;
 }
 
 qsizetype Journal::rowOf(qint64 id) const {
@@ -110,18 +153,24 @@ bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
 
 namespace {
 struct Utf8Fields {
-    QByteArray t, k, i, a, r;
+    QByteArray t, k, i, a, r, q, u, p;
     explicit Utf8Fields(const JournalEntry& e)
         : t(e.time.toUtf8()), k(e.kind.toUtf8()), i(e.item.toUtf8()), a(e.amount.toUtf8()),
-          r(e.remark.toUtf8()) {}
-    qsizetype bytes() const { return t.size() + k.size() + i.size() + a.size() + r.size(); }
+          r(e.remark.toUtf8()), q(e.quantity.toUtf8()), u(e.unit.toUtf8()), p(e.price.toUtf8()) {}
+    qsizetype bytes() const {
+        return t.size() + k.size() + i.size() + a.size() + r.size() + q.size() + u.size() +
+               p.size();
+    }
 };
 } // namespace
 
 bool Journal::append(const JournalEntry& e) {
     const Utf8Fields u(e);
+    if (!fits(u.bytes()))
+        return false;
     const QByteArrayView fields[FieldCount] = {u.t, u.k, u.i, u.a, u.r};
-    return append(e.id, fields);
+    const QByteArrayView measure[MeasureCount] = {u.q, u.u, u.p};
+    return append(e.id, fields) && setMeasure(e.id, measure);
 }
 
 bool Journal::replace(qsizetype row, const JournalEntry& e) {
@@ -129,10 +178,14 @@ bool Journal::replace(qsizetype row, const JournalEntry& e) {
     if (!fits(u.bytes()))
         return false;
     const QByteArrayView fields[FieldCount] = {u.t, u.k, u.i, u.a, u.r};
+    const QByteArrayView measure[MeasureCount] = {u.q, u.u, u.p};
     const size_t s = slot(row);
     count(row, false);
+    if (m_ids[s] != e.id)
+        setMeasure(m_ids[s], {});
     m_ids[s] = e.id;
     place(s, fields); // the old texts stay behind, unused, until the next load
+    setMeasure(e.id, measure);
     count(row, true);
     return true;
 }
@@ -196,6 +249,8 @@ qsizetype Journal::insert(const JournalEntry& e) {
     for (size_t i = firstAfter; i < m_goneLiveBefore.size(); ++i)
         ++m_goneLiveBefore[i];
     place(at, fields);
+    const QByteArrayView measure[MeasureCount] = {u.q, u.u, u.p};
+    setMeasure(e.id, measure);
     count(row, true);
     return row;
 }
@@ -209,13 +264,15 @@ void Journal::squeeze() {
     m_ends.squeeze();
     m_goneLiveBefore.squeeze();
     m_text.squeeze();
+    m_measured.shrink_to_fit();
 }
 
 qsizetype Journal::memoryBytes() const {
     return qsizetype(m_ids.capacity() * sizeof(qint64) + m_kinds.capacity() +
                      m_cents.capacity() * sizeof(qint64) + m_starts.capacity() * sizeof(quint32) +
                      m_ends.capacity() * sizeof(quint32) +
-                     m_goneLiveBefore.capacity() * sizeof(quint32) + m_text.capacity());
+                     m_goneLiveBefore.capacity() * sizeof(quint32) + m_text.capacity() +
+                     m_measured.capacity() * sizeof(Measured));
 }
 
 void Journal::clear() {
@@ -226,6 +283,7 @@ void Journal::clear() {
     m_ends.clear();
     m_goneLiveBefore.clear();
     m_text.clear();
+    m_measured.clear();
     m_earliest = m_latest = Span();
     m_haveTimes = false;
     m_totalCents = 0;

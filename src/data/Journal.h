@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 // The whole journal as the main list shows it, kept compact: all texts in one UTF-8 block,
 // per entry its id, its kind and amount in cents as read, and where its five texts lie. Rows are
@@ -18,6 +19,8 @@
 class Journal {
 public:
     enum Field { Time, Kind, Item, Amount, Remark, FieldCount };
+    // An entry's quantity, unit and unit price, which few entries have: kept apart, by id.
+    enum MeasureField { Quantity, Unit, Price, MeasureCount };
 
     qsizetype size() const { return qsizetype(m_ids.size() - m_goneLiveBefore.size()); }
     qint64 id(qsizetype row) const { return m_ids[slot(row)]; }
@@ -32,6 +35,12 @@ public:
     bool amountIsNumber(qsizetype row) const;
     // The row of the entry with this id, or -1.
     qsizetype rowOf(qint64 id) const;
+    // The row's quantity, unit or unit price as stored; empty when it has none.
+    QByteArrayView measure(qsizetype row, int field) const { return measureOf(id(row), field); }
+    QByteArrayView measureOf(qint64 id, int field) const;
+    // Gives the entry of this id its quantity, unit and price (all empty: none); false
+    // (and nothing changed) when they do not fit.
+    bool setMeasure(qint64 id, const QByteArrayView (&fields)[MeasureCount]);
 
     // For a pass over every row: calls f(row, place) for each row in order, at a constant
     // cost per row however many entries were deleted, until f returns false. The readers
@@ -129,6 +138,12 @@ private:
     PodBuffer<quint32> m_ends;           // FieldCount per entry: where each text ends
     PodBuffer<quint32> m_goneLiveBefore; // per deleted entry: the rows before it, ascending
     PodBuffer<char> m_text;
+    // The entries that have a quantity, unit or price, in the order of their ids.
+    struct Measured {
+        qint64 id;
+        Span fields[MeasureCount];
+    };
+    std::vector<Measured> m_measured;
     Span m_earliest, m_latest;
     bool m_haveTimes = false;
     qint64 m_totalCents = 0;

@@ -14,9 +14,9 @@ struct JournalEntry {
     QString remark;
     // The quantity, its unit and the unit price, as stored (Measure); all empty for an entry
     // of the amount alone.
-    QString quantity;
-    QString unit;
-    QString price;
+    QString quantity = {};
+    QString unit = {};
+    QString price = {};
 
     bool operator==(const JournalEntry&) const = default;
 };

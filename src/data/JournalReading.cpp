@@ -1,5 +1,7 @@
 #include "JournalReading.h"
 
+#include "EntryRows.h"
+#include "Schema.h"
 #include "SessionRun.h"
 
 #include <QElapsedTimer>
@@ -40,16 +42,15 @@ Result<JournalReading::Part> JournalReading::readPart(Journal& into, qsizetype m
         }
         QElapsedTimer clock;
         clock.start();
-        Stmt q(db, "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy WHERE rowid > ?1 "
-                   "ORDER BY rowid");
+        const QByteArray sql = "SELECT rowid, " + Schema::entryColumnsIn(db, "tb_jy") +
+                               " FROM tb_jy WHERE rowid > ?1 ORDER BY rowid";
+        Stmt q(db, sql.constData());
         q.bind(1, m_lastId);
         qsizetype read = 0;
         bool more = false;
         while (q.step()) {
-            const QByteArrayView fields[Journal::FieldCount] = {q.utf8(1), q.utf8(2), q.utf8(3),
-                                                                q.utf8(4), q.utf8(5)};
             const qint64 id = q.int64(0);
-            if (!into.append(id, fields))
+            if (!EntryRows::append(q, 1, id, into))
                 return Error{QStringLiteral("读取账目失败：账目太多，内存放不下")};
             m_lastId = id;
             // The clock is looked at now and then: it costs more than a row.

@@ -2,22 +2,22 @@
 
 #include "ChangeRecords.h"
 #include "Clock.h"
+#include "EntryRows.h"
 #include "JournalReading.h"
 #include "Money.h"
+#include "Schema.h"
 #include "SessionRun.h"
 
 #include <algorithm>
 
 namespace {
 
-// Reads rowid and the five fields of every row of q into a journal with its total.
+// Reads rowid and the values of every row of q into a journal with its total.
 Result<Journal> readEntries(Stmt& q, qsizetype expectedRows) {
     Journal journal;
     journal.reserve(expectedRows);
     while (q.step()) {
-        const QByteArrayView fields[Journal::FieldCount] = {q.utf8(1), q.utf8(2), q.utf8(3),
-                                                            q.utf8(4), q.utf8(5)};
-        if (!journal.append(q.int64(0), fields))
+        if (!EntryRows::append(q, 1, q.int64(0), journal))
             return Error{QStringLiteral("账目太多，内存放不下")};
     }
     journal.squeeze();
@@ -32,6 +32,15 @@ qsizetype lastId(Db& db) {
 
 QString midnight(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+// Binds a value that may be absent: Null for an empty text, as a file of an earlier version
+// holds for an entry of the amount alone.
+void bindOrNull(Stmt& q, int index, const QString& value) {
+    if (value.isEmpty())
+        q.bindNull(index);
+    else
+        q.bind(index, value);
 }
 
 // Every entry names its item, as every item name list does.
@@ -70,7 +79,7 @@ Result<Journal> JournalStore::findRange(const QDate& from, const QDate& to,
             const double overlap = a < b ? double(a.secsTo(b)) : 0.0;
             wide = overlap > 0.2 * double(t0.secsTo(t1));
         }
-        QByteArray sql = "SELECT rowid, Ptime, Plx, Pname, Pcon, Pbz FROM tb_jy ";
+        QByteArray sql = "SELECT rowid, " + Schema::entryColumnsIn(db, "tb_jy") + " FROM tb_jy ";
         // An entry without a time stamp (an older program's file) lies in no range, as in
         // the query of the loaded journal; min and max above pass it over.
         sql += all    ? "NOT INDEXED WHERE Ptime IS NOT NULL AND ?1 <= ?2"
@@ -103,7 +112,8 @@ Result<qint64> JournalStore::journalTotalCents() {
 }
 
 Result<JournalEntry> JournalStore::addEntry(EntryKind kind, const QString& item, qint64 amountCents,
-                                            const QString& remark, std::optional<QDate> date) {
+                                            const QString& remark, std::optional<QDate> date,
+                                            const Measure::Line& line) {
     if (item.trimmed().isEmpty())
         return Error{kNoItemName.arg(QStringLiteral("添加记录"))};
     Result<JournalEntry> added = m_session.write(QStringLiteral("添加记录"), [&](Db& db) {
@@ -114,18 +124,21 @@ Result<JournalEntry> JournalStore::addEntry(EntryKind kind, const QString& item,
         e.item = item.trimmed();
         e.amount = Money::formatAmount(amountCents);
         e.remark = remark.trimmed();
+        const Measure::StoredLine s = Measure::stored(line);
+        e.quantity = s.quantity;
+        e.unit = s.unit;
+        e.price = s.price;
         Transaction tx(db);
         e.id = ChangeRecords::nextId(db);
         const qint64 seq = ChangeRecords::begin(db, ChangeRecords::kAdd, e.id, Clock::format(now));
-        Stmt add(db, "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) "
-                     "VALUES (?6, ?1, ?2, ?3, ?4, ?5)");
-        add.bind(1, e.time)
-            .bind(2, e.kind)
-            .bind(3, e.item)
-            .bind(4, e.amount)
-            .bind(5, e.remark)
-            .bind(6, e.id)
-            .step();
+        Stmt add(db, "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz, Pqty, Punit, Pprice) "
+                     "VALUES (?6, ?1, ?2, ?3, ?4, ?5, ?7, ?8, ?9)");
+        add.bind(1, e.time).bind(2, e.kind).bind(3, e.item).bind(4, e.amount).bind(5, e.remark);
+        add.bind(6, e.id);
+        bindOrNull(add, 7, e.quantity);
+        bindOrNull(add, 8, e.unit);
+        bindOrNull(add, 9, e.price);
+        add.step();
         ChangeRecords::finish(db, seq);
         tx.commit();
         return e;
@@ -141,12 +154,15 @@ const QList<JournalEntry>& JournalStore::addedThisRun() const {
 
 Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString& item,
                                                        qint64 amountCents, const QString& remark,
-                                                       std::optional<QDate> date) {
+                                                       std::optional<QDate> date,
+                                                       const std::optional<Measure::Line>& line) {
     if (item.trimmed().isEmpty())
         return Error{kNoItemName.arg(QStringLiteral("修改记录"))};
     return m_session.write(QStringLiteral("修改记录"), [&](Db& db) {
         Transaction tx(db);
-        Stmt q(db, "SELECT Ptime, Plx FROM tb_jy WHERE rowid = ?1");
+        // The first change of a file of an earlier version gives it the columns of a line.
+        const qint64 seq = ChangeRecords::begin(db, ChangeRecords::kEdit, id, Clock::nowText());
+        Stmt q(db, "SELECT Ptime, Plx, Pqty, Punit, Pprice FROM tb_jy WHERE rowid = ?1");
         q.bind(1, id);
         if (!q.step())
             return Edited{EditOutcome::Gone, {}};
@@ -154,6 +170,15 @@ Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString&
         e.id = id;
         e.time = q.text(0);
         e.kind = q.text(1);
+        e.quantity = q.text(2);
+        e.unit = q.text(3);
+        e.price = q.text(4);
+        if (line) {
+            const Measure::StoredLine s = Measure::stored(*line);
+            e.quantity = s.quantity;
+            e.unit = s.unit;
+            e.price = s.price;
+        }
         if (!kindFromText(e.kind))
             return Edited{EditOutcome::NotEditable, {}};
         e.item = item.trimmed();
@@ -165,13 +190,21 @@ Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString&
         const bool moved = date && date->isValid() && (!stamp.isValid() || stamp.date() != *date);
         if (moved)
             e.time = Clock::format(QDateTime(*date, stamp.isValid() ? stamp.time() : QTime(0, 0)));
-        const qint64 seq = ChangeRecords::begin(db, ChangeRecords::kEdit, id, Clock::nowText());
-        Stmt u(db, moved ? "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4, Ptime = ?5 "
-                           "WHERE rowid = ?1"
-                         : "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4 WHERE rowid = ?1");
+        Stmt u(db, moved ? "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4, Pqty = ?6, "
+                           "Punit = ?7, Pprice = ?8, Ptime = ?5 WHERE rowid = ?1"
+                         : "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4, Pqty = ?6, "
+                           "Punit = ?7, Pprice = ?8 WHERE rowid = ?1");
         u.bind(1, id).bind(2, e.item).bind(3, e.amount).bind(4, e.remark);
         if (moved)
             u.bind(5, e.time);
+        // Written back as read when no line is given: Null stays Null.
+        if (line) {
+            bindOrNull(u, 6, e.quantity);
+            bindOrNull(u, 7, e.unit);
+            bindOrNull(u, 8, e.price);
+        } else {
+            u.bindColumn(6, q, 2).bindColumn(7, q, 3).bindColumn(8, q, 4);
+        }
         u.step();
         ChangeRecords::finish(db, seq);
         tx.commit();

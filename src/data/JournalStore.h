@@ -3,6 +3,7 @@
 #include "EntryKind.h"
 #include "Journal.h"
 #include "JournalEntry.h"
+#include "Measure.h"
 #include "Result.h"
 
 #include <QDate>
@@ -29,20 +30,23 @@ public:
 
     // Stores a new entry dated `date` (today when none) at the current time of day, to the
     // second; returns it as listed. An entry without an item name is refused, here and in
-    // an edit.
+    // an edit. `line` is its quantity, unit and unit price, when it has them.
     Result<JournalEntry> addEntry(EntryKind kind, const QString& item, qint64 amountCents,
-                                  const QString& remark, std::optional<QDate> date = std::nullopt);
+                                  const QString& remark, std::optional<QDate> date = std::nullopt,
+                                  const Measure::Line& line = {});
     // Changes the item, amount and remark of one entry. Its time stamp stays as it is, to
     // the second, unless `date` is another day than the entry's: the entry then moves to
     // that day at its own time of day. Nothing is written when the entry is gone or its
-    // kind is neither buy nor sell.
+    // kind is neither buy nor sell. Its quantity, unit and price become `line`'s, or stay
+    // as they are without one.
     enum class EditOutcome { Saved, Gone, NotEditable };
     struct Edited {
         EditOutcome outcome;
         JournalEntry entry; // as now stored, when saved
     };
     Result<Edited> updateEntry(qint64 id, const QString& item, qint64 amountCents,
-                               const QString& remark, std::optional<QDate> date = std::nullopt);
+                               const QString& remark, std::optional<QDate> date = std::nullopt,
+                               const std::optional<Measure::Line>& line = std::nullopt);
     Status deleteEntry(qint64 id);
 
     // The entries added in this run, newest first, as they were added.

@@ -98,6 +98,16 @@ std::optional<qint64> averageCents(qint64 amountCents, qint64 quantity) {
     return qint64(negative ? -magnitude : magnitude);
 }
 
+StoredLine stored(const Line& line) {
+    StoredLine s;
+    if (line.quantity)
+        s.quantity = formatQuantity(*line.quantity);
+    s.unit = line.unit.trimmed();
+    if (line.price)
+        s.price = formatPrice(*line.price);
+    return s;
+}
+
 QString formatQuantity(qint64 thousandths) {
     return formatFixed(thousandths, kQuantityDecimals, 0);
 }

@@ -9,6 +9,19 @@
 // amount worked out from them is exact to the cent.
 namespace Measure {
 
+// What an entry may record beside its amount: how much, in what unit, at what price each.
+struct Line {
+    std::optional<qint64> quantity; // in thousandths
+    QString unit;
+    std::optional<qint64> price; // in ten-thousandths of a yuan
+    bool operator==(const Line&) const = default;
+};
+// The stored forms of a line's three values; an empty text for one it lacks.
+struct StoredLine {
+    QString quantity, unit, price;
+};
+StoredLine stored(const Line& line);
+
 // At most this many decimals: a quantity to the thousandth, a unit price to 1/10000 yuan.
 constexpr int kQuantityDecimals = 3;
 constexpr int kPriceDecimals = 4;

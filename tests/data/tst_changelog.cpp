@@ -14,7 +14,8 @@ namespace {
 // Every row of the journal as the file holds it, Null told apart from an empty text.
 QStringList rowsOf(const ProgramDir& p) {
     return p.column("SELECT id || '|' || quote(Ptime) || '|' || quote(Plx) || '|' || "
-                    "quote(Pname) || '|' || quote(Pcon) || '|' || quote(Pbz) FROM tb_jy "
+                    "quote(Pname) || '|' || quote(Pcon) || '|' || quote(Pbz) || '|' || "
+                    "quote(Pqty) || '|' || quote(Punit) || '|' || quote(Pprice) FROM tb_jy "
                     "ORDER BY id");
 }
 
@@ -26,9 +27,9 @@ QString journalOf(Stores& s) {
     QStringList rows;
     for (qsizetype r = 0; r < j->size(); ++r) {
         const JournalEntry e = j->entry(r);
-        rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
+        rows << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                     .arg(e.id)
-                    .arg(e.time, e.kind, e.item, e.amount, e.remark);
+                    .arg(e.time, e.kind, e.item, e.amount, e.remark, e.quantity, e.unit, e.price);
     }
     return rows.join('\n') + QStringLiteral("\ntotal %1").arg(j->totalCents());
 }
@@ -37,7 +38,16 @@ ChangeLog::Step::Outcome stepOutcome(const Result<ChangeLog::Step>& s) {
     return s ? s->outcome : ChangeLog::Step::Stopped;
 }
 
-// Random adds, edits and deletes over the journal.
+// A quantity, unit and price, or none, by chance.
+Measure::Line randomLine(QRandomGenerator& rng) {
+    if (rng.bounded(2))
+        return {};
+    return {rng.bounded(1, 100000), rng.bounded(2) ? QStringLiteral("斤") : QString(),
+            rng.bounded(3) ? std::optional<qint64>(rng.bounded(1, 1000000)) : std::nullopt};
+}
+
+// Random adds, edits and deletes over the journal; about half the adds with a quantity, and
+// an edit keeps, changes or takes away the entry's.
 void randomChanges(Stores& s, QRandomGenerator& rng, int count) {
     for (int i = 0; i < count; ++i) {
         const Journal j = s.journal.loadJournal().value();
@@ -46,16 +56,24 @@ void randomChanges(Stores& s, QRandomGenerator& rng, int count) {
         if (what == 0) {
             QVERIFY(s.journal.addEntry(rng.bounded(2) ? EntryKind::Buy : EntryKind::Sell,
                                        QStringLiteral("物品%1").arg(rng.bounded(5)), cents,
-                                       QStringLiteral("备注%1").arg(i)));
+                                       QStringLiteral("备注%1").arg(i), std::nullopt,
+                                       randomLine(rng)));
         } else {
             const qint64 id = j.id(qsizetype(rng.bounded(quint32(j.size()))));
             if (what == 1) {
                 const std::optional<QDate> day =
                     rng.bounded(2) ? std::optional(QDate(2026, 1 + int(rng.bounded(12)), 3))
                                    : std::nullopt;
+                const std::optional<Measure::Line> line =
+                    rng.bounded(3) ? std::optional(randomLine(rng)) : std::nullopt;
+                const JournalEntry before = j.entry(j.rowOf(id));
                 const auto edited =
-                    s.journal.updateEntry(id, QStringLiteral("改%1").arg(i), cents, {}, day);
+                    s.journal.updateEntry(id, QStringLiteral("改%1").arg(i), cents, {}, day, line);
                 QVERIFY(edited);
+                if (!line) {
+                    QCOMPARE(edited->entry.quantity, before.quantity);
+                    QCOMPARE(edited->entry.price, before.price);
+                }
             } else {
                 QVERIFY(s.journal.deleteEntry(id));
             }
@@ -108,6 +126,33 @@ private slots:
             QCOMPARE(stepOutcome(s.changes.redo()), ChangeLog::Step::Nothing);
             QCOMPARE(rowsOf(p), end);
         }
+    }
+
+    // A quantity, unit and price go with their entry into the bin, its history and back.
+    void aLineGoesWithItsEntry() {
+        ProgramDir p;
+        Stores& s = p.store();
+        const Measure::Line line{2500, QStringLiteral("袋"), 640000};
+        const JournalEntry added =
+            s.journal.addEntry(EntryKind::Buy, "大米", 16000, {}, std::nullopt, line).value();
+        QCOMPARE(added.quantity, QStringLiteral("2.5"));
+        QCOMPARE(added.unit, QStringLiteral("袋"));
+        QCOMPARE(added.price, QStringLiteral("64.00"));
+        QCOMPARE(s.journal.loadJournal()->entry(0), added);
+        QVERIFY(s.journal.deleteEntry(added.id));
+        const std::vector<qint64> ids{added.id};
+        QCOMPARE(s.changes.binEntries(ids)->entry(0), added);
+        QCOMPARE(s.changes.putBack({added.id})->value(0), added);
+        QCOMPARE(s.journal.loadJournal()->entry(0), added);
+        const QList<ChangeLog::Version> versions = s.changes.history(added.id).value();
+        QVERIFY(!versions.isEmpty());
+        QCOMPARE(versions.back().entry, added);
+        // Taken away by an edit, it is Null in the file again, and an undo gives it back.
+        QVERIFY(s.journal.updateEntry(added.id, "大米", 16000, {}, std::nullopt, Measure::Line{}));
+        QCOMPARE(p.column("SELECT quote(Pqty) || quote(Punit) || quote(Pprice) FROM tb_jy"),
+                 QStringList{"NULLNULLNULL"});
+        QCOMPARE(stepOutcome(s.changes.undo()), ChangeLog::Step::Done);
+        QCOMPARE(s.journal.loadJournal()->entry(0), added);
     }
 
     // Undo and redo say what they did, hand back the entry as it now is, survive a restart
