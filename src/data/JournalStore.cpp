@@ -13,11 +13,11 @@
 namespace {
 
 // Reads rowid and the values of every row of q into a journal with its total.
-Result<Journal> readEntries(Stmt& q, qsizetype expectedRows) {
+Result<Journal> readEntries(Stmt& q, qsizetype expectedRows, bool measures) {
     Journal journal;
     journal.reserve(expectedRows);
     while (q.step()) {
-        if (!EntryRows::append(q, 1, q.int64(0), journal))
+        if (!EntryRows::append(q, 1, q.int64(0), journal, measures))
             return Error{QStringLiteral("账目太多，内存放不下")};
     }
     journal.squeeze();
@@ -79,7 +79,9 @@ Result<Journal> JournalStore::findRange(const QDate& from, const QDate& to,
             const double overlap = a < b ? double(a.secsTo(b)) : 0.0;
             wide = overlap > 0.2 * double(t0.secsTo(t1));
         }
-        QByteArray sql = "SELECT rowid, " + Schema::entryColumnsIn(db, "tb_jy") + " FROM tb_jy ";
+        const bool measures = Schema::mayHoldMeasures(db);
+        QByteArray sql =
+            "SELECT rowid, " + EntryRows::columns(db, "tb_jy", measures) + " FROM tb_jy ";
         // An entry without a time stamp (an older program's file) lies in no range, as in
         // the query of the loaded journal; min and max above pass it over.
         sql += all    ? "NOT INDEXED WHERE Ptime IS NOT NULL AND ?1 <= ?2"
@@ -92,7 +94,7 @@ Result<Journal> JournalStore::findRange(const QDate& from, const QDate& to,
         q.bind(1, QString::fromUtf8(lo)).bind(2, QString::fromUtf8(hi));
         if (kind)
             q.bind(3, kindText(*kind));
-        Result<Journal> j = readEntries(q, wide ? lastId(db) : 0);
+        Result<Journal> j = readEntries(q, wide ? lastId(db) : 0, measures);
         if (!j)
             return Error{QStringLiteral("查询账目失败：") + j.error()};
         return j;

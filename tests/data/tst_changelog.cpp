@@ -362,7 +362,8 @@ private slots:
     // first change, not at the logon; before it, it reads as it is.
     void olderFileGetsItsLogWithTheFirstChange() {
         ProgramDir p;
-        p.exec("DROP TABLE tb_log; DROP TABLE tb_bin; ALTER TABLE tb_jy DROP COLUMN Pqty; "
+        p.exec("DROP TABLE tb_log; DROP TABLE tb_bin; DROP INDEX tb_jy_measured; "
+               "ALTER TABLE tb_jy DROP COLUMN Pqty; "
                "ALTER TABLE tb_jy DROP COLUMN Punit; ALTER TABLE tb_jy DROP COLUMN Pprice; "
                "PRAGMA user_version = 1");
         p.addRaw("2026-01-01 08:00:00", "买入", "10.00");

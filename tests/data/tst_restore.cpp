@@ -607,10 +607,10 @@ private slots:
         QCOMPARE(p.column("PRAGMA journal_mode"), QStringList{"delete"});
         QCOMPARE(p.column("SELECT id || ' ' || Ptime || ' ' || Plx || ' ' || Pcon FROM tb_jy"),
                  QStringList{"301 2026-01-02 11:00:00 卖出 2.50"});
-        QCOMPARE(
-            p.column("SELECT name FROM sqlite_schema ORDER BY name"),
-            (QStringList{"tb_bin", "tb_bin_deleted", "tb_buy", "tb_jy", "tb_jy_Ptime", "tb_log",
-                         "tb_log_entry", "tb_log_state", "tb_pwd", "tb_sell", "tb_sysinf"}));
+        QCOMPARE(p.column("SELECT name FROM sqlite_schema ORDER BY name"),
+                 (QStringList{"tb_bin", "tb_bin_deleted", "tb_buy", "tb_jy", "tb_jy_Ptime",
+                              "tb_jy_measured", "tb_log", "tb_log_entry", "tb_log_state", "tb_pwd",
+                              "tb_sell", "tb_sysinf"}));
         QVERIFY(QFileInfo(p.dataPath()).size() < 64 * 1024);
         QVERIFY(opensWithKey(p.dataPath(), ProgramDir::key()));
     }

@@ -25,8 +25,12 @@ const Column kJournal[] = {
     {"Pqty", "TEXT", QuantityOrNull, "数量", 3}, {"Punit", "TEXT", TextOrNull, "单位", 3},
     {"Pprice", "TEXT", PriceOrNull, "单价", 3},
 };
-// The query of a short range names this index; it must exist under this name.
-const Index kJournalIndexes[] = {{"tb_jy_Ptime", "(Ptime)"}};
+// The query of a short range names the first index; it must exist under this name. The
+// second holds only the entries with a quantity: a journal without any is read without
+// those columns, as fast as before they came.
+constexpr const char* kMeasured = "Pqty IS NOT NULL OR Punit IS NOT NULL OR Pprice IS NOT NULL";
+const Index kJournalIndexes[] = {{"tb_jy_Ptime", "(Ptime)"},
+                                 {"tb_jy_measured", "(Pqty)", kMeasured}};
 
 const Column kBuyNames[] = {{"buy", "TEXT", Text, "名称"}};
 const Column kSellNames[] = {{"sell", "TEXT", Text, "名称"}};
@@ -145,7 +149,8 @@ bool hasTablesOf(Db& db, int version) {
 
 QByteArray indexStatement(const Table& t, const Index& i, bool ifMissing) {
     return QByteArray("CREATE INDEX ") + (ifMissing ? "IF NOT EXISTS " : "") + i.name + " ON " +
-           t.name + ' ' + i.columns + ';';
+           t.name + ' ' + i.columns + (i.where ? QByteArray(" WHERE ") + i.where : QByteArray()) +
+           ';';
 }
 
 void setVersion(Db& db) {
@@ -325,6 +330,23 @@ bool hasPasswordRow(Db& db) {
     Stmt q(db, "SELECT count(*) FROM (SELECT 1 FROM tb_pwd LIMIT 1)");
     q.step();
     return q.int64(0) > 0;
+}
+
+bool mayHoldMeasures(Db& db) {
+    if (!columnsIn(db, kTables[0]).contains(QStringLiteral("pqty")))
+        return false;
+    Stmt index(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND "
+                   "name = 'tb_jy_measured'");
+    index.step();
+    if (index.int64(0) == 0)
+        return true;
+    // The name and condition are the description's own.
+    const QByteArray sql = QByteArray("SELECT EXISTS (SELECT 1 FROM tb_jy INDEXED BY "
+                                      "tb_jy_measured WHERE ") +
+                           kMeasured + ')';
+    Stmt any(db, sql.constData());
+    any.step();
+    return any.int64(0) != 0;
 }
 
 void ensureTimeIndex(Db& db) {

@@ -59,7 +59,8 @@ struct Column {
 
 struct Index {
     const char* name;
-    const char* columns; // "(Ptime)"
+    const char* columns;         // "(Ptime)"
+    const char* where = nullptr; // the rows it holds, when not all
 };
 
 // How a restore or a conversion carries a table's rows into a new file.
@@ -146,6 +147,11 @@ Status checkUsable(Db& db);
 
 // Whether tb_pwd holds a row; without one any password logs on and none can be set.
 bool hasPasswordRow(Db& db);
+
+// Whether the journal may hold an entry with a quantity, unit or price; false when the
+// file tells cheaply that none does (it has no such column, or its index of them is
+// empty), so that a reading of the journal can leave the columns out.
+bool mayHoldMeasures(Db& db);
 
 // Makes the time index that short-range queries go through, when the file lacks it.
 void ensureTimeIndex(Db& db);
