@@ -78,16 +78,6 @@ template <typename F> bool forEachChar(QStringView text, F&& f) {
     return true;
 }
 
-hb_blob_t* tableOf(hb_face_t*, hb_tag_t tag, void* data) {
-    char name[5] = {};
-    hb_tag_to_string(tag, name);
-    const QByteArray table = static_cast<const QRawFont*>(data)->fontTable(name);
-    if (table.isEmpty())
-        return nullptr;
-    return hb_blob_create(table.constData(), uint(table.size()), HB_MEMORY_MODE_DUPLICATE, nullptr,
-                          nullptr);
-}
-
 qint16 int16At(const QByteArray& table, qsizetype at) {
     if (table.size() < at + 2)
         return 0;
@@ -124,6 +114,9 @@ bool standsAlone(char32_t c) {
 
 struct PdfDocument::Font {
     QRawFont raw;
+    // Each table HarfBuzz asked for, kept while the face lives: the subsetter holds on to
+    // pointers into a table after it let go of the table itself.
+    std::vector<std::pair<hb_tag_t, hb_blob_t*>> tables;
     hb_face_t* face = nullptr;
     hb_font_t* font = nullptr;
     double upem = 1000;
@@ -133,6 +126,23 @@ struct PdfDocument::Font {
     ~Font() {
         hb_font_destroy(font);
         hb_face_destroy(face);
+        for (const auto& [tag, blob] : tables)
+            hb_blob_destroy(blob);
+    }
+    static hb_blob_t* tableOf(hb_face_t*, hb_tag_t tag, void* data) {
+        Font& f = *static_cast<Font*>(data);
+        for (const auto& [known, blob] : f.tables)
+            if (known == tag)
+                return hb_blob_reference(blob);
+        char name[5] = {};
+        hb_tag_to_string(tag, name);
+        const QByteArray table = f.raw.fontTable(name);
+        if (table.isEmpty())
+            return nullptr;
+        hb_blob_t* blob = hb_blob_create(table.constData(), uint(table.size()),
+                                         HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr);
+        f.tables.emplace_back(tag, blob);
+        return hb_blob_reference(blob);
     }
     // Null when `raw` has no TrueType outlines, which a PDF embeds as they are.
     static std::unique_ptr<Font> of(const QRawFont& raw) {
@@ -140,7 +150,7 @@ struct PdfDocument::Font {
             return nullptr;
         auto f = std::make_unique<Font>();
         f->raw = raw;
-        f->face = hb_face_create_for_tables(tableOf, &f->raw, nullptr);
+        f->face = hb_face_create_for_tables(tableOf, f.get(), nullptr);
         const unsigned glyphs = hb_face_get_glyph_count(f->face);
         if (glyphs == 0 || glyphs > 0x10000)
             return nullptr;
