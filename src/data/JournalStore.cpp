@@ -150,6 +150,19 @@ Result<JournalEntry> JournalStore::addEntry(EntryKind kind, const QString& item,
     return added;
 }
 
+Result<QString> JournalStore::lastUnit(const QString& item) {
+    return m_session.run(QStringLiteral("读取单位"), [&](Db& db) -> Result<QString> {
+        if (!Schema::mayHoldMeasures(db))
+            return QString();
+        // Down the index of the entries with a quantity, by item and then by number.
+        Stmt q(db, "SELECT Punit FROM tb_jy WHERE Pname = ?1 AND Punit IS NOT NULL AND "
+                   "(Pqty IS NOT NULL OR Punit IS NOT NULL OR Pprice IS NOT NULL) "
+                   "ORDER BY rowid DESC LIMIT 1");
+        q.bind(1, item.trimmed());
+        return q.step() ? q.text(0) : QString();
+    });
+}
+
 const QList<JournalEntry>& JournalStore::addedThisRun() const {
     return m_session.addedThisRun();
 }

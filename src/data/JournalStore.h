@@ -49,6 +49,9 @@ public:
                                const std::optional<Measure::Line>& line = std::nullopt);
     Status deleteEntry(qint64 id);
 
+    // The unit of the newest entry of this item that names one; empty when none does.
+    Result<QString> lastUnit(const QString& item);
+
     // The entries added in this run, newest first, as they were added.
     const QList<JournalEntry>& addedThisRun() const;
 

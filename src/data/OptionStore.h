@@ -27,6 +27,11 @@ public:
         return setText(kAutoBackupFolder, folder, Missing::Add);
     }
 
+    // Whether entries record a quantity, unit and unit price (boolqty; off in a file without
+    // the row).
+    Result<bool> recordsQuantities() { return flag(kQuantities); }
+    Status setRecordsQuantities(bool on) { return setFlag(kQuantities, on, Missing::Add); }
+
     // The remembered backup path (datapath); empty when there is none.
     Result<QString> backupPath();
     Status setBackupPath(const QString& path);
@@ -34,6 +39,7 @@ public:
 private:
     inline static const QString kAutoBackup = QStringLiteral("autobak");
     inline static const QString kAutoBackupFolder = QStringLiteral("autobakdir");
+    inline static const QString kQuantities = QStringLiteral("boolqty");
     // A text setting, the first row of its key; empty when missing.
     Result<QString> text(const QString& key);
     Status setText(const QString& key, const QString& value, Missing missing);

@@ -9,6 +9,7 @@
 #include "FileKey.h"
 #include "Files.h"
 #include "Fixture.h"
+#include "Measure.h"
 #include "Sqlite.h"
 #include "Stores.h"
 #include "TestClock.h"
@@ -27,10 +28,14 @@ struct GoldenEntry {
     const char* item;
     qint64 cents;
     const char* remark;
+    // Only in files of version 3 and later: quantity, unit and unit price as stored.
+    const char* quantity = "";
+    const char* unit = "";
+    const char* price = "";
 };
 const GoldenEntry kEntries[] = {
-    {"2026-01-05 09:15:00", EntryKind::Buy, "苹果", 1250, "早市"},
-    {"2026-01-05 17:40:12", EntryKind::Sell, "苹果", 2000, ""},
+    {"2026-01-05 09:15:00", EntryKind::Buy, "苹果", 1250, "早市", "2.5", "袋", "5.00"},
+    {"2026-01-05 17:40:12", EntryKind::Sell, "苹果", 2000, "", "4", "", "5.00"},
     {"2026-02-11 08:00:00", EntryKind::Buy, "梨 'A级'", 5, "含\"引号\""},
     {"2026-02-28 23:59:59", EntryKind::Sell, "梨", 123456789, "大单"},
     {"2026-03-01 00:00:00", EntryKind::Buy, "葡萄", 10, ""},
@@ -48,6 +53,11 @@ QString goldenDir() {
     return dir;
 }
 
+// Whether the golden file of that name holds the quantities above.
+bool hasLines(const QString& name) {
+    return !name.startsWith(QLatin1String("v1")) && !name.startsWith(QLatin1String("v2"));
+}
+
 // Writes one golden file with the entries, names and option above, and the password when
 // one is given.
 void writeGolden(const QString& path, const QString& password) {
@@ -57,10 +67,12 @@ void writeGolden(const QString& path, const QString& password) {
     TestClock clock;
     for (const GoldenEntry& e : kEntries) {
         clock.now = QDateTime::fromString(QString::fromLatin1(e.time), "yyyy-MM-dd HH:mm:ss");
-        QVERIFY(
-            s.journal
-                .addEntry(e.kind, QString::fromUtf8(e.item), e.cents, QString::fromUtf8(e.remark))
-                .ok());
+        const Measure::Line line{Measure::readQuantity(e.quantity), QString::fromUtf8(e.unit),
+                                 Measure::readPrice(e.price)};
+        QVERIFY(s.journal
+                    .addEntry(e.kind, QString::fromUtf8(e.item), e.cents,
+                              QString::fromUtf8(e.remark), std::nullopt, line)
+                    .ok());
     }
     for (const QString& n : kBuyNames)
         QVERIFY(s.names.addItemName(EntryKind::Buy, n).ok());
@@ -89,7 +101,7 @@ bool opensAsLegacy(const QString& path) {
 }
 
 // Everything the golden file was made with is there, exactly.
-void checkContent(Stores& s) {
+void checkContent(Stores& s, bool lines) {
     const Result<Journal> j = s.journal.loadJournal();
     QVERIFY2(j.ok(), qPrintable(j.error()));
     QCOMPARE(j->size(), qsizetype(std::size(kEntries)));
@@ -101,6 +113,9 @@ void checkContent(Stores& s) {
         QCOMPARE(got.item, QString::fromUtf8(e.item));
         QCOMPARE(j->cents(row), e.cents);
         QCOMPARE(got.remark, QString::fromUtf8(e.remark));
+        QCOMPARE(got.quantity, lines ? QString::fromUtf8(e.quantity) : QString());
+        QCOMPARE(got.unit, lines ? QString::fromUtf8(e.unit) : QString());
+        QCOMPARE(got.price, lines ? QString::fromUtf8(e.price) : QString());
     }
     QCOMPARE(j->totalCents(), kTotalCents);
     QCOMPARE(j->kindTotals().buyCents(), kBuyCents);
@@ -124,8 +139,8 @@ private slots:
         if (out.isEmpty())
             return;
         const QDir dir(QString::fromLocal8Bit(out));
-        writeGolden(dir.filePath("v2-builtin-key.hdb"), QString());
-        writeGolden(dir.filePath("v2-password.hdb"), kPassword);
+        writeGolden(dir.filePath("v3-builtin-key.hdb"), QString());
+        writeGolden(dir.filePath("v3-password.hdb"), kPassword);
     }
 
     // Version 1 files are SQLCipher 3's; the first logon converts them, after a copy of the
@@ -133,7 +148,7 @@ private slots:
     void filesLogOnWithTheirPasswordOnly_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
-        for (const char* version : {"v1", "v2"}) {
+        for (const char* version : {"v1", "v2", "v3"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, built-in key").arg(version)))
                 << QStringLiteral("%1-builtin-key.hdb").arg(version) << QString();
             QTest::newRow(qPrintable(QStringLiteral("%1, password").arg(version)))
@@ -158,7 +173,7 @@ private slots:
             QVERIFY2(in.ok(), qPrintable(in.error()));
             QVERIFY(in.value());
             QVERIFY2(s.logon.logonNotice().isEmpty(), qPrintable(s.logon.logonNotice()));
-            checkContent(s);
+            checkContent(s, hasLines(name));
         }
         // Converted: in the current format, and keyed with the current derivation.
         QVERIFY(!opensAsLegacy(path));
@@ -213,7 +228,7 @@ private slots:
             });
         QVERIFY2(restored.ok(), qPrintable(restored.error()));
         QCOMPARE(asked, 1);
-        checkContent(s);
+        checkContent(s, false);
     }
 
     // The password's key is Argon2id with the engine's salt: 3 passes over 64 MiB with one

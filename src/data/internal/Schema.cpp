@@ -26,11 +26,12 @@ const Column kJournal[] = {
     {"Pprice", "TEXT", PriceOrNull, "单价", 3},
 };
 // The query of a short range names the first index; it must exist under this name. The
-// second holds only the entries with a quantity: a journal without any is read without
-// those columns, as fast as before they came.
+// second holds only the entries with a quantity, by item: a journal without any is read
+// without those columns, as fast as before they came, and an item's last unit is found
+// without a scan.
 constexpr const char* kMeasured = "Pqty IS NOT NULL OR Punit IS NOT NULL OR Pprice IS NOT NULL";
 const Index kJournalIndexes[] = {{"tb_jy_Ptime", "(Ptime)"},
-                                 {"tb_jy_measured", "(Pqty)", kMeasured}};
+                                 {"tb_jy_measured", "(Pname)", kMeasured}};
 
 const Column kBuyNames[] = {{"buy", "TEXT", Text, "名称"}};
 const Column kSellNames[] = {{"sell", "TEXT", Text, "名称"}};
@@ -112,6 +113,8 @@ const Setting kSettingRows[] = {
     // (backups/ beside the data file when empty).
     {"autobak", "1", SettingRule::Flag, "选项 autobak", false},
     {"autobakdir", "", SettingRule::Text, "自动备份目录", false},
+    // The shop's ledger: quantities and unit prices in the entry dialogs and the lists.
+    {"boolqty", "0", SettingRule::Flag, "选项 boolqty", false},
 };
 
 int columnSince(const Table& t, const Column& c) {
