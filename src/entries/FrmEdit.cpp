@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "DatePicker.h"
 #include "DialogSetup.h"
+#include "LineFields.h"
 #include "Money.h"
 #include "Msg.h"
 #include "Twips.h"
@@ -51,6 +52,9 @@ FrmEdit::FrmEdit(DataSession& session, const JournalEntry& entry, QWidget* paren
     m_f.label[0]->setText(entry.kind + QStringLiteral("物品日期："));
     m_f.label[1]->setText(entry.kind + QStringLiteral("物品名称："));
     m_f.label[2]->setText(entry.kind + QStringLiteral("物品金额："));
+    m_line = LineFields::ifRecorded(session, this, m_f, m_journal);
+    if (m_line)
+        m_line->show(entry);
     // The buttons act only once the dialog has started (see FrmInOut).
     connect(m_cmdSave, &QPushButton::clicked, this, &FrmEdit::save);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
@@ -62,7 +66,13 @@ void FrmEdit::save() {
         m_f.item->setFocus();
         return;
     }
-    const auto cents = Money::evaluateTyped(m_f.amount->text(), Money::Sign::MinusAllowed);
+    Measure::Line line;
+    if (m_line && !m_line->read(this, line))
+        return;
+    // A quantity and a price make the amount; without both it is the one typed.
+    const std::optional<qint64> fromLine = m_line ? m_line->amountCents() : std::nullopt;
+    const auto cents =
+        fromLine ? fromLine : Money::evaluateTyped(m_f.amount->text(), Money::Sign::MinusAllowed);
     if (!cents) {
         Msg::show(this, QStringLiteral("金额格式不正确！"), Msg::kTitleInfo, Msg::Icon::Warning);
         m_f.amount->setFocus();
@@ -81,7 +91,9 @@ void FrmEdit::save() {
     const QDate date = m_f.date->date();
     const Result<JournalStore::Edited> saved = m_journal.updateEntry(
         m_entry.id, m_f.item->currentText(), *cents, m_f.remark->toPlainText(),
-        date != m_shownDate ? std::optional(date) : std::nullopt);
+        date != m_shownDate ? std::optional(date) : std::nullopt,
+        // Without the row the entry keeps the quantity it has.
+        m_line ? std::optional(line) : std::nullopt);
     if (!saved) {
         Msg::warn(this, saved.error());
         return;

@@ -12,6 +12,8 @@
 class QPushButton;
 
 // Changes the item, amount and remark of one journal entry.
+class LineFields;
+
 class FrmEdit : public QDialog {
     Q_OBJECT
 public:
@@ -28,7 +30,8 @@ private:
     ItemNameStore m_names;
     JournalEntry m_entry;
     EntryFields m_f;
-    QDate m_shownDate; // what the date picker showed of the entry
+    LineFields* m_line = nullptr; // when the shop records quantities
+    QDate m_shownDate;            // what the date picker showed of the entry
     QPushButton* m_cmdSave;
     QPushButton* m_cmdExit;
 };

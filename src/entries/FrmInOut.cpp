@@ -7,6 +7,7 @@
 #include "ItemPicker.h"
 #include "JournalEntry.h"
 #include "KeyPreview.h"
+#include "LineFields.h"
 #include "Money.h"
 #include "Msg.h"
 #include "StateChange.h"
@@ -121,6 +122,7 @@ FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
     setTabOrder(m_cmdAdd, m_cmdExit);
     setTabOrder(m_cmdExit, m_chkAdd);
     setTabOrder(m_chkAdd, m_added);
+    m_line = LineFields::ifRecorded(session, this, m_f, m_journal);
 
     load();
     // The date is today's: the entry starts with the item, picked by typing.
@@ -209,7 +211,12 @@ void FrmInOut::add(bool stay) {
         m_f.item->setFocus();
         return;
     }
-    const auto cents = Money::evaluateTyped(m_f.amount->text());
+    Measure::Line line;
+    if (m_line && !m_line->read(this, line))
+        return;
+    // A quantity and a price make the amount; without both it is the one typed.
+    const std::optional<qint64> fromLine = m_line ? m_line->amountCents() : std::nullopt;
+    const auto cents = fromLine ? fromLine : Money::evaluateTyped(m_f.amount->text());
     if (!cents) {
         Msg::show(this, QStringLiteral("金额格式不正确！"), Msg::kTitleInfo, Msg::Icon::Warning);
         m_f.amount->setFocus();
@@ -219,7 +226,7 @@ void FrmInOut::add(bool stay) {
     if (!m_f.confirmDate(this) || !m_f.confirmItemName(this, m_names, m_kind))
         return;
     const Result<JournalEntry> entry = m_journal.addEntry(
-        m_kind, m_f.item->currentText(), *cents, m_f.remark->toPlainText(), m_f.date->date());
+        m_kind, m_f.item->currentText(), *cents, m_f.remark->toPlainText(), m_f.date->date(), line);
     if (!entry) {
         Msg::warn(this, entry.error()); // the dialog stays, with everything typed
         return;
@@ -252,6 +259,8 @@ void FrmInOut::showAdded() {
 void FrmInOut::resetForNext(int item) {
     if (m_f.item->count() > 0)
         m_f.item->setCurrentIndex(item);
+    if (m_line)
+        m_line->clear();
     m_f.amount->setText(QStringLiteral("0"));
     m_f.remark->clear();
     m_f.item->setFocus();

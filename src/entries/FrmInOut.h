@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+class LineFields;
 class QCheckBox;
 class QTreeWidget;
 class QPushButton;
@@ -48,6 +49,7 @@ private:
     OptionStore m_options;
     EntryKind m_kind;
     EntryFields m_f;
+    LineFields* m_line = nullptr; // when the shop records quantities
     QPushButton* m_cmdAdd;
     QPushButton* m_cmdExit;
     QCheckBox* m_chkAdd;

@@ -6,12 +6,14 @@
 #include "StateChange.h"
 #include "Twips.h"
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 NamesPage::NamesPage(DataSession& session, QWidget* parent)
-    : Panel(parent), m_session(session), m_names(session) {
+    : Panel(parent), m_session(session), m_names(session), m_options(session) {
     m_optBuy = makeOption(this, QStringLiteral("OptBuy"), QStringLiteral("买入物品名"),
                           twRect(300, 60, 1335, 315));
     m_optSell = makeOption(this, QStringLiteral("OptSell"), QStringLiteral("卖出物品名"),
@@ -38,6 +40,20 @@ NamesPage::NamesPage(DataSession& session, QWidget* parent)
         Msg::show(window(), QStringLiteral("请选择一条记录！"), Msg::kAppTitle, Msg::Icon::None);
     });
     connect(del, &QPushButton::clicked, this, &NamesPage::deleteName);
+
+    // Off unless the shop asks for them: without them every window is as it always was.
+    m_chkQuantities = new QCheckBox(QStringLiteral("记录数量和单价(&Q)"), this);
+    m_chkQuantities->setObjectName(QStringLiteral("ChkQty"));
+    m_chkQuantities->setGeometry(twRect(300, 3960, 2400, 315));
+    m_chkQuantities->setAccessibleDescription(
+        QStringLiteral("添加和修改记录时填写数量、单位和单价，金额由数量乘单价算出"));
+    // Only what the user changes is stored; showing the stored state writes nothing.
+    onCheckChanged(m_chkQuantities, [this](bool on) {
+        if (const Status s = m_options.setRecordsQuantities(on); !s) {
+            Msg::warn(window(), s.error());
+            refill();
+        }
+    });
 }
 
 EntryKind NamesPage::kind() const {
@@ -54,6 +70,13 @@ void NamesPage::clear() {
 }
 
 void NamesPage::refill() {
+    const Result<bool> quantities = m_options.recordsQuantities();
+    if (!quantities)
+        Msg::warn(window(), quantities.error());
+    {
+        const QSignalBlocker quiet(m_chkQuantities);
+        m_chkQuantities->setChecked(quantities && *quantities);
+    }
     m_lt->clear();
     const Result<QList<ItemNameStore::ItemName>> names = m_names.itemNameRows(kind());
     if (!names) {

@@ -2,19 +2,21 @@
 
 #include "EntryKind.h"
 #include "ItemNameStore.h"
+#include "OptionStore.h"
 #include "Panel.h"
 
 class DataSession;
+class QCheckBox;
 class QListWidget;
 class QRadioButton;
 
 // The settings window's second page: the item names of either kind, added, renamed and
-// deleted.
+// deleted, and the options of the shop's ledger.
 class NamesPage : public Panel {
     Q_OBJECT
 public:
     NamesPage(DataSession& session, QWidget* parent);
-    // Reads the names of the chosen kind from the file again.
+    // Reads the names of the chosen kind and the options from the file again.
     void refill();
     // Shows the names of `kind`, ready for a new one to be added.
     void showNames(EntryKind kind);
@@ -29,6 +31,8 @@ private:
 
     DataSession& m_session;
     ItemNameStore m_names;
+    OptionStore m_options;
+    QCheckBox* m_chkQuantities;
     QRadioButton* m_optBuy;
     QRadioButton* m_optSell;
     QListWidget* m_lt;

@@ -362,6 +362,111 @@ private slots:
         QCOMPARE(f.p.column("SELECT Pcon FROM tb_jy"), QStringList{"160.00"});
     }
 
+    // With the shop's quantities off the dialogs have no row for them and keep their size;
+    // on, the row sits under the item in the order of Tab, quantity times price makes the
+    // amount to the cent (the box shows it and takes no typing), a bad number is refused,
+    // and the next entry of the item is offered its unit.
+    void quantityTimesPriceMakesTheAmount() {
+        QSize plain;
+        {
+            MainFixture off("INSERT INTO tb_buy VALUES ('大米')");
+            FrmInOut* d = off.openNew(true);
+            QVERIFY(!d->findChild<QLineEdit*>("TxtQty"));
+            plain = d->size();
+            d->close();
+        }
+        MainFixture f("INSERT INTO tb_buy VALUES ('大米');"
+                      "INSERT INTO tb_sysinf VALUES ('boolqty', '1')");
+        FrmInOut* d = f.openNew(true);
+        auto* qty = d->findChild<QLineEdit*>("TxtQty");
+        auto* unit = d->findChild<QLineEdit*>("TxtUnit");
+        auto* price = d->findChild<QLineEdit*>("TxtPrice");
+        auto* amount = d->findChild<QLineEdit*>("TxtM");
+        QVERIFY(qty && unit && price);
+        QCOMPARE(d->width(), plain.width());
+        QVERIFY(d->height() > plain.height());
+        // The next box Tab reaches, past the inner parts of a box.
+        const auto next = [](QWidget* from) {
+            QWidget* w = from->nextInFocusChain();
+            while (from->isAncestorOf(w) || w->focusPolicy() == Qt::NoFocus)
+                w = w->nextInFocusChain();
+            return w;
+        };
+        QCOMPARE(next(d->findChild<QComboBox*>("CmbLx")), qty);
+        QCOMPARE(next(qty), unit);
+        QCOMPARE(next(price), amount);
+        // A label names each box for a screen reader.
+        QCOMPARE(QAccessible::queryAccessibleInterface(qty)->text(QAccessible::Name),
+                 QStringLiteral("数量"));
+        QTest::keyClicks(qty, QStringLiteral("1.2345"));
+        QTest::keyClicks(price, QStringLiteral("64"));
+        Driver::click(d, "CmdAdd");
+        QCOMPARE(Msg::recorded().last().text, QStringLiteral("数量格式不正确！最多三位小数。"));
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_jy"), QStringList{"0"});
+        qty->clear();
+        QTest::keyClicks(qty, QStringLiteral("0.015"));
+        price->setText(QStringLiteral("1"));
+        QCOMPARE(amount->text(), QStringLiteral("0.02")); // 0.015 × 1, half up
+        qty->setText(QStringLiteral("2.5"));
+        price->setText(QStringLiteral("64"));
+        unit->insert(QStringLiteral("袋")); // as typed
+        QCOMPARE(amount->text(), QStringLiteral("160.00"));
+        QVERIFY(amount->isReadOnly());
+        QCOMPARE(d->findChild<QLabel*>("LblSum")->text(), QStringLiteral("= 160.00 元"));
+        Driver::click(d, "CmdAdd");
+        QCOMPARE(f.p.column("SELECT Pcon || '|' || Pqty || '|' || Punit || '|' || Pprice "
+                            "FROM tb_jy"),
+                 QStringList{"160.00|2.5|袋|64.00"});
+        // Without a price the amount is the one typed, and the quantity is kept.
+        QTRY_VERIFY(!f.dialog<FrmInOut>());
+        d = f.openNew(true);
+        QCOMPARE(d->findChild<QLineEdit*>("TxtUnit")->text(), QStringLiteral("袋"));
+        d->findChild<QLineEdit*>("TxtQty")->setText(QStringLiteral("3"));
+        QVERIFY(!d->findChild<QLineEdit*>("TxtM")->isReadOnly());
+        addVia(d, QStringLiteral("100"));
+        QCOMPARE(f.p.column("SELECT Pcon || '|' || Pqty || '|' || Punit || '|' || "
+                            "quote(Pprice) FROM tb_jy WHERE id = 2"),
+                 QStringList{"100.00|3|袋|NULL"});
+    }
+
+    // The edit dialog shows an entry's quantity and price and works the amount out again
+    // from them; with the option off it has no row and keeps what the entry has.
+    void editKeepsOrChangesTheQuantity() {
+        MainFixture f("INSERT INTO tb_sell VALUES ('大米');"
+                      "INSERT INTO tb_sysinf VALUES ('boolqty', '1')");
+        f.p.exec("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz, Pqty, Punit, Pprice) VALUES "
+                 "('2026-12-01 08:00:00', '卖出', '大米', '160.00', '', '2.5', '袋', '64.00')");
+        const auto edit = [&] {
+            f.select(0);
+            f.main().findChild<QMenu*>("Mnumain")->actions().first()->trigger();
+            return f.dialog<FrmEdit>();
+        };
+        FrmEdit* d = edit();
+        QVERIFY(d);
+        QCOMPARE(d->findChild<QLineEdit*>("TxtQty")->text(), QStringLiteral("2.5"));
+        QCOMPARE(d->findChild<QLineEdit*>("TxtUnit")->text(), QStringLiteral("袋"));
+        QCOMPARE(d->findChild<QLineEdit*>("TxtPrice")->text(), QStringLiteral("64.00"));
+        QCOMPARE(d->findChild<QLineEdit*>("TxtM")->text(), QStringLiteral("160.00"));
+        d->findChild<QLineEdit*>("TxtQty")->setText(QStringLiteral("3"));
+        QCOMPARE(d->findChild<QLineEdit*>("TxtM")->text(), QStringLiteral("192.00"));
+        Driver::click(d, "CmdSave");
+        QCOMPARE(Msg::recorded().last().text, QStringLiteral("修改成功！"));
+        QCOMPARE(f.p.column("SELECT Pcon || '|' || Pqty || '|' || Pprice FROM tb_jy"),
+                 QStringList{"192.00|3|64.00"});
+        QCOMPARE(f.cell(0, 4), QStringLiteral("192.00"));
+
+        f.p.exec("UPDATE tb_sysinf SET sysvalue = '0' WHERE syskey = 'boolqty'");
+        QTRY_VERIFY(!f.dialog<FrmEdit>());
+        d = edit();
+        QVERIFY(d);
+        QVERIFY(!d->findChild<QLineEdit*>("TxtQty"));
+        d->findChild<QTextEdit*>("TxtBz")->setPlainText(QStringLiteral("改了备注"));
+        Driver::click(d, "CmdSave");
+        QCOMPARE(f.p.column("SELECT Pbz || '|' || Pqty || '|' || Punit || '|' || Pprice "
+                            "FROM tb_jy"),
+                 QStringList{"改了备注|3|袋|64.00"});
+    }
+
     // Ctrl+Enter adds from any field and keeps the dialog open, whatever the continue
     // option says: the date stays, the item is emptied and has the focus for the next.
     void ctrlEnterAddsAndStaysForTheNext() {

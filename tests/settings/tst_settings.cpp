@@ -245,6 +245,27 @@ private slots:
         }
     }
 
+    // The option of quantities is off in a new file and in one without its row; shown, it
+    // writes nothing; changed, it is stored, and a new entry dialog has the row for them.
+    void quantityOptionIsOffUntilChosen() {
+        SetFixture f("INSERT INTO tb_buy VALUES ('大米')");
+        auto* box = f.get<QCheckBox>("ChkQty");
+        QVERIFY(!box->isChecked());
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_sysinf WHERE syskey = 'boolqty'"),
+                 QStringList{"0"});
+        f.click("ChkQty");
+        QVERIFY(box->isChecked());
+        QCOMPARE(f.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'boolqty'"),
+                 QStringList{"1"});
+        f.click("OptSell"); // read again with the names: still on, nothing written twice
+        QVERIFY(box->isChecked());
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_sysinf WHERE syskey = 'boolqty'"),
+                 QStringList{"1"});
+        f.click("ChkQty");
+        QCOMPARE(f.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'boolqty'"),
+                 QStringList{"0"});
+    }
+
     // A double-click on a name opens it for renaming; on the blank part of the list it
     // asks for a name first, as 修改 does with none selected.
     void doubleClickOnTheListOrBesideIt() {
