@@ -21,6 +21,7 @@
 #include "KeyPreview.h"
 #include "MainStatusBar.h"
 #include "Msg.h"
+#include "OptionStore.h"
 #include "Twips.h"
 #include "frmAbout.h"
 
@@ -79,6 +80,7 @@ void FrmMain::buildList() {
     m_lv = makeJournalView(this, m_keeper->model(), widths);
     m_lv->setAccessibleName(QStringLiteral("账目列表"));
     m_lv->setGeometry(twRect(240, 1140, 13155, 5955));
+    showMeasureColumnsAsSet();
 
     m_menu = new JournalMenu(this);
     m_menu->attach(m_lv);
@@ -300,7 +302,20 @@ void FrmMain::cmdSet() {
     auto* set = new FrmSet(m_session, *m_backups, this);
     connect(set, &FrmSet::journalChanged, this, &FrmMain::LoadJournal);
     connect(set, &FrmSet::journalWiped, this, &FrmMain::clearJournal);
+    connect(set, &QDialog::finished, this, &FrmMain::showMeasureColumnsAsSet);
     openDialog(set);
+}
+
+void FrmMain::showMeasureColumnsAsSet() {
+    const Result<bool> on = OptionStore(m_session).recordsQuantities();
+    if (!on)
+        Msg::warn(this, on.error());
+    showMeasureColumns(m_lv, m_keeper->model(), on && *on);
+    // The remark gives up the room they take, so that they are in sight.
+    if (on && *on)
+        m_lv->fillWidthWith(JournalModel::ColRemark, tw(1500));
+    else
+        m_lv->setColumnWidth(JournalModel::ColRemark, tw(5000));
 }
 
 void FrmMain::cmdEdit() {

@@ -96,6 +96,9 @@ private:
 
     void buildCommandBar();
     void buildList();
+    // Shows the list's columns of quantities when the shop records them, hides them when
+    // not: at the start and after the settings.
+    void showMeasureColumnsAsSet();
     void buildStatusBar();
     void layoutWindow();
     void tick();

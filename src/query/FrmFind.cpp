@@ -65,6 +65,11 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     m_lv = makeJournalView(this, m_model, widths);
     m_lv->setAccessibleName(QStringLiteral("查询结果"));
     m_lv->setGeometry(twRect(240, 660, 8835, 5295));
+    // The shop's quantities, when it records them.
+    const Result<bool> measures = m_options.recordsQuantities();
+    if (!measures)
+        Msg::warn(this, measures.error());
+    showMeasureColumns(m_lv, m_model, measures && *measures);
 
     m_lblTj = new QLabel(this);
     m_lblTj->setObjectName(QStringLiteral("LblTj"));
@@ -220,11 +225,14 @@ void FrmFind::search() {
     // so the list fits its columns without a horizontal scroll bar.
     // With the balance column the number and the kind, short texts, give up room so that
     // the remark keeps a readable width.
-    m_lv->setColumnWidth(JournalModel::ColNumber, tw(withBalance ? 800 : 1000));
-    m_lv->setColumnWidth(JournalModel::ColKind, tw(withBalance ? 900 : 1100));
-    m_lv->setColumnWidth(JournalModel::ColItem, tw(withBalance ? 1500 : 1600));
+    // The columns of quantities take more of it.
+    const bool measures = m_model->measuresShown();
+    m_lv->setColumnWidth(JournalModel::ColNumber, tw(measures ? 700 : withBalance ? 800 : 1000));
+    m_lv->setColumnWidth(JournalModel::ColKind, tw(measures ? 800 : withBalance ? 900 : 1100));
+    m_lv->setColumnWidth(JournalModel::ColItem, tw(measures ? 1300 : withBalance ? 1500 : 1600));
     if (withBalance)
-        m_lv->setColumnWidth(JournalModel::ColBalance, tw(1000));
+        m_lv->setColumnWidth(m_model->balanceColumn(), tw(1000));
+    showMeasureColumns(m_lv, m_model, m_model->measuresShown());
     m_lv->fillWidthWith(JournalModel::ColRemark, tw(300));
     QHeaderView* header = m_lv->horizontalHeader();
     header->setSortIndicatorShown(m_chkByTime->isChecked());

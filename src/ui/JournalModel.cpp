@@ -29,7 +29,7 @@ void JournalModel::announceRead() {
 }
 
 int JournalModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount + (m_balances.shown ? 1 : 0);
+    return parent.isValid() ? 0 : balanceColumn() + (m_balances.shown ? 1 : 0);
 }
 
 QVariant JournalModel::data(const QModelIndex& index, int role) const {
@@ -41,7 +41,10 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
         return {};
     if (index.column() == ColNumber)
         return QString::number(index.row() + 1);
-    if (index.column() == ColBalance)
+    if (index.column() >= ColQuantity && index.column() < balanceColumn())
+        return QString::fromUtf8(
+            shown().measure(journalRow(index.row()), index.column() - ColQuantity));
+    if (index.column() == balanceColumn())
         return m_balances.values.size() == size_t(rowCount())
                    ? Money::formatAmount(m_balances.values[size_t(index.row())])
                    : QStringLiteral("超出范围");
@@ -62,7 +65,12 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
-    if (section == ColBalance && m_balances.shown)
+    if (section >= ColQuantity && section < balanceColumn()) {
+        static const QString names[MeasureColumns] = {
+            QStringLiteral("数量"), QStringLiteral("单位"), QStringLiteral("单价")};
+        return names[section - ColQuantity];
+    }
+    if (section == balanceColumn() && m_balances.shown)
         return QStringLiteral("结余");
     return section >= 0 && section < ColumnCount ? m_headers[section] : QVariant();
 }
@@ -70,6 +78,20 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
 void JournalModel::setHeader(int section, const QString& text) {
     m_headers[section] = text;
     emit headerDataChanged(Qt::Horizontal, section, section);
+}
+
+void JournalModel::setMeasuresShown(bool shown) {
+    if (shown == m_measures)
+        return;
+    if (shown) {
+        beginInsertColumns(QModelIndex(), ColQuantity, ColQuantity + MeasureColumns - 1);
+        m_measures = true;
+        endInsertColumns();
+    } else {
+        beginRemoveColumns(QModelIndex(), ColQuantity, ColQuantity + MeasureColumns - 1);
+        m_measures = false;
+        endRemoveColumns();
+    }
 }
 
 void JournalModel::setJournal(Journal journal) {
@@ -106,7 +128,7 @@ bool JournalModel::replace(int row, const JournalEntry& entry) {
     Q_ASSERT(!journalShared());
     if (!m_journal->replace(row, entry))
         return false;
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     return true;
 }
 

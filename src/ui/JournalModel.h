@@ -14,7 +14,13 @@ class JournalModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { ColNumber, ColTime, ColKind, ColItem, ColAmount, ColRemark, ColumnCount };
-    static constexpr int ColBalance = ColumnCount; // shown only with balances
+    // With the shop's quantities the columns 数量, 单位 and 单价 follow the remark, from
+    // ColQuantity on; the balance, when shown, comes last.
+    static constexpr int ColQuantity = ColumnCount;
+    static constexpr int MeasureColumns = 3;
+    int balanceColumn() const { return ColumnCount + (m_measures ? MeasureColumns : 0); }
+    void setMeasuresShown(bool shown);
+    bool measuresShown() const { return m_measures; }
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -87,6 +93,7 @@ private:
     // While rows are read in, the rows listed so far: the others are not announced yet.
     qsizetype m_announced = -1;
     Balances m_balances;
+    bool m_measures = false;
     QString m_headers[ColumnCount] = {QStringLiteral("买卖编号"),  QStringLiteral("买卖时间"),
                                       QStringLiteral("买入/卖出"), QStringLiteral("物品名称"),
                                       QStringLiteral("买卖金额"),  QStringLiteral("备注信息")};

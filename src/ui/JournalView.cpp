@@ -373,6 +373,15 @@ void JournalView::focusInEvent(QFocusEvent* event) {
     announceCurrentItemSoon(this);
 }
 
+void showMeasureColumns(JournalView* view, JournalModel* model, bool shown) {
+    model->setMeasuresShown(shown);
+    if (!shown)
+        return;
+    const int widthsTw[JournalModel::MeasureColumns] = {700, 500, 800};
+    for (int c = 0; c < JournalModel::MeasureColumns; ++c)
+        view->setColumnWidth(JournalModel::ColQuantity + c, tw(widthsTw[c]));
+}
+
 JournalView* makeJournalView(QWidget* parent, JournalModel* model, const int (&widthsTw)[6]) {
     auto* v = new JournalView(parent);
     v->setObjectName(QStringLiteral("Lv"));

@@ -68,4 +68,7 @@ private:
 
 // A journal list as both the main and the query window show it: left-aligned columns of
 // the given widths in twips.
+// Shows or hides the columns of quantities in `view` of `model`, each at its width.
+void showMeasureColumns(JournalView* view, JournalModel* model, bool shown);
+
 JournalView* makeJournalView(QWidget* parent, JournalModel* model, const int (&widthsTw)[6]);

@@ -372,6 +372,7 @@ private slots:
             MainFixture off("INSERT INTO tb_buy VALUES ('大米')");
             FrmInOut* d = off.openNew(true);
             QVERIFY(!d->findChild<QLineEdit*>("TxtQty"));
+            QCOMPARE(journalRows(&off.main())->columnCount(), 6);
             plain = d->size();
             d->close();
         }
@@ -417,6 +418,12 @@ private slots:
         QCOMPARE(f.p.column("SELECT Pcon || '|' || Pqty || '|' || Punit || '|' || Pprice "
                             "FROM tb_jy"),
                  QStringList{"160.00|2.5|袋|64.00"});
+        // The list shows them after the remark.
+        QAbstractItemModel* rows = journalRows(&f.main());
+        QCOMPARE(rows->columnCount(), 9);
+        QCOMPARE(rows->headerData(6, Qt::Horizontal).toString(), QStringLiteral("数量"));
+        QCOMPARE((QStringList{f.cell(0, 6), f.cell(0, 7), f.cell(0, 8)}),
+                 (QStringList{"2.5", "袋", "64.00"}));
         // Without a price the amount is the one typed, and the quantity is kept.
         QTRY_VERIFY(!f.dialog<FrmInOut>());
         d = f.openNew(true);

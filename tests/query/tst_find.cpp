@@ -299,6 +299,26 @@ private slots:
         QCOMPARE(w->findChild<QLabel*>("LblTj")->text(), QStringLiteral("总金额合计为：3 元"));
     }
 
+    // A shop that records quantities sees them after the remark, the balance last.
+    void quantitiesAreListedWhenRecorded() {
+        FixedDay day;
+        FindFixture f;
+        f.p.exec("INSERT INTO tb_sysinf VALUES ('boolqty', '1');"
+                 "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz, Pqty, Punit, Pprice) VALUES "
+                 "('2026-06-14 08:00:00', '买入', '大米', '160.00', '', '2.5', '袋', '64.00')");
+        FrmFind& w = f.open();
+        QCOMPARE(w.model()->columnCount(), 9);
+        QCOMPARE(w.model()->headerData(8, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("单价"));
+        QCOMPARE(f.column(6), QStringList{"2.5"});
+        QCOMPARE(f.column(8), QStringList{"64.00"});
+        w.findChild<QCheckBox*>("ChkBalance")->setChecked(true);
+        QCOMPARE(w.model()->columnCount(), 10);
+        QCOMPARE(w.model()->headerData(9, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("结余"));
+        QCOMPARE(f.column(9), QStringList{"-160.00"});
+    }
+
     void reportButtonsComeAfterTheListsOwnControls() {
         FixedDay day;
         FindFixture f;
