@@ -38,6 +38,8 @@ public:
     // The row's quantity, unit or unit price as stored; empty when it has none.
     QByteArrayView measure(qsizetype row, int field) const { return measureOf(id(row), field); }
     QByteArrayView measureOf(qint64 id, int field) const;
+    // Whether any entry has a quantity, unit or price.
+    bool hasMeasures() const { return !m_measured.empty(); }
     // Gives the entry of this id its quantity, unit and price (all empty: none); false
     // (and nothing changed) when they do not fit.
     bool setMeasure(qint64 id, const QByteArrayView (&fields)[MeasureCount]);

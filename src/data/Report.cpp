@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "FileCopy.h"
+#include "Measure.h"
 #include "Money.h"
 
 #include <QFileInfo>
@@ -193,8 +194,20 @@ private:
 };
 } // namespace
 
-QList<ItemTotal> totalsByItem(const JournalRows& rows) {
+void KindQuantities::count(const QString& unit, qint64 quantity, qint64 amount) {
+    overflowed = overflowed || !Money::addChecked(cents, amount);
+    for (auto& [known, sum] : byUnit)
+        if (known == unit) {
+            overflowed = overflowed || !Money::addChecked(sum, quantity);
+            return;
+        }
+    byUnit.emplace_back(unit, quantity);
+}
+
+QList<ItemTotal> totalsByItem(const JournalRows& rows, bool measures) {
     const Journal& j = rows.journal();
+    // Most journals have no quantity at all: no entry is looked up then.
+    measures = measures && j.hasMeasures();
     QList<ItemTotal> out;
     ItemIndex index;
     const qsizetype n = rows.size();
@@ -210,31 +223,69 @@ QList<ItemTotal> totalsByItem(const JournalRows& rows) {
         ItemTotal& t = out[at];
         ++t.count;
         t.totals.count(j.kindCode(row), j.cents(row));
+        if (!measures)
+            continue;
+        const std::optional<qint64> quantity =
+            Measure::readQuantity(j.measure(row, Journal::Quantity));
+        const KindCode kind = j.kindCode(row);
+        if (quantity && (kind == KindCode::Buy || kind == KindCode::Sell))
+            (kind == KindCode::Buy ? t.bought : t.sold)
+                .count(QString::fromUtf8(j.measure(row, Journal::Unit)), *quantity, j.cents(row));
     }
     return out;
 }
 
-QStringList itemTotalsHeaders() {
-    return {QStringLiteral("物品名称"), QStringLiteral("条数"), QStringLiteral("买入"),
-            QStringLiteral("卖出"), QStringLiteral("结余")};
+QStringList itemTotalsHeaders(bool measures) {
+    QStringList h = {QStringLiteral("物品名称"), QStringLiteral("条数"), QStringLiteral("买入"),
+                     QStringLiteral("卖出"), QStringLiteral("结余")};
+    if (measures)
+        h << QStringLiteral("买入数量") << QStringLiteral("买入均价") << QStringLiteral("卖出数量")
+          << QStringLiteral("卖出均价");
+    return h;
 }
 
-QStringList itemTotalsCells(const ItemTotal& t) {
+namespace {
+QString quantityText(const KindQuantities& q) {
+    if (q.overflowed)
+        return QStringLiteral("超出范围");
+    QStringList parts;
+    for (const auto& [unit, sum] : q.byUnit)
+        parts << (unit.isEmpty() ? Measure::formatQuantity(sum)
+                                 : Measure::formatQuantity(sum) + u' ' + unit);
+    return parts.join(QStringLiteral("、"));
+}
+
+QString averageText(const KindQuantities& q) {
+    if (q.byUnit.empty() || q.overflowed)
+        return QString();
+    if (q.byUnit.size() > 1)
+        return QStringLiteral("单位不一");
+    const std::optional<qint64> average = Measure::averageCents(q.cents, q.byUnit.front().second);
+    return average ? Money::formatAmount(*average) : QString();
+}
+} // namespace
+
+QStringList itemTotalsCells(const ItemTotal& t, bool measures) {
     const bool over = t.totals.overflowed();
-    return {t.item, QString::number(t.count), amountOrOutOfRange(t.totals.buyCents(), over),
-            amountOrOutOfRange(t.totals.sellCents(), over),
-            amountOrOutOfRange(t.totals.balanceCents(), over)};
+    QStringList cells = {t.item, QString::number(t.count),
+                         amountOrOutOfRange(t.totals.buyCents(), over),
+                         amountOrOutOfRange(t.totals.sellCents(), over),
+                         amountOrOutOfRange(t.totals.balanceCents(), over)};
+    if (measures)
+        cells << quantityText(t.bought) << averageText(t.bought) << quantityText(t.sold)
+              << averageText(t.sold);
+    return cells;
 }
 
 Result<bool> writeItemCsv(const QList<ItemTotal>& totals, qsizetype count, const KindTotals& all,
-                          const QString& path) {
+                          const QString& path, bool measures) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Error{QStringLiteral("无法写入 %1（%2）").arg(path, file.errorString())};
     FileCopy::ownerOnly(file);
-    QByteArray out = "\xef\xbb\xbf" + headerLine(itemTotalsHeaders());
+    QByteArray out = "\xef\xbb\xbf" + headerLine(itemTotalsHeaders(measures));
     for (const ItemTotal& t : totals) {
-        const QStringList cells = itemTotalsCells(t);
+        const QStringList cells = itemTotalsCells(t, measures);
         for (qsizetype i = 0; i < cells.size(); ++i)
             out += (i ? "," : "") + csvField(cells[i].toUtf8(), i == 0);
         out += "\r\n";
@@ -252,8 +303,13 @@ Error cannotWrite(const QFileDevice& file, qint64 needed) {
     return FileCopy::cannotWrite(file, needed);
 }
 
+QStringList measureHeaders() {
+    return {QStringLiteral("数量"), QStringLiteral("单位"), QStringLiteral("单价")};
+}
+
 Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const QString& path,
-                      const Progress& progress, const std::vector<qint64>& balances) {
+                      const Progress& progress, const std::vector<qint64>& balances,
+                      bool measures) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Error{QStringLiteral("无法写入 %1（%2）").arg(path, file.errorString())};
@@ -286,6 +342,11 @@ Result<bool> writeCsv(const JournalRows& rows, const QStringList& headers, const
             buffer += csvField(j.utf8(row, Journal::Amount));
         buffer += ',';
         buffer += csvField(j.utf8(row, Journal::Remark));
+        // The quantity and the price as the numbers they are stored as; the unit as text.
+        for (int f = 0; measures && f < Journal::MeasureCount; ++f) {
+            buffer += ',';
+            buffer += csvField(j.measure(row, f), f == Journal::Unit);
+        }
         if (withBalance) {
             buffer += ',';
             buffer += Money::formatAmount(balances[size_t(i)]).toLatin1();

@@ -283,5 +283,6 @@ QueryCommands::Listed FrmFind::listed() const {
             m_to,
             m_kind ? ::kindText(*m_kind) : QStringLiteral("所有交易"),
             m_txtSearch->text().trimmed(),
-            m_lblSums->text()};
+            m_lblSums->text(),
+            m_model->measuresShown()};
 }

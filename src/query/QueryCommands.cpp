@@ -4,6 +4,7 @@
 #include "DataSession.h"
 #include "FrmChart.h"
 #include "FrmItems.h"
+#include "JournalModel.h"
 #include "LongWork.h"
 #include "Msg.h"
 #include "PrintPreview.h"
@@ -24,6 +25,16 @@ namespace {
 // Reports longer than this are written to a PDF file, or only this much is previewed.
 constexpr int kPreviewPages = 300;
 } // namespace
+
+QStringList QueryCommands::Listed::allHeaders() const {
+    QStringList all = headers;
+    if (measures) { // after the remark, as the list shows them
+        const QStringList names = Report::measureHeaders();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            all.insert(JournalModel::ColQuantity + i, names[i]);
+    }
+    return all;
+}
 
 QString QueryCommands::Listed::range() const {
     return QStringLiteral("%1 至 %2")
@@ -77,7 +88,8 @@ void QueryCommands::exportList(const Listed& listed) {
     const std::vector<qint64> balances =
         listed.balances ? runningBalances(rows) : std::vector<qint64>();
     tellWritten(QStringLiteral("导出"),
-                Report::writeCsv(rows, listed.headers, path, work.progress(), balances),
+                Report::writeCsv(rows, listed.allHeaders(), path, work.progress(), balances,
+                                 listed.measures),
                 QStringLiteral("已导出 %1 条记录：%2").arg(rows.size()).arg(path));
 }
 
@@ -93,7 +105,8 @@ void QueryCommands::tellWritten(const QString& what, const Result<bool>& written
 }
 
 void QueryCommands::printList(const Listed& listed) {
-    QueryReport report(listed.rows, listed.headers, listed.range(), listed.kind);
+    QueryReport report(listed.rows, listed.allHeaders(), listed.range(), listed.kind);
+    report.setMeasures(listed.measures);
     if (listed.balances)
         report.setBalances(runningBalances(listed.rows));
     report.setSearch(listed.search);
@@ -159,20 +172,22 @@ void QueryCommands::writePdf(const Listed& listed, const QueryReport& report, in
 
 void QueryCommands::itemTotals(const Listed& listed) {
     const JournalRows rows = listed.rows;
-    const QList<Report::ItemTotal> totals = Report::totalsByItem(rows);
+    const QList<Report::ItemTotal> totals = Report::totalsByItem(rows, listed.measures);
     QString caption = QStringLiteral("%1  %2").arg(listed.range(), listed.kind);
     if (!listed.search.isEmpty())
         caption += QStringLiteral("  查找：%1").arg(listed.search);
-    FrmItems items(totals, rows.size(), rows.kindTotals(), listed.sums, caption, m_window);
+    FrmItems items(totals, rows.size(), rows.kindTotals(), listed.sums, caption, m_window,
+                   listed.measures);
     QObject::connect(&items, &FrmItems::exportWanted, &items, [&] {
         const QString path =
             chooseTarget(listed, QStringLiteral("导出按物品汇总"), QStringLiteral("导出"),
                          QStringLiteral("csv"), QStringLiteral("CSV 文件 (*.csv)"));
         if (path.isEmpty())
             return;
-        tellWritten(QStringLiteral("导出"),
-                    Report::writeItemCsv(totals, rows.size(), rows.kindTotals(), path),
-                    QStringLiteral("已导出 %1 个物品：%2").arg(totals.size()).arg(path));
+        tellWritten(
+            QStringLiteral("导出"),
+            Report::writeItemCsv(totals, rows.size(), rows.kindTotals(), path, listed.measures),
+            QStringLiteral("已导出 %1 个物品：%2").arg(totals.size()).arg(path));
     });
     items.exec();
 }

@@ -22,11 +22,14 @@ public:
         QStringList headers;
         bool balances = false; // the running balance column is shown
         QDate from, to;
-        QString kind;   // "所有交易", or the kind listed
-        QString search; // the search box's text
-        QString sums;   // the line of count and sums under the list
+        QString kind;          // "所有交易", or the kind listed
+        QString search;        // the search box's text
+        QString sums;          // the line of count and sums under the list
+        bool measures = false; // the shop's quantities are listed
         // "2026-01-01 至 2026-02-01"
         QString range() const;
+        // The headers with those of the quantities, when listed.
+        QStringList allHeaders() const;
     };
 
     QueryCommands(QWidget* window, const DataSession& session);

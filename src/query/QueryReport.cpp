@@ -12,8 +12,13 @@
 #include <QSaveFile>
 
 namespace {
-// The list's column widths in twips, as the query window lays them out.
-constexpr double kColumnTw[] = {1000, 2000, 1100, 1600, 1000, 2000, 1200}; // 结余 last
+// The list's column widths in twips, as the query window lays them out; with quantities,
+// their three after the remark, the number, kind, item and remark narrower; the balance
+// last.
+constexpr double kColumnTw[] = {1000, 2000, 1100, 1600, 1000, 2000};
+constexpr double kColumnWithMeasuresTw[] = {700, 2000, 800, 1300, 1000, 1300};
+constexpr double kMeasureTw[] = {700, 600, 800};
+constexpr double kBalanceTw = 1200;
 
 QString amountText(qint64 cents, bool overflowed) {
     return overflowed ? QStringLiteral("超出范围")
@@ -55,12 +60,25 @@ QueryReport::Metrics QueryReport::metricsFor(QPagedPaintDevice* device) const {
     m.bottom = page.height() - m.line; // the page number goes below
 
     m.balances = m_balances.size() == size_t(m_rows.size()) && !m_balances.empty();
-    m.columns = m.balances ? 7 : 6;
+    // Each column's width, and whether its texts stand at its right.
+    double widths[10] = {};
+    const double* base = m_measures ? kColumnWithMeasuresTw : kColumnTw;
+    m.columns = 0;
+    const auto add = [&](double w, bool right) {
+        widths[m.columns] = w;
+        m.right[m.columns++] = right;
+    };
+    for (int c = 0; c < 6; ++c)
+        add(base[c], c == 4);
+    for (int c = 0; m_measures && c < 3; ++c)
+        add(kMeasureTw[c], c != 1);
+    if (m.balances)
+        add(kBalanceTw, true);
     double allTw = 0;
     for (int c = 0; c < m.columns; ++c)
-        allTw += kColumnTw[c];
+        allTw += widths[c];
     for (int c = 0; c < m.columns; ++c)
-        m.columnX[c + 1] = m.columnX[c] + m.width * kColumnTw[c] / allTw;
+        m.columnX[c + 1] = m.columnX[c] + m.width * widths[c] / allTw;
     return m;
 }
 
@@ -221,7 +239,7 @@ bool QueryReport::paintPage(Canvas& canvas, const Metrics& m, const Page& page, 
     if (page.header) {
         canvas.setFace(Canvas::Bold);
         for (int c = 0; c < m.columns; ++c)
-            cell(y, c, m_headers.value(c), c == 4 || c == 6 ? Qt::AlignRight : Qt::AlignLeft);
+            cell(y, c, m_headers.value(c), m.right[c] ? Qt::AlignRight : Qt::AlignLeft);
         canvas.line(QPointF(0, y + m.line), QPointF(m.width, y + m.line));
         y += m.line;
     }
@@ -235,8 +253,12 @@ bool QueryReport::paintPage(Canvas& canvas, const Metrics& m, const Page& page, 
         cell(y, 3, j.text(row, Journal::Item), Qt::AlignLeft);
         cell(y, 4, Money::formatAmount(j.cents(row)), Qt::AlignRight);
         cell(y, 5, j.text(row, Journal::Remark).simplified(), Qt::AlignLeft);
+        int c = 6;
+        for (int f = 0; m_measures && f < Journal::MeasureCount; ++f, ++c)
+            cell(y, c, QString::fromUtf8(j.measure(row, f)),
+                 m.right[c] ? Qt::AlignRight : Qt::AlignLeft);
         if (m.balances)
-            cell(y, 6, Money::formatAmount(m_balances[size_t(i)]), Qt::AlignRight);
+            cell(y, c, Money::formatAmount(m_balances[size_t(i)]), Qt::AlignRight);
         y += m.line;
         if (progress && i % 500 == 499 && !progress(i + 1, m_rows.size()))
             return false;

@@ -37,6 +37,9 @@ public:
     void setBalances(std::vector<qint64> balances) { m_balances = std::move(balances); }
     // The search the rows were found by, named under the title.
     void setSearch(QString text) { m_search = std::move(text); }
+    // Columns of the quantity, unit and unit price after the remark; the headers given
+    // name them there.
+    void setMeasures(bool on) { m_measures = on; }
 
 private:
     // The measures of the report on a device: fonts, line height, where each column starts.
@@ -45,7 +48,8 @@ private:
         double width = 0, line = 0, pad = 0, bottom = 0;
         bool balances = false;
         int columns = 6;
-        double columnX[8] = {0};
+        double columnX[11] = {0};
+        bool right[10] = {false}; // the column's texts stand at its right
     };
     // What one page holds: rows [first, end) of the answer, whether it opens with the
     // title, whether its rows have the table's header, whether it closes with the totals.
@@ -75,4 +79,5 @@ private:
     QString m_kind;
     std::vector<qint64> m_balances;
     QString m_search;
+    bool m_measures = false;
 };

@@ -1,6 +1,7 @@
 #include "JournalModel.h"
 
 #include "Money.h"
+#include "Report.h"
 
 #include <utility>
 
@@ -66,8 +67,7 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
     if (role != Qt::DisplayRole)
         return {};
     if (section >= ColQuantity && section < balanceColumn()) {
-        static const QString names[MeasureColumns] = {
-            QStringLiteral("数量"), QStringLiteral("单位"), QStringLiteral("单价")};
+        static const QStringList names = Report::measureHeaders();
         return names[section - ColQuantity];
     }
     if (section == balanceColumn() && m_balances.shown)

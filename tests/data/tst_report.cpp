@@ -263,6 +263,26 @@ private slots:
 
     // A disk that fills up under a short export: the last bytes are still in Qt's buffer
     // when the file is committed. The export fails, says so, and the older file stays.
+    // With quantities the CSV carries them after the remark, the quantity and price as
+    // numbers and the unit as text; an entry without them leaves the three fields empty.
+    void csvCarriesQuantities() {
+        JournalEntry measured = entry(1, "2026-01-01 08:00:00", kBuy, "160.00", u"大米"_qs);
+        measured.quantity = QStringLiteral("2.5");
+        measured.unit = QStringLiteral("=袋");
+        measured.price = QStringLiteral("64.00");
+        const Journal j = journalOf({measured, entry(2, "2026-01-01 09:00:00", kSell, "3.00")});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.csv");
+        QVERIFY(Report::writeCsv(JournalRows(j), kHeaders + Report::measureHeaders(), path, {}, {},
+                                 true)
+                    .value());
+        const QList<QByteArray> lines = bytesOf(path).split('\n');
+        QCOMPARE(lines[0].trimmed(),
+                 QByteArray("\xef\xbb\xbf") + kHeaders.join(',').toUtf8() + ",数量,单位,单价");
+        QCOMPARE(lines[1], u"1,2026-01-01 08:00:00,买入,大米,160.00,,2.5,'=袋,64.00\r"_qs.toUtf8());
+        QCOMPARE(lines[2], u"2,2026-01-01 09:00:00,卖出,苹果,3.00,,,,\r"_qs.toUtf8());
+    }
+
     // The full disk is a limit on the size of the files this process writes.
     void exportOntoAFullDiskFailsAndKeepsTheOlderFile() {
         Journal j;

@@ -247,6 +247,45 @@ private slots:
                      "条数,4\r\n买入合计,31.50\r\n卖出合计,0.30\r\n结余,-31.20\r\n"_qs.toUtf8());
     }
 
+    // With quantities: what was bought and sold of each unit, and the average price of the
+    // entries with a quantity, to the cent; none for quantities in two units. An entry of
+    // the amount alone counts in the sums and not in the average.
+    void totalsByItemWithQuantities() {
+        const QString buy = kindText(EntryKind::Buy), sell = kindText(EntryKind::Sell);
+        const auto measured = [](JournalEntry e, const char* q, const QString& unit,
+                                 const char* price) {
+            e.quantity = QString::fromLatin1(q);
+            e.unit = unit;
+            e.price = QString::fromLatin1(price);
+            return e;
+        };
+        const Journal j = journalOf({
+            measured(entry(1, "2026-01-01 09:00:00", buy, "160.00", u"大米"_qs), "2.5", u"袋"_qs,
+                     "64.00"),
+            measured(entry(2, "2026-01-01 10:00:00", buy, "90.00", u"大米"_qs), "1.5", u"袋"_qs,
+                     "60.00"),
+            entry(3, "2026-01-01 11:00:00", buy, "10.00", u"大米"_qs),
+            measured(entry(4, "2026-01-01 12:00:00", sell, "100.00", u"大米"_qs), "3", u"袋"_qs,
+                     ""),
+            measured(entry(5, "2026-01-01 13:00:00", sell, "5.00", u"面粉"_qs), "2", u"斤"_qs,
+                     "2.50"),
+            measured(entry(6, "2026-01-01 14:00:00", sell, "40.00", u"面粉"_qs), "1", u"袋"_qs,
+                     "40.00"),
+        });
+        const JournalSelection all = selectRange(j, QDate(2026, 1, 1), QDate(2026, 1, 2));
+        const JournalRows rows(all);
+        const QList<Report::ItemTotal> t = Report::totalsByItem(rows, true);
+        QCOMPARE(Report::itemTotalsHeaders(true).mid(5),
+                 (QStringList{u"买入数量"_qs, u"买入均价"_qs, u"卖出数量"_qs, u"卖出均价"_qs}));
+        QCOMPARE(Report::itemTotalsCells(t[0], true),
+                 (QStringList{u"大米"_qs, u"4"_qs, u"260.00"_qs, u"100.00"_qs, u"-160.00"_qs,
+                              u"4 袋"_qs, u"62.50"_qs, u"3 袋"_qs, u"33.33"_qs}));
+        QCOMPARE(Report::itemTotalsCells(t[1], true).mid(5),
+                 (QStringList{QString(), QString(), u"2 斤、1 袋"_qs, u"单位不一"_qs}));
+        // Without them, as before.
+        QCOMPARE(Report::itemTotalsCells(Report::totalsByItem(rows)[0]).size(), 5);
+    }
+
     void totalsByItemTellManyNamesApart() {
         // Names that share their length and both ends, the empty name, one-byte names and
         // more names than the first table holds, each in the order it first appears.

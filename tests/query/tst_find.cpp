@@ -847,6 +847,31 @@ private slots:
         QVERIFY2(read.contains(QStringLiteral("…")), qPrintable(read));
     }
 
+    // With quantities the printed report has their columns after the remark, and the
+    // balance still last.
+    void printedReportCarriesQuantities() {
+        Journal j;
+        j.append(JournalEntry{1, QStringLiteral("2026-01-01 08:00:00"), kBuy,
+                              QStringLiteral("大米"), QStringLiteral("160.00"), QString(),
+                              QStringLiteral("2.5"), QStringLiteral("袋"),
+                              QStringLiteral("64.00")});
+        const JournalRows rows(j);
+        QueryReport report(rows,
+                           JournalModel().headers() + Report::measureHeaders() +
+                               QStringList{QStringLiteral("结余")},
+                           QStringLiteral("全部"), QStringLiteral("所有交易"));
+        report.setMeasures(true);
+        report.setBalances(runningBalances(rows));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.pdf");
+        QVERIFY(report.writePdf(path, QStringLiteral("收支查询")).value());
+        const QString read = pdfText(path);
+        // Their captions and the time whole; the values in the order of the columns.
+        for (const char* whole : {"数量", "单位", "单价", "结余", "2026-01-0108:00:00"})
+            QVERIFY2(read.contains(QString::fromUtf8(whole)), qPrintable(read));
+        QVERIFY2(read.contains(QStringLiteral("2.5袋64.00-160.00")), qPrintable(read));
+    }
+
     // Every glyph the program writes by itself reads back as its character, whatever bytes
     // its number has: among them those a PDF string must escape, ( ) \\, and the two that
     // end a line.
