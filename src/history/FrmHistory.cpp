@@ -3,12 +3,15 @@
 #include "Controls.h"
 #include "DialogSetup.h"
 #include "Msg.h"
+#include "Report.h"
 #include "Twips.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 FrmHistory::FrmHistory(DataSession& session, const JournalEntry& entry, QWidget* parent)
     : QDialog(parent), m_changes(session), m_id(entry.id) {
@@ -48,11 +51,26 @@ bool FrmHistory::reload() {
         return false;
     }
     m_lv->clear();
+    // An entry that had a quantity at any time shows the columns of quantities, whatever
+    // the option says now: a change of them is a change to see.
+    const bool measured = std::any_of(versions->begin(), versions->end(), [](const auto& v) {
+        return !v.entry.quantity.isEmpty() || !v.entry.unit.isEmpty() || !v.entry.price.isEmpty();
+    });
+    m_lv->setColumnCount(measured ? 10 : 7);
+    if (measured) {
+        const int widths[] = {700, 500, 800};
+        for (int c = 0; c < 3; ++c) {
+            m_lv->headerItem()->setText(7 + c, Report::measureHeaders()[c]);
+            m_lv->setColumnWidth(7 + c, tw(widths[c]));
+        }
+    }
     for (const ChangeLog::Version& v : *versions) {
         const JournalEntry& e = v.entry;
-        const QStringList cells =
+        QStringList cells =
             v.there ? QStringList{v.at, v.action, e.time, e.kind, e.item, e.amount, e.remark}
                     : QStringList{v.at, v.action, QStringLiteral("（已删除）")};
+        if (measured && v.there)
+            cells << e.quantity << e.unit << e.price;
         auto* row = new QTreeWidgetItem(cells);
         // A cut text is read whole where the pointer rests on it.
         for (int c = 0; c < cells.size(); ++c)

@@ -292,6 +292,7 @@ private slots:
         QVERIFY(h);
         auto* lv = h->findChild<QTreeWidget*>("LvHistory");
         QCOMPARE(lv->topLevelItemCount(), 2);
+        QCOMPARE(lv->columnCount(), 7); // no quantity ever: the columns of before
         QStringList rows;
         for (int i = 0; i < 2; ++i) {
             const QTreeWidgetItem* it = lv->topLevelItem(i);
@@ -306,6 +307,33 @@ private slots:
             QStringLiteral("2026-12-13 买入 油 6.50 元 的修改历史(&L)（这条记录自己的编号：1）："));
         key(h, Qt::Key_Escape);
         QTRY_VERIFY(!m.dialog<FrmHistory>());
+    }
+
+    // An entry that had a quantity shows each version's quantity, unit and price.
+    void historyShowsQuantities() {
+        TestClock clock;
+        MainWindowFixture m;
+        Stores& s = m.p.store();
+        const qint64 id = s.journal
+                              .addEntry(EntryKind::Buy, QStringLiteral("米"), 16000, {},
+                                        std::nullopt, {2500, QStringLiteral("袋"), 640000})
+                              ->id;
+        clock.advance(60);
+        QVERIFY(s.journal.updateEntry(id, QStringLiteral("米"), 19200, {}, std::nullopt,
+                                      Measure::Line{3000, QStringLiteral("袋"), 640000}));
+        FrmMain& w = m.main();
+        QVERIFY(reloadJournal(w));
+        journalList(&w)->selectRow(0);
+        key(journalList(&w), Qt::Key_H, Qt::ControlModifier);
+        auto* lv = m.dialog<FrmHistory>()->findChild<QTreeWidget*>("LvHistory");
+        QCOMPARE(lv->columnCount(), 10);
+        QCOMPARE(lv->headerItem()->text(7), QStringLiteral("数量"));
+        QStringList rows;
+        for (int i = 0; i < 2; ++i) {
+            const QTreeWidgetItem* it = lv->topLevelItem(i);
+            rows << QStringList{it->text(5), it->text(7), it->text(8), it->text(9)}.join('|');
+        }
+        QCOMPARE(rows, (QStringList{"160.00|2.5|袋|64.00", "192.00|3|袋|64.00"}));
     }
 
     // The settings window's data page shows the log's size and clears what is older than
