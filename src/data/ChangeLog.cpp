@@ -31,7 +31,10 @@ JournalEntry entryAt(Stmt& q, int first, qint64 id) {
             q.text(first + 4),
             q.text(first + 5),
             q.text(first + 6),
-            q.text(first + 7)};
+            q.text(first + 7),
+            q.text(first + 8),
+            q.text(first + 9),
+            q.text(first + 10)};
 }
 const int kValues = int(Schema::entryValues().size());
 

@@ -28,7 +28,10 @@ JournalEntry Journal::entry(qsizetype row) const {
             text(row, Remark),
             QString::fromUtf8(measureOf(i, Quantity)),
             QString::fromUtf8(measureOf(i, Unit)),
-            QString::fromUtf8(measureOf(i, Price))};
+            QString::fromUtf8(measureOf(i, Price)),
+            QString::fromUtf8(measureOf(i, Party)),
+            QString::fromUtf8(measureOf(i, Credit)),
+            QString::fromUtf8(measureOf(i, Paid))};
 }
 
 QByteArrayView Journal::measureOf(qint64 id, int field) const {
@@ -39,7 +42,7 @@ QByteArrayView Journal::measureOf(qint64 id, int field) const {
     return textAt(at->fields[field]);
 }
 
-bool Journal::setMeasure(qint64 id, const QByteArrayView (&fields)[MeasureCount]) {
+bool Journal::setMeasure(qint64 id, const QByteArrayView (&fields)[ExtraCount]) {
     qsizetype bytes = 0;
     for (const auto& f : fields)
         bytes += f.size();
@@ -58,7 +61,7 @@ bool Journal::setMeasure(qint64 id, const QByteArrayView (&fields)[MeasureCount]
     }
     if (!known)
         at = m_measured.insert(at, Measured{id, {}});
-    for (int f = 0; f < MeasureCount; ++f) {
+    for (int f = 0; f < ExtraCount; ++f) {
         const quint32 begin = quint32(m_text.size());
         m_text.append(fields[f].data(), size_t(fields[f].size()));
         at->fields[f] = Span{begin, quint32(m_text.size())};
@@ -153,13 +156,14 @@ bool Journal::append(qint64 id, const QByteArrayView (&fields)[FieldCount]) {
 
 namespace {
 struct Utf8Fields {
-    QByteArray t, k, i, a, r, q, u, p;
+    QByteArray t, k, i, a, r, q, u, p, party, credit, paid;
     explicit Utf8Fields(const JournalEntry& e)
         : t(e.time.toUtf8()), k(e.kind.toUtf8()), i(e.item.toUtf8()), a(e.amount.toUtf8()),
-          r(e.remark.toUtf8()), q(e.quantity.toUtf8()), u(e.unit.toUtf8()), p(e.price.toUtf8()) {}
+          r(e.remark.toUtf8()), q(e.quantity.toUtf8()), u(e.unit.toUtf8()), p(e.price.toUtf8()),
+          party(e.party.toUtf8()), credit(e.credit.toUtf8()), paid(e.paid.toUtf8()) {}
     qsizetype bytes() const {
         return t.size() + k.size() + i.size() + a.size() + r.size() + q.size() + u.size() +
-               p.size();
+               p.size() + party.size() + credit.size() + paid.size();
     }
 };
 } // namespace
@@ -169,7 +173,7 @@ bool Journal::append(const JournalEntry& e) {
     if (!fits(u.bytes()))
         return false;
     const QByteArrayView fields[FieldCount] = {u.t, u.k, u.i, u.a, u.r};
-    const QByteArrayView measure[MeasureCount] = {u.q, u.u, u.p};
+    const QByteArrayView measure[ExtraCount] = {u.q, u.u, u.p, u.party, u.credit, u.paid};
     return append(e.id, fields) && setMeasure(e.id, measure);
 }
 
@@ -178,7 +182,7 @@ bool Journal::replace(qsizetype row, const JournalEntry& e) {
     if (!fits(u.bytes()))
         return false;
     const QByteArrayView fields[FieldCount] = {u.t, u.k, u.i, u.a, u.r};
-    const QByteArrayView measure[MeasureCount] = {u.q, u.u, u.p};
+    const QByteArrayView measure[ExtraCount] = {u.q, u.u, u.p, u.party, u.credit, u.paid};
     const size_t s = slot(row);
     count(row, false);
     if (m_ids[s] != e.id)
@@ -249,7 +253,7 @@ qsizetype Journal::insert(const JournalEntry& e) {
     for (size_t i = firstAfter; i < m_goneLiveBefore.size(); ++i)
         ++m_goneLiveBefore[i];
     place(at, fields);
-    const QByteArrayView measure[MeasureCount] = {u.q, u.u, u.p};
+    const QByteArrayView measure[ExtraCount] = {u.q, u.u, u.p, u.party, u.credit, u.paid};
     setMeasure(e.id, measure);
     count(row, true);
     return row;

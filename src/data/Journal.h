@@ -19,8 +19,10 @@
 class Journal {
 public:
     enum Field { Time, Kind, Item, Amount, Remark, FieldCount };
-    // An entry's quantity, unit and unit price, which few entries have: kept apart, by id.
-    enum MeasureField { Quantity, Unit, Price, MeasureCount };
+    // An entry's quantity, unit and unit price, and its counterparty, whether it is on
+    // credit ("1") and the payments against it, which few entries have: kept apart, by id.
+    enum ExtraField { Quantity, Unit, Price, Party, Credit, Paid, ExtraCount };
+    static constexpr int MeasureCount = 3; // the first three
 
     qsizetype size() const { return qsizetype(m_ids.size() - m_goneLiveBefore.size()); }
     qint64 id(qsizetype row) const { return m_ids[slot(row)]; }
@@ -35,14 +37,14 @@ public:
     bool amountIsNumber(qsizetype row) const;
     // The row of the entry with this id, or -1.
     qsizetype rowOf(qint64 id) const;
-    // The row's quantity, unit or unit price as stored; empty when it has none.
+    // One of the row's extra values as stored; empty when it has none.
     QByteArrayView measure(qsizetype row, int field) const { return measureOf(id(row), field); }
     QByteArrayView measureOf(qint64 id, int field) const;
-    // Whether any entry has a quantity, unit or price.
+    // Whether any entry has one of them.
     bool hasMeasures() const { return !m_measured.empty(); }
-    // Gives the entry of this id its quantity, unit and price (all empty: none); false
-    // (and nothing changed) when they do not fit.
-    bool setMeasure(qint64 id, const QByteArrayView (&fields)[MeasureCount]);
+    // Gives the entry of this id its extra values (all empty: none); false (and nothing
+    // changed) when they do not fit.
+    bool setMeasure(qint64 id, const QByteArrayView (&fields)[ExtraCount]);
 
     // For a pass over every row: calls f(row, place) for each row in order, at a constant
     // cost per row however many entries were deleted, until f returns false. The readers
@@ -143,7 +145,7 @@ private:
     // The entries that have a quantity, unit or price, in the order of their ids.
     struct Measured {
         qint64 id;
-        Span fields[MeasureCount];
+        Span fields[ExtraCount];
     };
     std::vector<Measured> m_measured;
     Span m_earliest, m_latest;

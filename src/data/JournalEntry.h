@@ -17,6 +17,11 @@ struct JournalEntry {
     QString quantity = {};
     QString unit = {};
     QString price = {};
+    // Its counterparty, "1" when it is on credit (unpaid when made), and the payments
+    // against it as stored (Credit); all empty for an entry paid at once.
+    QString party = {};
+    QString credit = {};
+    QString paid = {};
 
     bool operator==(const JournalEntry&) const = default;
 };

@@ -43,8 +43,8 @@ Result<JournalReading::Part> JournalReading::readPart(Journal& into, qsizetype m
         QElapsedTimer clock;
         clock.start();
         // Asked at each part: the program may have added an entry with a quantity since.
-        const bool measures = Schema::mayHoldMeasures(db);
-        const QByteArray sql = "SELECT rowid, " + EntryRows::columns(db, "tb_jy", measures) +
+        const EntryRows::Parts parts = EntryRows::partsIn(db);
+        const QByteArray sql = "SELECT rowid, " + EntryRows::columns(db, "tb_jy", parts) +
                                " FROM tb_jy WHERE rowid > ?1 ORDER BY rowid";
         Stmt q(db, sql.constData());
         q.bind(1, m_lastId);
@@ -52,7 +52,7 @@ Result<JournalReading::Part> JournalReading::readPart(Journal& into, qsizetype m
         bool more = false;
         while (q.step()) {
             const qint64 id = q.int64(0);
-            if (!EntryRows::append(q, 1, id, into, measures))
+            if (!EntryRows::append(q, 1, id, into, parts))
                 return Error{QStringLiteral("读取账目失败：账目太多，内存放不下")};
             m_lastId = id;
             // The clock is looked at now and then: it costs more than a row.

@@ -13,11 +13,11 @@
 namespace {
 
 // Reads rowid and the values of every row of q into a journal with its total.
-Result<Journal> readEntries(Stmt& q, qsizetype expectedRows, bool measures) {
+Result<Journal> readEntries(Stmt& q, qsizetype expectedRows, EntryRows::Parts parts) {
     Journal journal;
     journal.reserve(expectedRows);
     while (q.step()) {
-        if (!EntryRows::append(q, 1, q.int64(0), journal, measures))
+        if (!EntryRows::append(q, 1, q.int64(0), journal, parts))
             return Error{QStringLiteral("账目太多，内存放不下")};
     }
     journal.squeeze();
@@ -79,9 +79,8 @@ Result<Journal> JournalStore::findRange(const QDate& from, const QDate& to,
             const double overlap = a < b ? double(a.secsTo(b)) : 0.0;
             wide = overlap > 0.2 * double(t0.secsTo(t1));
         }
-        const bool measures = Schema::mayHoldMeasures(db);
-        QByteArray sql =
-            "SELECT rowid, " + EntryRows::columns(db, "tb_jy", measures) + " FROM tb_jy ";
+        const EntryRows::Parts parts = EntryRows::partsIn(db);
+        QByteArray sql = "SELECT rowid, " + EntryRows::columns(db, "tb_jy", parts) + " FROM tb_jy ";
         // An entry without a time stamp (an older program's file) lies in no range, as in
         // the query of the loaded journal; min and max above pass it over.
         sql += all    ? "NOT INDEXED WHERE Ptime IS NOT NULL AND ?1 <= ?2"
@@ -94,7 +93,7 @@ Result<Journal> JournalStore::findRange(const QDate& from, const QDate& to,
         q.bind(1, QString::fromUtf8(lo)).bind(2, QString::fromUtf8(hi));
         if (kind)
             q.bind(3, kindText(*kind));
-        Result<Journal> j = readEntries(q, wide ? lastId(db) : 0, measures);
+        Result<Journal> j = readEntries(q, wide ? lastId(db) : 0, parts);
         if (!j)
             return Error{QStringLiteral("查询账目失败：") + j.error()};
         return j;
@@ -115,7 +114,7 @@ Result<qint64> JournalStore::journalTotalCents() {
 
 Result<JournalEntry> JournalStore::addEntry(EntryKind kind, const QString& item, qint64 amountCents,
                                             const QString& remark, std::optional<QDate> date,
-                                            const Measure::Line& line) {
+                                            const Measure::Line& line, const Credit::Terms& terms) {
     if (item.trimmed().isEmpty())
         return Error{kNoItemName.arg(QStringLiteral("添加记录"))};
     Result<JournalEntry> added = m_session.write(QStringLiteral("添加记录"), [&](Db& db) {
@@ -130,16 +129,23 @@ Result<JournalEntry> JournalStore::addEntry(EntryKind kind, const QString& item,
         e.quantity = s.quantity;
         e.unit = s.unit;
         e.price = s.price;
+        e.party = terms.party.trimmed();
+        e.credit = terms.onCredit ? QStringLiteral("1") : QString();
         Transaction tx(db);
         e.id = ChangeRecords::nextId(db);
         const qint64 seq = ChangeRecords::begin(db, ChangeRecords::kAdd, e.id, Clock::format(now));
-        Stmt add(db, "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz, Pqty, Punit, Pprice) "
-                     "VALUES (?6, ?1, ?2, ?3, ?4, ?5, ?7, ?8, ?9)");
+        Stmt add(db, "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz, Pqty, Punit, Pprice, "
+                     "Pparty, Pcredit) VALUES (?6, ?1, ?2, ?3, ?4, ?5, ?7, ?8, ?9, ?10, ?11)");
         add.bind(1, e.time).bind(2, e.kind).bind(3, e.item).bind(4, e.amount).bind(5, e.remark);
         add.bind(6, e.id);
         bindOrNull(add, 7, e.quantity);
         bindOrNull(add, 8, e.unit);
         bindOrNull(add, 9, e.price);
+        bindOrNull(add, 10, e.party);
+        if (terms.onCredit)
+            add.bind(11, qint64(1));
+        else
+            add.bindNull(11);
         add.step();
         ChangeRecords::finish(db, seq);
         tx.commit();
@@ -170,14 +176,16 @@ const QList<JournalEntry>& JournalStore::addedThisRun() const {
 Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString& item,
                                                        qint64 amountCents, const QString& remark,
                                                        std::optional<QDate> date,
-                                                       const std::optional<Measure::Line>& line) {
+                                                       const std::optional<Measure::Line>& line,
+                                                       const std::optional<Credit::Terms>& terms) {
     if (item.trimmed().isEmpty())
         return Error{kNoItemName.arg(QStringLiteral("修改记录"))};
     return m_session.write(QStringLiteral("修改记录"), [&](Db& db) {
         Transaction tx(db);
         // The first change of a file of an earlier version gives it the columns of a line.
         const qint64 seq = ChangeRecords::begin(db, ChangeRecords::kEdit, id, Clock::nowText());
-        Stmt q(db, "SELECT Ptime, Plx, Pqty, Punit, Pprice FROM tb_jy WHERE rowid = ?1");
+        Stmt q(db, "SELECT Ptime, Plx, Pqty, Punit, Pprice, Pparty, Pcredit, Ppaid FROM tb_jy "
+                   "WHERE rowid = ?1");
         q.bind(1, id);
         if (!q.step())
             return Edited{EditOutcome::Gone, {}};
@@ -188,6 +196,13 @@ Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString&
         e.quantity = q.text(2);
         e.unit = q.text(3);
         e.price = q.text(4);
+        e.party = q.text(5);
+        e.credit = q.text(6);
+        e.paid = q.text(7);
+        if (terms) {
+            e.party = terms->party.trimmed();
+            e.credit = terms->onCredit ? QStringLiteral("1") : QString();
+        }
         if (line) {
             const Measure::StoredLine s = Measure::stored(*line);
             e.quantity = s.quantity;
@@ -206,9 +221,10 @@ Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString&
         if (moved)
             e.time = Clock::format(QDateTime(*date, stamp.isValid() ? stamp.time() : QTime(0, 0)));
         Stmt u(db, moved ? "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4, Pqty = ?6, "
-                           "Punit = ?7, Pprice = ?8, Ptime = ?5 WHERE rowid = ?1"
+                           "Punit = ?7, Pprice = ?8, Pparty = ?9, Pcredit = ?10, Ptime = ?5 "
+                           "WHERE rowid = ?1"
                          : "UPDATE tb_jy SET Pname = ?2, Pcon = ?3, Pbz = ?4, Pqty = ?6, "
-                           "Punit = ?7, Pprice = ?8 WHERE rowid = ?1");
+                           "Punit = ?7, Pprice = ?8, Pparty = ?9, Pcredit = ?10 WHERE rowid = ?1");
         u.bind(1, id).bind(2, e.item).bind(3, e.amount).bind(4, e.remark);
         if (moved)
             u.bind(5, e.time);
@@ -220,10 +236,52 @@ Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString&
         } else {
             u.bindColumn(6, q, 2).bindColumn(7, q, 3).bindColumn(8, q, 4);
         }
+        if (terms) {
+            bindOrNull(u, 9, e.party);
+            if (terms->onCredit)
+                u.bind(10, qint64(1));
+            else
+                u.bindNull(10);
+        } else {
+            u.bindColumn(9, q, 5).bindColumn(10, q, 6);
+        }
         u.step();
         ChangeRecords::finish(db, seq);
         tx.commit();
         return Edited{EditOutcome::Saved, e};
+    });
+}
+
+Result<JournalEntry> JournalStore::pay(qint64 id, qint64 cents) {
+    return m_session.write(QStringLiteral("记录付款"), [&](Db& db) -> Result<JournalEntry> {
+        Transaction tx(db);
+        const QString now = Clock::nowText();
+        const qint64 seq = ChangeRecords::begin(db, ChangeRecords::kPay, id, now);
+        Stmt q(db, "SELECT Ptime, Plx, Pname, Pcon, Pbz, Pqty, Punit, Pprice, Pparty, Pcredit, "
+                   "Ppaid FROM tb_jy WHERE rowid = ?1");
+        if (!q.bind(1, id).step())
+            return Error{QStringLiteral("记录付款失败：找不到这条记录，它可能已被删除。")};
+        JournalEntry e{id,        q.text(0), q.text(1), q.text(2), q.text(3), q.text(4),
+                       q.text(5), q.text(6), q.text(7), q.text(8), q.text(9), q.text(10)};
+        if (e.credit != QLatin1String("1"))
+            return Error{QStringLiteral("记录付款失败：这条记录不是赊账。")};
+        std::optional<std::vector<Credit::Payment>> payments =
+            e.paid.isEmpty() ? std::vector<Credit::Payment>() : Credit::read(e.paid.toUtf8());
+        if (!payments)
+            return Error{QStringLiteral("记录付款失败：这条记录的付款记录不是本软件写的。")};
+        const qint64 owed =
+            Money::parseStored(e.amount.toUtf8()) - Credit::paidCents(e.paid.toUtf8());
+        if (cents <= 0 || cents > owed)
+            return Error{QStringLiteral("记录付款失败：付款金额 %1 元超过了未付的 %2 元。")
+                             .arg(Money::formatAmount(cents),
+                                  Money::formatAmount(std::max<qint64>(owed, 0)))};
+        payments->push_back({now, cents});
+        e.paid = Credit::stored(*payments);
+        Stmt u(db, "UPDATE tb_jy SET Ppaid = ?2 WHERE rowid = ?1");
+        u.bind(1, id).bind(2, e.paid).step();
+        ChangeRecords::finish(db, seq);
+        tx.commit();
+        return e;
     });
 }
 

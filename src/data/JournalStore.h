@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Credit.h"
 #include "EntryKind.h"
 #include "Journal.h"
 #include "JournalEntry.h"
@@ -33,12 +34,12 @@ public:
     // an edit. `line` is its quantity, unit and unit price, when it has them.
     Result<JournalEntry> addEntry(EntryKind kind, const QString& item, qint64 amountCents,
                                   const QString& remark, std::optional<QDate> date = std::nullopt,
-                                  const Measure::Line& line = {});
+                                  const Measure::Line& line = {}, const Credit::Terms& terms = {});
     // Changes the item, amount and remark of one entry. Its time stamp stays as it is, to
     // the second, unless `date` is another day than the entry's: the entry then moves to
     // that day at its own time of day. Nothing is written when the entry is gone or its
-    // kind is neither buy nor sell. Its quantity, unit and price become `line`'s, or stay
-    // as they are without one.
+    // kind is neither buy nor sell. Its quantity, unit and price become `line`'s, its
+    // counterparty and credit `terms`', or stay as they are without them; its payments stay.
     enum class EditOutcome { Saved, Gone, NotEditable };
     struct Edited {
         EditOutcome outcome;
@@ -46,7 +47,11 @@ public:
     };
     Result<Edited> updateEntry(qint64 id, const QString& item, qint64 amountCents,
                                const QString& remark, std::optional<QDate> date = std::nullopt,
-                               const std::optional<Measure::Line>& line = std::nullopt);
+                               const std::optional<Measure::Line>& line = std::nullopt,
+                               const std::optional<Credit::Terms>& terms = std::nullopt);
+    // Records a payment of `cents` against an entry on credit, at the current time: never
+    // more than is still owed on it. Returns the entry as now stored.
+    Result<JournalEntry> pay(qint64 id, qint64 cents);
     Status deleteEntry(qint64 id);
 
     // The unit of the newest entry of this item that names one; empty when none does.

@@ -363,6 +363,8 @@ private slots:
     void olderFileGetsItsLogWithTheFirstChange() {
         ProgramDir p;
         p.exec("DROP TABLE tb_log; DROP TABLE tb_bin; DROP INDEX tb_jy_measured; "
+               "DROP INDEX tb_jy_credited; ALTER TABLE tb_jy DROP COLUMN Pparty; "
+               "ALTER TABLE tb_jy DROP COLUMN Pcredit; ALTER TABLE tb_jy DROP COLUMN Ppaid; "
                "ALTER TABLE tb_jy DROP COLUMN Pqty; "
                "ALTER TABLE tb_jy DROP COLUMN Punit; ALTER TABLE tb_jy DROP COLUMN Pprice; "
                "PRAGMA user_version = 1");
@@ -373,7 +375,7 @@ private slots:
         QCOMPARE(s.changes.bin()->size(), 0);
         QCOMPARE(p.column("PRAGMA user_version"), QStringList{"1"});
         QVERIFY(s.journal.deleteEntry(1));
-        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"3"});
+        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"4"});
         QCOMPARE(s.changes.undo()->entry->amount, QStringLiteral("10.00"));
         QCOMPARE(p.column("SELECT count(*) FROM pragma_table_info('tb_jy') WHERE name = 'Pqty'"),
                  QStringList{"1"});

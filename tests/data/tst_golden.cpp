@@ -5,6 +5,7 @@
 // The files were made by this program itself: run with QUILLORY_WRITE_GOLDEN=<folder> to
 // write them anew (only ever for a new format, beside the old ones, never over them).
 
+#include "Credit.h"
 #include "DataFile.h"
 #include "FileKey.h"
 #include "Files.h"
@@ -32,12 +33,18 @@ struct GoldenEntry {
     const char* quantity = "";
     const char* unit = "";
     const char* price = "";
+    // Only in files of version 4 and later: counterparty, on credit, and one payment.
+    const char* party = "";
+    bool onCredit = false;
+    qint64 paidCents = 0;
 };
 const GoldenEntry kEntries[] = {
     {"2026-01-05 09:15:00", EntryKind::Buy, "苹果", 1250, "早市", "2.5", "袋", "5.00"},
     {"2026-01-05 17:40:12", EntryKind::Sell, "苹果", 2000, "", "4", "", "5.00"},
-    {"2026-02-11 08:00:00", EntryKind::Buy, "梨 'A级'", 5, "含\"引号\""},
-    {"2026-02-28 23:59:59", EntryKind::Sell, "梨", 123456789, "大单"},
+    {"2026-02-11 08:00:00", EntryKind::Buy, "梨 'A级'", 5, "含\"引号\"", "", "", "", "供应商'甲'",
+     true},
+    {"2026-02-28 23:59:59", EntryKind::Sell, "梨", 123456789, "大单", "", "", "", "王记", true,
+     56789},
     {"2026-03-01 00:00:00", EntryKind::Buy, "葡萄", 10, ""},
 };
 const QStringList kBuyNames = {QStringLiteral("苹果"), QStringLiteral("梨 'A级'"),
@@ -53,9 +60,16 @@ QString goldenDir() {
     return dir;
 }
 
-// Whether the golden file of that name holds the quantities above.
+// The version of the golden file of that name: "v3-password.hdb" is of version 3.
+int versionOf(const QString& name) {
+    return name.mid(1, 1).toInt();
+}
+// Whether it holds the quantities above, and the credit.
 bool hasLines(const QString& name) {
-    return !name.startsWith(QLatin1String("v1")) && !name.startsWith(QLatin1String("v2"));
+    return versionOf(name) >= 3;
+}
+bool hasCredit(const QString& name) {
+    return versionOf(name) >= 4;
 }
 
 // Writes one golden file with the entries, names and option above, and the password when
@@ -69,10 +83,12 @@ void writeGolden(const QString& path, const QString& password) {
         clock.now = QDateTime::fromString(QString::fromLatin1(e.time), "yyyy-MM-dd HH:mm:ss");
         const Measure::Line line{Measure::readQuantity(e.quantity), QString::fromUtf8(e.unit),
                                  Measure::readPrice(e.price)};
-        QVERIFY(s.journal
-                    .addEntry(e.kind, QString::fromUtf8(e.item), e.cents,
-                              QString::fromUtf8(e.remark), std::nullopt, line)
-                    .ok());
+        const Result<JournalEntry> added = s.journal.addEntry(
+            e.kind, QString::fromUtf8(e.item), e.cents, QString::fromUtf8(e.remark), std::nullopt,
+            line, {QString::fromUtf8(e.party), e.onCredit});
+        QVERIFY(added.ok());
+        if (e.paidCents)
+            QVERIFY(s.journal.pay(added->id, e.paidCents).ok());
     }
     for (const QString& n : kBuyNames)
         QVERIFY(s.names.addItemName(EntryKind::Buy, n).ok());
@@ -101,7 +117,7 @@ bool opensAsLegacy(const QString& path) {
 }
 
 // Everything the golden file was made with is there, exactly.
-void checkContent(Stores& s, bool lines) {
+void checkContent(Stores& s, bool lines, bool credit) {
     const Result<Journal> j = s.journal.loadJournal();
     QVERIFY2(j.ok(), qPrintable(j.error()));
     QCOMPARE(j->size(), qsizetype(std::size(kEntries)));
@@ -116,6 +132,9 @@ void checkContent(Stores& s, bool lines) {
         QCOMPARE(got.quantity, lines ? QString::fromUtf8(e.quantity) : QString());
         QCOMPARE(got.unit, lines ? QString::fromUtf8(e.unit) : QString());
         QCOMPARE(got.price, lines ? QString::fromUtf8(e.price) : QString());
+        QCOMPARE(got.party, credit ? QString::fromUtf8(e.party) : QString());
+        QCOMPARE(got.credit, credit && e.onCredit ? QStringLiteral("1") : QString());
+        QCOMPARE(Credit::paidCents(got.paid.toUtf8()), credit ? e.paidCents : 0);
     }
     QCOMPARE(j->totalCents(), kTotalCents);
     QCOMPARE(j->kindTotals().buyCents(), kBuyCents);
@@ -139,8 +158,8 @@ private slots:
         if (out.isEmpty())
             return;
         const QDir dir(QString::fromLocal8Bit(out));
-        writeGolden(dir.filePath("v3-builtin-key.hdb"), QString());
-        writeGolden(dir.filePath("v3-password.hdb"), kPassword);
+        writeGolden(dir.filePath("v4-builtin-key.hdb"), QString());
+        writeGolden(dir.filePath("v4-password.hdb"), kPassword);
     }
 
     // Version 1 files are SQLCipher 3's; the first logon converts them, after a copy of the
@@ -148,7 +167,7 @@ private slots:
     void filesLogOnWithTheirPasswordOnly_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
-        for (const char* version : {"v1", "v2", "v3"}) {
+        for (const char* version : {"v1", "v2", "v3", "v4"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, built-in key").arg(version)))
                 << QStringLiteral("%1-builtin-key.hdb").arg(version) << QString();
             QTest::newRow(qPrintable(QStringLiteral("%1, password").arg(version)))
@@ -173,7 +192,7 @@ private slots:
             QVERIFY2(in.ok(), qPrintable(in.error()));
             QVERIFY(in.value());
             QVERIFY2(s.logon.logonNotice().isEmpty(), qPrintable(s.logon.logonNotice()));
-            checkContent(s, hasLines(name));
+            checkContent(s, hasLines(name), hasCredit(name));
         }
         // Converted: in the current format, and keyed with the current derivation.
         QVERIFY(!opensAsLegacy(path));
@@ -228,7 +247,7 @@ private slots:
             });
         QVERIFY2(restored.ok(), qPrintable(restored.error()));
         QCOMPARE(asked, 1);
-        checkContent(s, false);
+        checkContent(s, false, false);
     }
 
     // The password's key is Argon2id with the engine's salt: 3 passes over 64 MiB with one

@@ -98,6 +98,9 @@ void fillEveryTable(Db& db) {
             "11:30:05', '卖出', NULL, '0.10', '备　注');"
             "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz, Pqty, Punit, Pprice) VALUES (8, "
             "'2026-01-03 11:30:06', '买入', '大米', '160.00', NULL, '2.5', '袋', '64.00');"
+            "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pparty, Pcredit, Ppaid) VALUES (9, "
+            "'2026-01-03 11:30:07', '卖出', '大米', '50.00', '张三', 1, "
+            "'[[\"2026-01-04 09:00:00\",2000]]');"
             "INSERT INTO tb_buy VALUES ('面粉'); INSERT INTO tb_buy VALUES ('大米');"
             "INSERT INTO tb_sell VALUES ('馒头');"
             "UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey = 'boolbuy';"
@@ -243,6 +246,11 @@ private slots:
         QTest::newRow("unit price of five decimals")
             << "UPDATE tb_jy SET Pprice = '1.23456' WHERE id = 2"
             << "第 2 号记录的单价不是本软件写的单价";
+        QTest::newRow("payments of no known form")
+            << "UPDATE tb_jy SET Pcredit = 1, Ppaid = '[[\"2026-01-02\",5]]' WHERE id = 1"
+            << "第 1 号记录的付款不是本软件写的付款记录";
+        QTest::newRow("credit neither 0 nor 1") << "UPDATE tb_jy SET Pcredit = 2 WHERE id = 1"
+                                                << "第 1 号记录的赊账既不是 0 也不是 1";
         QTest::newRow("option neither 0 nor 1")
             << "UPDATE tb_sysinf SET sysvalue = 'yes' WHERE syskey = 'boolbuy'"
             << "选项 boolbuy 的值既不是 0 也不是 1";
@@ -609,8 +617,8 @@ private slots:
                  QStringList{"301 2026-01-02 11:00:00 卖出 2.50"});
         QCOMPARE(p.column("SELECT name FROM sqlite_schema ORDER BY name"),
                  (QStringList{"tb_bin", "tb_bin_deleted", "tb_buy", "tb_jy", "tb_jy_Ptime",
-                              "tb_jy_measured", "tb_log", "tb_log_entry", "tb_log_state", "tb_pwd",
-                              "tb_sell", "tb_sysinf"}));
+                              "tb_jy_credited", "tb_jy_measured", "tb_log", "tb_log_entry",
+                              "tb_log_state", "tb_pwd", "tb_sell", "tb_sysinf"}));
         QVERIFY(QFileInfo(p.dataPath()).size() < 64 * 1024);
         QVERIFY(opensWithKey(p.dataPath(), ProgramDir::key()));
     }

@@ -38,7 +38,7 @@ private slots:
         QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"*initmark*"});
         QCOMPARE(p.column("SELECT syskey || '=' || sysvalue FROM tb_sysinf ORDER BY rowid"),
                  (QStringList{"booladd=0", "boolbuy=0", "datapath="}));
-        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"3"});
+        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"4"});
         QVERIFY(!bytesOf(p.dataPath()).contains("tb_jy")); // encrypted, not plain SQLite
     }
 

@@ -14,15 +14,16 @@ struct Operation {
     const char* stored;
     const char* shown;
 };
-inline constexpr Operation kOperations[] = {{"add", "添加"},    {"edit", "修改"},
-                                            {"delete", "删除"}, {"putback", "恢复"},
-                                            {"undo", "撤销"},   {"redo", "重做"}};
+inline constexpr Operation kOperations[] = {
+    {"add", "添加"},  {"edit", "修改"}, {"delete", "删除"}, {"putback", "恢复"},
+    {"undo", "撤销"}, {"redo", "重做"}, {"pay", "付款"}};
 inline constexpr const char* kAdd = kOperations[0].stored;
 inline constexpr const char* kEdit = kOperations[1].stored;
 inline constexpr const char* kDelete = kOperations[2].stored;
 inline constexpr const char* kPutBack = kOperations[3].stored;
 inline constexpr const char* kUndo = kOperations[4].stored;
 inline constexpr const char* kRedo = kOperations[5].stored;
+inline constexpr const char* kPay = kOperations[6].stored;
 
 // The operation stored as `op`, or null when the program never writes it.
 const Operation* operation(QByteArrayView op);

@@ -1,6 +1,7 @@
 #include "FreshFile.h"
 
 #include "ChangeRecords.h"
+#include "Credit.h"
 #include "EngineError.h"
 #include "FileCopy.h"
 #include "Measure.h"
@@ -97,6 +98,14 @@ QString fault(const Stmt& q, int col, Rule rule, Origin origin) {
         return null || (text && Measure::readPrice(q.utf8(col)))
                    ? QString()
                    : QStringLiteral("不是本软件写的单价");
+    case Rule::FlagOrNull:
+        return null || (integer && (q.int64(col) == 0 || q.int64(col) == 1))
+                   ? QString()
+                   : QStringLiteral("既不是 0 也不是 1");
+    case Rule::PaymentsOrNull:
+        return null || (text && Credit::read(q.utf8(col)))
+                   ? QString()
+                   : QStringLiteral("不是本软件写的付款记录");
     case Rule::ChangeOp:
         return text && ChangeRecords::operation(q.utf8(col))
                    ? QString()

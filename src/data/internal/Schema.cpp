@@ -13,25 +13,31 @@ namespace {
 using enum Rule;
 
 const EntryValue kEntryValues[] = {
-    {"Ptime", "time"}, {"Plx", "kind"}, {"Pname", "item"}, {"Pcon", "amount"},
-    {"Pbz", "remark"}, {"Pqty", "qty"}, {"Punit", "unit"}, {"Pprice", "price"},
+    {"Ptime", "time"},   {"Plx", "kind"},       {"Pname", "item"}, {"Pcon", "amount"},
+    {"Pbz", "remark"},   {"Pqty", "qty"},       {"Punit", "unit"}, {"Pprice", "price"},
+    {"Pparty", "party"}, {"Pcredit", "credit"}, {"Ppaid", "paid"},
 };
 
 // An entry without a quantity holds Null in all three of its columns.
 const Column kJournal[] = {
-    {"id", "INTEGER PRIMARY KEY", Key, "编号"},  {"Ptime", "TEXT NOT NULL", TimeStamp, "时间"},
-    {"Plx", "TEXT", TextOrNull, "类别"},         {"Pname", "TEXT", TextOrNull, "品名"},
-    {"Pcon", "TEXT", TextOrNull, "金额"},        {"Pbz", "TEXT", TextOrNull, "备注"},
-    {"Pqty", "TEXT", QuantityOrNull, "数量", 3}, {"Punit", "TEXT", TextOrNull, "单位", 3},
-    {"Pprice", "TEXT", PriceOrNull, "单价", 3},
+    {"id", "INTEGER PRIMARY KEY", Key, "编号"},    {"Ptime", "TEXT NOT NULL", TimeStamp, "时间"},
+    {"Plx", "TEXT", TextOrNull, "类别"},           {"Pname", "TEXT", TextOrNull, "品名"},
+    {"Pcon", "TEXT", TextOrNull, "金额"},          {"Pbz", "TEXT", TextOrNull, "备注"},
+    {"Pqty", "TEXT", QuantityOrNull, "数量", 3},   {"Punit", "TEXT", TextOrNull, "单位", 3},
+    {"Pprice", "TEXT", PriceOrNull, "单价", 3},    {"Pparty", "TEXT", TextOrNull, "往来单位", 4},
+    {"Pcredit", "INTEGER", FlagOrNull, "赊账", 4}, {"Ppaid", "TEXT", PaymentsOrNull, "付款", 4},
 };
 // The query of a short range names the first index; it must exist under this name. The
 // second holds only the entries with a quantity, by item: a journal without any is read
 // without those columns, as fast as before they came, and an item's last unit is found
 // without a scan.
 constexpr const char* kMeasured = "Pqty IS NOT NULL OR Punit IS NOT NULL OR Pprice IS NOT NULL";
+// The third holds the entries with a counterparty, on credit or paid against, by their
+// counterparty.
+constexpr const char* kCredited = "Pparty IS NOT NULL OR Pcredit = 1 OR Ppaid IS NOT NULL";
 const Index kJournalIndexes[] = {{"tb_jy_Ptime", "(Ptime)"},
-                                 {"tb_jy_measured", "(Pname)", kMeasured}};
+                                 {"tb_jy_measured", "(Pname)", kMeasured},
+                                 {"tb_jy_credited", "(Pparty)", kCredited}};
 
 const Column kBuyNames[] = {{"buy", "TEXT", Text, "名称"}};
 const Column kSellNames[] = {{"sell", "TEXT", Text, "名称"}};
@@ -73,6 +79,12 @@ const Column kLog[] = {
     {"now_qty", "TEXT", TextOrNull, "修改后的数量", 3},
     {"now_unit", "TEXT", TextOrNull, "修改后的单位", 3},
     {"now_price", "TEXT", TextOrNull, "修改后的单价", 3},
+    {"was_party", "TEXT", TextOrNull, "修改前的往来单位", 4},
+    {"was_credit", "INTEGER", IntegerOrNull, "修改前的赊账", 4},
+    {"was_paid", "TEXT", TextOrNull, "修改前的付款", 4},
+    {"now_party", "TEXT", TextOrNull, "修改后的往来单位", 4},
+    {"now_credit", "INTEGER", IntegerOrNull, "修改后的赊账", 4},
+    {"now_paid", "TEXT", TextOrNull, "修改后的付款", 4},
 };
 const Index kLogIndexes[] = {{"tb_log_entry", "(entry)"}, {"tb_log_state", "(state, seq)"}};
 
@@ -88,6 +100,9 @@ const Column kBin[] = {
     {"Pqty", "TEXT", QuantityOrNull, "数量", 3},
     {"Punit", "TEXT", TextOrNull, "单位", 3},
     {"Pprice", "TEXT", PriceOrNull, "单价", 3},
+    {"Pparty", "TEXT", TextOrNull, "往来单位", 4},
+    {"Pcredit", "INTEGER", FlagOrNull, "赊账", 4},
+    {"Ppaid", "TEXT", PaymentsOrNull, "付款", 4},
 };
 // The bin lists the newest deletion first; this index holds each number beside its
 // time, so the list is read without reading the rows.
@@ -335,21 +350,31 @@ bool hasPasswordRow(Db& db) {
     return q.int64(0) > 0;
 }
 
-bool mayHoldMeasures(Db& db) {
-    if (!columnsIn(db, kTables[0]).contains(QStringLiteral("pqty")))
+namespace {
+// Whether the journal may hold a row of the partial index `index` (of `condition`), which
+// came with `column`: none without the column, none when the index is empty.
+bool mayHold(Db& db, const char* column, const char* index, const char* condition) {
+    if (!columnsIn(db, kTables[0]).contains(QString::fromLatin1(column).toLower()))
         return false;
-    Stmt index(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND "
-                   "name = 'tb_jy_measured'");
-    index.step();
-    if (index.int64(0) == 0)
+    Stmt known(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = ?1");
+    known.bind(1, QString::fromLatin1(index)).step();
+    if (known.int64(0) == 0)
         return true;
     // The name and condition are the description's own.
-    const QByteArray sql = QByteArray("SELECT EXISTS (SELECT 1 FROM tb_jy INDEXED BY "
-                                      "tb_jy_measured WHERE ") +
-                           kMeasured + ')';
+    const QByteArray sql = QByteArray("SELECT EXISTS (SELECT 1 FROM tb_jy INDEXED BY ") + index +
+                           " WHERE " + condition + ')';
     Stmt any(db, sql.constData());
     any.step();
     return any.int64(0) != 0;
+}
+} // namespace
+
+bool mayHoldMeasures(Db& db) {
+    return mayHold(db, "Pqty", "tb_jy_measured", kMeasured);
+}
+
+bool mayHoldCredit(Db& db) {
+    return mayHold(db, "Pparty", "tb_jy_credited", kCredited);
 }
 
 void ensureTimeIndex(Db& db) {

@@ -20,7 +20,8 @@ namespace Schema {
 // 1: the journal, the item names, the password and the settings
 // 2: the change log and the bin
 // 3: an entry's quantity, unit and unit price
-constexpr int kVersion = 3;
+// 4: an entry's counterparty, whether it is on credit, and the payments against it
+constexpr int kVersion = 4;
 
 // What a column may hold; a copy from a file of outside refuses any other value.
 enum class Rule {
@@ -35,6 +36,8 @@ enum class Rule {
     TimeStampOrNull, // a time stamp as above, or Null
     QuantityOrNull,  // a quantity as the program stores one (Measure), or Null
     PriceOrNull,     // a unit price as the program stores one (Measure), or Null
+    FlagOrNull,      // 0 or 1, or Null (read as 0)
+    PaymentsOrNull,  // the payments against an entry as the program stores them (Credit)
     ChangeOp,        // one of the change log's operations (ChangeRecords)
     UndoState,       // 0, 1 or 2, or Null
     Password,        // a password hash, or the mark that no password is set
@@ -152,6 +155,8 @@ bool hasPasswordRow(Db& db);
 // file tells cheaply that none does (it has no such column, or its index of them is
 // empty), so that a reading of the journal can leave the columns out.
 bool mayHoldMeasures(Db& db);
+// The same of a counterparty, credit or payments.
+bool mayHoldCredit(Db& db);
 
 // Makes the time index that short-range queries go through, when the file lacks it.
 void ensureTimeIndex(Db& db);

@@ -1,0 +1,80 @@
+#include "Credit.h"
+
+#include "Clock.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace Credit {
+
+QString stored(const std::vector<Payment>& payments) {
+    if (payments.empty())
+        return QString();
+    QJsonArray all;
+    for (const Payment& p : payments)
+        all.append(QJsonArray{p.at, double(p.cents)});
+    return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+}
+
+std::optional<std::vector<Payment>> read(QByteArrayView utf8) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(utf8.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    std::vector<Payment> out;
+    for (const QJsonValue& v : doc.array()) {
+        const QJsonArray pair = v.toArray();
+        if (pair.size() != 2 || !pair[0].isString() || !pair[1].isDouble())
+            return std::nullopt;
+        // Cents are whole numbers well within a double's exact range.
+        const double cents = pair[1].toDouble();
+        if (cents < 1 || cents > 1e15 || cents != double(qint64(cents)))
+            return std::nullopt;
+        const QString at = pair[0].toString();
+        if (!Clock::parse(at).isValid())
+            return std::nullopt;
+        out.push_back({at, qint64(cents)});
+    }
+    return out;
+}
+
+qint64 paidCents(QByteArrayView utf8) {
+    if (utf8.isEmpty())
+        return 0;
+    qint64 sum = 0;
+    for (const Payment& p : read(utf8).value_or(std::vector<Payment>()))
+        sum += p.cents;
+    return sum;
+}
+
+qint64 owedCents(const Journal& journal, qsizetype row) {
+    if (journal.measure(row, Journal::Credit) != QByteArrayView("1"))
+        return 0;
+    return journal.cents(row) - paidCents(journal.measure(row, Journal::Paid));
+}
+
+QList<Party> open(const Journal& journal) {
+    QList<Party> out;
+    if (!journal.hasMeasures())
+        return out;
+    QHash<QString, qsizetype> at;
+    journal.forEachRow([&](qsizetype row, size_t) {
+        const qint64 owed = owedCents(journal, row);
+        if (owed <= 0)
+            return true;
+        const QString name = QString::fromUtf8(journal.measure(row, Journal::Party));
+        auto found = at.constFind(name);
+        if (found == at.cend()) {
+            found = at.insert(name, out.size());
+            out.append(Party{name, 0, 0, {}});
+        }
+        Party& p = out[*found];
+        (journal.kindCode(row) == KindCode::Sell ? p.receivable : p.payable) += owed;
+        p.open.push_back(journal.id(row));
+        return true;
+    });
+    return out;
+}
+
+} // namespace Credit

@@ -1,0 +1,146 @@
+// Sales and purchases on credit, and the payments against them, through every change the
+// journal knows: what each counterparty owes or is owed is always the open amounts less
+// their payments, to the cent, in memory as in the file.
+
+#include "Credit.h"
+#include "Fixture.h"
+#include "Stores.h"
+#include "TestClock.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <map>
+
+namespace {
+
+// What is owed per counterparty and kind, counted by the engine from the file alone.
+std::map<QString, qint64> owedInFile(const ProgramDir& p) {
+    std::map<QString, qint64> out;
+    const QStringList rows =
+        p.column("SELECT coalesce(Pparty, '') || '|' || Plx || '|' || sum(owed) FROM ("
+                 "SELECT Pparty, Plx, CAST(round(Pcon * 100) AS INTEGER) - coalesce((SELECT "
+                 "sum(json_extract(value, '$[1]')) FROM json_each(Ppaid)), 0) AS owed FROM tb_jy "
+                 "WHERE Pcredit = 1) WHERE owed > 0 GROUP BY Pparty, Plx");
+    for (const QString& r : rows) {
+        const QStringList f = r.split('|');
+        out[f[0] + '|' + f[1]] = f[2].toLongLong();
+    }
+    return out;
+}
+
+// The same from the journal as the program reads it.
+std::map<QString, qint64> owedInMemory(Stores& s) {
+    std::map<QString, qint64> out;
+    const Journal j = s.journal.loadJournal().value();
+    for (const Credit::Party& p : Credit::open(j)) {
+        if (p.receivable)
+            out[p.name + '|' + kindText(EntryKind::Sell)] = p.receivable;
+        if (p.payable)
+            out[p.name + '|' + kindText(EntryKind::Buy)] = p.payable;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestCredit : public QObject {
+    Q_OBJECT
+private slots:
+    // The stored form of payments reads back; anything else is none.
+    void paymentsReadBackAndNothingElse() {
+        const std::vector<Credit::Payment> two = {{"2026-01-02 10:00:00", 1250},
+                                                  {"2026-01-03 11:00:00", 1}};
+        const QString text = Credit::stored(two);
+        QCOMPARE(text,
+                 QStringLiteral("[[\"2026-01-02 10:00:00\",1250],[\"2026-01-03 11:00:00\",1]]"));
+        QCOMPARE(Credit::read(text.toUtf8()).value(), two);
+        QCOMPARE(Credit::paidCents(text.toUtf8()), 1251);
+        for (const char* bad : {"", "[", "{}", "[[\"x\",5]]", "[[\"2026-01-02 10:00:00\",0]]",
+                                "[[\"2026-01-02 10:00:00\",1.5]]", "[[\"2026-01-02 10:00:00\"]]"})
+            QVERIFY2(!Credit::read(bad), bad);
+        QVERIFY(Credit::read("[]").value().empty());
+    }
+
+    // A payment is never more than is owed, on credit entries only, and undo takes it back.
+    void paymentsAreCheckedAndUndone() {
+        ProgramDir p;
+        Stores& s = p.store();
+        const JournalEntry cash = s.journal.addEntry(EntryKind::Sell, "米", 1000, {}).value();
+        QVERIFY(!s.journal.pay(cash.id, 100));
+        const JournalEntry sale = s.journal
+                                      .addEntry(EntryKind::Sell, "米", 1000, {}, std::nullopt, {},
+                                                {QStringLiteral("张三"), true})
+                                      .value();
+        QCOMPARE(sale.party, QStringLiteral("张三"));
+        QVERIFY(!s.journal.pay(sale.id, 1001));
+        QVERIFY(!s.journal.pay(sale.id, 0));
+        QVERIFY(s.journal.pay(sale.id, 400));
+        QCOMPARE(owedInMemory(s), (std::map<QString, qint64>{{"张三|卖出", 600}}));
+        const Result<JournalEntry> rest = s.journal.pay(sale.id, 600);
+        QVERIFY2(rest, qPrintable(rest.error()));
+        QVERIFY(owedInMemory(s).empty()); // paid in full
+        QVERIFY(!s.journal.pay(sale.id, 1));
+        QCOMPARE(s.changes.undo()->outcome, ChangeLog::Step::Done);
+        QCOMPARE(owedInMemory(s), (std::map<QString, qint64>{{"张三|卖出", 600}}));
+        // Deleted, the entry keeps its payments in the bin and brings them back.
+        QVERIFY(s.journal.deleteEntry(sale.id));
+        QVERIFY(owedInMemory(s).empty());
+        QVERIFY(s.changes.putBack({sale.id}));
+        QCOMPARE(owedInMemory(s), (std::map<QString, qint64>{{"张三|卖出", 600}}));
+        QCOMPARE(owedInMemory(s), owedInFile(p));
+    }
+
+    // 10^4 random credit entries, payments, edits, deletes, undos and redos: what is owed
+    // per counterparty always equals the open amounts less their payments, as the engine
+    // sums them from the file.
+    void owedAlwaysEqualsTheFilesSums() {
+        ProgramDir p;
+        TestClock clock;
+        Stores& s = p.store();
+        QRandomGenerator rng(43);
+        const QStringList parties = {"张三", "李四", "王记", QString()};
+        std::vector<qint64> ids;
+        for (int i = 0; i < 10000; ++i) {
+            clock.advance(1);
+            const int what = ids.empty() ? 0 : int(rng.bounded(10));
+            const qint64 id = ids.empty() ? 0 : ids[rng.bounded(quint32(ids.size()))];
+            if (what <= 2) {
+                const Credit::Terms terms{parties[int(rng.bounded(4))], rng.bounded(3) != 0};
+                const Result<JournalEntry> e =
+                    s.journal.addEntry(rng.bounded(2) ? EntryKind::Buy : EntryKind::Sell, "米",
+                                       rng.bounded(1, 100000), {}, std::nullopt, {}, terms);
+                QVERIFY(e);
+                ids.push_back(e->id);
+            } else if (what <= 5) {
+                // Part of what is owed, all of it, or too much (refused).
+                const Journal j = s.journal.loadJournal().value();
+                const qsizetype row = j.rowOf(id);
+                const qint64 owed = row < 0 ? 0 : Credit::owedCents(j, row);
+                const qint64 cents = owed > 0 && rng.bounded(4)
+                                         ? rng.bounded(1, int(std::min<qint64>(owed, 1 << 30)) + 1)
+                                         : owed + 1;
+                QCOMPARE(s.journal.pay(id, cents).ok(), row >= 0 && owed > 0 && cents <= owed);
+            } else if (what == 6) {
+                const auto edited = s.journal.updateEntry(
+                    id, "米", rng.bounded(1, 100000), {}, std::nullopt, std::nullopt,
+                    rng.bounded(2) ? std::optional(Credit::Terms{parties[int(rng.bounded(4))],
+                                                                 rng.bounded(2) != 0})
+                                   : std::nullopt);
+                QVERIFY(edited);
+            } else if (what == 7) {
+                QVERIFY(s.journal.deleteEntry(id));
+            } else if (what == 8) {
+                QVERIFY(s.changes.undo());
+            } else {
+                QVERIFY(s.changes.redo());
+            }
+            if (i % 1000 == 999)
+                QCOMPARE(owedInMemory(s), owedInFile(p));
+        }
+        QVERIFY(!owedInFile(p).empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCredit)
+#include "tst_credit.moc"
