@@ -40,6 +40,9 @@ public:
     // One of the row's extra values as stored; empty when it has none.
     QByteArrayView measure(qsizetype row, int field) const { return measureOf(id(row), field); }
     QByteArrayView measureOf(qint64 id, int field) const;
+    QByteArrayView measureAt(size_t place, int field) const {
+        return measureOf(m_ids[place], field);
+    }
     // Whether any entry has one of them.
     bool hasMeasures() const { return !m_measured.empty(); }
     // Gives the entry of this id its extra values (all empty: none); false (and nothing

@@ -36,7 +36,9 @@ namespace {
 bool matches(const Journal& journal, size_t place, const TextFilter& filter) {
     const QByteArrayView item = journal.utf8At(place, Journal::Item);
     return filter.isEmpty() || filter.foundIn(item) ||
-           filter.foundIn(journal.utf8At(place, Journal::Remark)) || filter.initialsIn(item);
+           filter.foundIn(journal.utf8At(place, Journal::Remark)) || filter.initialsIn(item) ||
+           // The counterparty too, of a journal that names any.
+           (journal.hasMeasures() && filter.foundIn(journal.measureAt(place, Journal::Party)));
 }
 } // namespace
 

@@ -63,7 +63,7 @@ private:
 // The entries from midnight of `from` to midnight of `to`, both ends included, of one kind
 // or (no kind) of all, in list order, with their exact total: what the store's query of
 // the file gives, taken from the journal already in memory. With a filter, only those
-// whose item name or remark holds its text.
+// whose item name, remark or counterparty holds its text.
 JournalSelection selectRange(const Journal& journal, const QDate& from, const QDate& to,
                              std::optional<EntryKind> kind = std::nullopt,
                              const TextFilter& filter = TextFilter());

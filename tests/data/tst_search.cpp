@@ -247,6 +247,20 @@ private slots:
                      "条数,4\r\n买入合计,31.50\r\n卖出合计,0.30\r\n结余,-31.20\r\n"_qs.toUtf8());
     }
 
+    // The search finds an entry by its counterparty as well.
+    void searchFindsTheCounterparty() {
+        JournalEntry owed =
+            entry(1, "2026-01-01 09:00:00", kindText(EntryKind::Sell), "5.00", u"馒头"_qs);
+        owed.party = u"王记面馆"_qs;
+        owed.credit = u"1"_qs;
+        const Journal j = journalOf(
+            {owed, entry(2, "2026-01-01 10:00:00", kindText(EntryKind::Sell), "1.00", u"馒头"_qs)});
+        const JournalSelection all = selectRange(j, QDate(2026, 1, 1), QDate(2026, 1, 2));
+        const JournalSelection found = selectMatching(JournalRows(all), TextFilter(u"王记"_qs));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(JournalRows(found).journal().id(JournalRows(found).row(0)), 1);
+    }
+
     // With quantities: what was bought and sold of each unit, and the average price of the
     // entries with a quantity, to the cent; none for quantities in two units. An entry of
     // the amount alone counts in the sums and not in the average.
