@@ -10,11 +10,14 @@
 class DataSession;
 
 // The two lists of item names, one per kind (tb_buy and tb_sell), in the order they were
-// made. Names are compared and stored trimmed (the full-width space included): an empty
-// name and a second copy of a name are refused.
+// made; or the two of counterparties, customers for sales and suppliers for purchases
+// (tb_customer and tb_supplier). Names are compared and stored trimmed (the full-width
+// space included): an empty name and a second copy of a name are refused.
 class ItemNameStore {
 public:
-    explicit ItemNameStore(DataSession& session) : m_session(session) {}
+    enum class Names { Items, Parties };
+    explicit ItemNameStore(DataSession& session, Names names = Names::Items)
+        : m_session(session), m_names(names) {}
 
     // The item names offered for one kind.
     Result<QStringList> itemNames(EntryKind kind);
@@ -35,4 +38,5 @@ public:
 
 private:
     DataSession& m_session;
+    Names m_names;
 };

@@ -4,6 +4,7 @@
 
 #include "Credit.h"
 #include "Fixture.h"
+#include "ItemNameStore.h"
 #include "Stores.h"
 #include "TestClock.h"
 
@@ -60,6 +61,26 @@ private slots:
                                 "[[\"2026-01-02 10:00:00\",1.5]]", "[[\"2026-01-02 10:00:00\"]]"})
             QVERIFY2(!Credit::read(bad), bad);
         QVERIFY(Credit::read("[]").value().empty());
+    }
+
+    // Customers and suppliers are lists of their own, apart from the item names; a file of
+    // an earlier version reads none and gets them with the first name added.
+    void counterpartiesHaveTheirOwnLists() {
+        ProgramDir p;
+        p.exec("DROP TABLE tb_customer; DROP TABLE tb_supplier; PRAGMA user_version = 3");
+        Stores& s = p.store();
+        ItemNameStore parties(s.session, ItemNameStore::Names::Parties);
+        QVERIFY(parties.itemNames(EntryKind::Sell).value().isEmpty());
+        QCOMPARE(parties.addItemName(EntryKind::Sell, QStringLiteral(" 王记 ")).value(),
+                 ItemNameStore::NameOutcome::Saved);
+        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"4"});
+        QCOMPARE(parties.addItemName(EntryKind::Sell, QStringLiteral("王记")).value(),
+                 ItemNameStore::NameOutcome::Duplicate);
+        QCOMPARE(parties.addItemName(EntryKind::Buy, QStringLiteral("王记")).value(),
+                 ItemNameStore::NameOutcome::Saved); // a supplier may be a customer too
+        QCOMPARE(parties.itemNames(EntryKind::Sell).value(), QStringList{"王记"});
+        QVERIFY(s.names.itemNames(EntryKind::Sell).value().isEmpty());
+        QCOMPARE(p.column("SELECT customer FROM tb_customer"), QStringList{"王记"});
     }
 
     // A payment is never more than is owed, on credit entries only, and undo takes it back.

@@ -94,6 +94,9 @@ void writeGolden(const QString& path, const QString& password) {
         QVERIFY(s.names.addItemName(EntryKind::Buy, n).ok());
     for (const QString& n : kSellNames)
         QVERIFY(s.names.addItemName(EntryKind::Sell, n).ok());
+    ItemNameStore parties(s.session, ItemNameStore::Names::Parties);
+    QVERIFY(parties.addItemName(EntryKind::Sell, QStringLiteral("王记")).ok());
+    QVERIFY(parties.addItemName(EntryKind::Buy, QStringLiteral("供应商'甲'")).ok());
     QVERIFY(s.options.setFlag(QStringLiteral("booladd"), true).ok());
     if (!password.isEmpty())
         QCOMPARE(s.logon.changePassword(QString(), password, password).value(),
@@ -142,6 +145,11 @@ void checkContent(Stores& s, bool lines, bool credit) {
     QCOMPARE(s.journal.journalTotalCents().value(), kTotalCents);
     QCOMPARE(s.names.itemNames(EntryKind::Buy).value(), kBuyNames);
     QCOMPARE(s.names.itemNames(EntryKind::Sell).value(), kSellNames);
+    ItemNameStore parties(s.session, ItemNameStore::Names::Parties);
+    QCOMPARE(parties.itemNames(EntryKind::Sell).value(),
+             credit ? QStringList{QStringLiteral("王记")} : QStringList());
+    QCOMPARE(parties.itemNames(EntryKind::Buy).value(),
+             credit ? QStringList{QStringLiteral("供应商'甲'")} : QStringList());
     QVERIFY(s.options.flag(QStringLiteral("booladd")).value());
     QVERIFY(!s.options.flag(QStringLiteral("boolbuy")).value());
 }

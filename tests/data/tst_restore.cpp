@@ -616,10 +616,11 @@ private slots:
         QCOMPARE(p.column("SELECT id || ' ' || Ptime || ' ' || Plx || ' ' || Pcon FROM tb_jy"),
                  QStringList{"301 2026-01-02 11:00:00 卖出 2.50"});
         QCOMPARE(p.column("SELECT name FROM sqlite_schema ORDER BY name"),
-                 (QStringList{"tb_bin", "tb_bin_deleted", "tb_buy", "tb_jy", "tb_jy_Ptime",
-                              "tb_jy_credited", "tb_jy_measured", "tb_log", "tb_log_entry",
-                              "tb_log_state", "tb_pwd", "tb_sell", "tb_sysinf"}));
-        QVERIFY(QFileInfo(p.dataPath()).size() < 64 * 1024);
+                 (QStringList{"tb_bin", "tb_bin_deleted", "tb_buy", "tb_customer", "tb_jy",
+                              "tb_jy_Ptime", "tb_jy_credited", "tb_jy_measured", "tb_log",
+                              "tb_log_entry", "tb_log_state", "tb_pwd", "tb_sell", "tb_supplier",
+                              "tb_sysinf"}));
+        QVERIFY(QFileInfo(p.dataPath()).size() < 96 * 1024); // a page a table and index
         QVERIFY(opensWithKey(p.dataPath(), ProgramDir::key()));
     }
 
@@ -641,7 +642,7 @@ private slots:
         QCOMPARE(p.store().journal.journalTotalCents().value(), 0);
         p.store().session.close();
         QCOMPARE(p.column("PRAGMA freelist_count"), QStringList{"0"});
-        QVERIFY(QFileInfo(p.dataPath()).size() < 64 * 1024);
+        QVERIFY(QFileInfo(p.dataPath()).size() < 96 * 1024); // a page a table and index
         QCOMPARE(permissionsOf(folder), 0);
         QCOMPARE(QDir(folder).entryList({"data-*-init.hdb"}, QDir::Files).size(), 1);
     }

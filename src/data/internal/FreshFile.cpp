@@ -124,7 +124,13 @@ QString fault(const Stmt& q, int col, Rule rule, Origin origin) {
 // Whether the file holds table `t`: one that came later is missing from an earlier
 // version's file.
 bool holds(Db& db, const Table& t) {
-    return t.since == 1 || Schema::hasChangeTables(db);
+    if (t.since == 1)
+        return true;
+    if (t.since == 2)
+        return Schema::hasChangeTables(db);
+    Stmt q(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+    q.bind(1, QString::fromLatin1(t.name)).step();
+    return q.int64(0) > 0;
 }
 
 // Every column of `t` as a file holds it, in the description's order: a key as the row id,
@@ -345,7 +351,7 @@ Status checkOwnSchema(Db& db) {
     }
     // A table without row ids fails to prepare its statement.
     for (const Table& t : Schema::tables()) {
-        if (t.since > 1 && !Schema::hasChangeTables(db))
+        if (!holds(db, t))
             continue;
         try {
             // The name is the description's own.

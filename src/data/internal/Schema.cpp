@@ -41,6 +41,9 @@ const Index kJournalIndexes[] = {{"tb_jy_Ptime", "(Ptime)"},
 
 const Column kBuyNames[] = {{"buy", "TEXT", Text, "名称"}};
 const Column kSellNames[] = {{"sell", "TEXT", Text, "名称"}};
+// The counterparties, for purchases and for sales.
+const Column kSuppliers[] = {{"supplier", "TEXT", Text, "名称"}};
+const Column kCustomers[] = {{"customer", "TEXT", Text, "名称"}};
 const Column kPassword[] = {{"pwd", "TEXT", Password, "登陆密码"}};
 const Column kSettings[] = {{"syskey", "TEXT", SettingRow, "名称"},
                             {"sysvalue", "TEXT", SettingRow, "值"}};
@@ -116,6 +119,8 @@ const Table kTables[] = {
     {"tb_sysinf", kSettings, {}, Copy::Settings, "设置中第 %1 行的"},
     {"tb_log", kLog, kLogIndexes, Copy::Rows, "第 %1 条修改记录的", 2},
     {"tb_bin", kBin, kBinIndexes, Copy::Rows, "回收站中第 %1 号记录的", 2},
+    {"tb_supplier", kSuppliers, {}, Copy::Rows, "供应商中第 %1 个", 4},
+    {"tb_customer", kCustomers, {}, Copy::Rows, "客户中第 %1 个", 4},
 };
 
 const Setting kSettingRows[] = {
