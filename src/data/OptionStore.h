@@ -32,6 +32,11 @@ public:
     Result<bool> recordsQuantities() { return flag(kQuantities); }
     Status setRecordsQuantities(bool on) { return setFlag(kQuantities, on, Missing::Add); }
 
+    // Whether entries record a counterparty and credit (boolcredit; off in a file without
+    // the row).
+    Result<bool> recordsCredit() { return flag(kCredit); }
+    Status setRecordsCredit(bool on) { return setFlag(kCredit, on, Missing::Add); }
+
     // The remembered backup path (datapath); empty when there is none.
     Result<QString> backupPath();
     Status setBackupPath(const QString& path);
@@ -40,6 +45,7 @@ private:
     inline static const QString kAutoBackup = QStringLiteral("autobak");
     inline static const QString kAutoBackupFolder = QStringLiteral("autobakdir");
     inline static const QString kQuantities = QStringLiteral("boolqty");
+    inline static const QString kCredit = QStringLiteral("boolcredit");
     // A text setting, the first row of its key; empty when missing.
     Result<QString> text(const QString& key);
     Status setText(const QString& key, const QString& value, Missing missing);

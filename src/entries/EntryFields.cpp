@@ -66,6 +66,28 @@ EntryFields::EntryFields(QDialog* dialog, const Places& at, const char* remarkNa
                                     : static_cast<QWidget*>(remark));
 }
 
+namespace {
+// Moves every child of `parent` whose top is at `top` or below down by `by` pixels, and
+// makes `parent` that much taller.
+void makeRoom(QWidget* parent, int top, int by) {
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->geometry().top() >= top)
+            w->move(w->x(), w->y() + by);
+    if (parent->isWindow())
+        parent->setFixedSize(parent->width(), parent->height() + by); // as it was made
+    else
+        parent->resize(parent->width(), parent->height() + by);
+}
+} // namespace
+
+int EntryFields::insertRow(QDialog* dialog, int heightTw) {
+    const int top = amount->geometry().top();
+    const int frameBottom = frame->geometry().bottom();
+    makeRoom(frame, top - tw(60), tw(heightTw));
+    makeRoom(dialog, frameBottom, tw(heightTw));
+    return top * 15;
+}
+
 void EntryFields::showSums(Money::Sign sign) {
     QObject::connect(amount, &QLineEdit::textChanged, sum, [this, sign](const QString& text) {
         const std::optional<qint64> cents =

@@ -46,6 +46,11 @@ struct EntryFields {
     // comes to) and to a screen reader, until the box's text changes.
     void refuseKey();
 
+    // Makes room for a row of fields `heightTw` high where the amount is: the amount, the
+    // remark and what lies under the frame in `dialog` go down. Returns the row's top, in
+    // twips in the frame.
+    int insertRow(QDialog* dialog, int heightTw);
+
     // Sets the item list and selects `current` (added at the end when it is not there).
     void setItems(const QStringList& names, const QString& current);
 

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Controls.h"
+#include "CreditFields.h"
 #include "DatePicker.h"
 #include "DialogSetup.h"
 #include "LineFields.h"
@@ -55,6 +56,11 @@ FrmEdit::FrmEdit(DataSession& session, const JournalEntry& entry, QWidget* paren
     m_line = LineFields::ifRecorded(session, this, m_f, m_journal);
     if (m_line)
         m_line->show(entry);
+    m_credit = CreditFields::ifRecorded(session, this, m_f,
+                                        kindFromText(entry.kind).value_or(EntryKind::Sell),
+                                        m_line ? static_cast<QWidget*>(m_line->price) : m_f.item);
+    if (m_credit)
+        m_credit->show(entry);
     // The buttons act only once the dialog has started (see FrmInOut).
     connect(m_cmdSave, &QPushButton::clicked, this, &FrmEdit::save);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
@@ -86,14 +92,18 @@ void FrmEdit::save() {
     if (!m_f.confirmItemName(this, m_names, kindFromText(m_entry.kind).value_or(EntryKind::Sell),
                              m_entry.item))
         return;
+    Credit::Terms terms;
+    if (m_credit && !m_credit->read(this, terms))
+        return;
     // Only a day the user changed moves the entry; what the picker showed of a stamp that
     // is no time moves nothing.
     const QDate date = m_f.date->date();
     const Result<JournalStore::Edited> saved = m_journal.updateEntry(
         m_entry.id, m_f.item->currentText(), *cents, m_f.remark->toPlainText(),
         date != m_shownDate ? std::optional(date) : std::nullopt,
-        // Without the row the entry keeps the quantity it has.
-        m_line ? std::optional(line) : std::nullopt);
+        // Without the rows the entry keeps the quantity and the terms it has.
+        m_line ? std::optional(line) : std::nullopt,
+        m_credit ? std::optional(terms) : std::nullopt);
     if (!saved) {
         Msg::warn(this, saved.error());
         return;

@@ -12,6 +12,7 @@
 class QPushButton;
 
 // Changes the item, amount and remark of one journal entry.
+class CreditFields;
 class LineFields;
 
 class FrmEdit : public QDialog {
@@ -30,8 +31,9 @@ private:
     ItemNameStore m_names;
     JournalEntry m_entry;
     EntryFields m_f;
-    LineFields* m_line = nullptr; // when the shop records quantities
-    QDate m_shownDate;            // what the date picker showed of the entry
+    LineFields* m_line = nullptr;     // when the shop records quantities
+    CreditFields* m_credit = nullptr; // and credit
+    QDate m_shownDate;                // what the date picker showed of the entry
     QPushButton* m_cmdSave;
     QPushButton* m_cmdExit;
 };

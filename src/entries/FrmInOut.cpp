@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Controls.h"
+#include "CreditFields.h"
 #include "DatePicker.h"
 #include "DialogSetup.h"
 #include "ItemPicker.h"
@@ -123,6 +124,8 @@ FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
     setTabOrder(m_cmdExit, m_chkAdd);
     setTabOrder(m_chkAdd, m_added);
     m_line = LineFields::ifRecorded(session, this, m_f, m_journal);
+    m_credit = CreditFields::ifRecorded(session, this, m_f, kind,
+                                        m_line ? static_cast<QWidget*>(m_line->price) : m_f.item);
 
     load();
     // The date is today's: the entry starts with the item, picked by typing.
@@ -225,8 +228,12 @@ void FrmInOut::add(bool stay) {
     }
     if (!m_f.confirmDate(this) || !m_f.confirmItemName(this, m_names, m_kind))
         return;
-    const Result<JournalEntry> entry = m_journal.addEntry(
-        m_kind, m_f.item->currentText(), *cents, m_f.remark->toPlainText(), m_f.date->date(), line);
+    Credit::Terms terms;
+    if (m_credit && !m_credit->read(this, terms))
+        return;
+    const Result<JournalEntry> entry =
+        m_journal.addEntry(m_kind, m_f.item->currentText(), *cents, m_f.remark->toPlainText(),
+                           m_f.date->date(), line, terms);
     if (!entry) {
         Msg::warn(this, entry.error()); // the dialog stays, with everything typed
         return;
@@ -261,6 +268,8 @@ void FrmInOut::resetForNext(int item) {
         m_f.item->setCurrentIndex(item);
     if (m_line)
         m_line->clear();
+    if (m_credit)
+        m_credit->clear();
     m_f.amount->setText(QStringLiteral("0"));
     m_f.remark->clear();
     m_f.item->setFocus();

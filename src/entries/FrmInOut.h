@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+class CreditFields;
 class LineFields;
 class QCheckBox;
 class QTreeWidget;
@@ -49,7 +50,8 @@ private:
     OptionStore m_options;
     EntryKind m_kind;
     EntryFields m_f;
-    LineFields* m_line = nullptr; // when the shop records quantities
+    LineFields* m_line = nullptr;     // when the shop records quantities
+    CreditFields* m_credit = nullptr; // and credit
     QPushButton* m_cmdAdd;
     QPushButton* m_cmdExit;
     QCheckBox* m_chkAdd;

@@ -17,18 +17,6 @@ namespace {
 // The row's height, and what it adds to the frame and the dialog below the item.
 constexpr int kRowTw = 540;
 
-// Moves every child of `parent` whose top is at `top` or below down by `by` pixels, and
-// makes `parent` that much taller.
-void makeRoom(QWidget* parent, int top, int by) {
-    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->geometry().top() >= top)
-            w->move(w->x(), w->y() + by);
-    if (parent->isWindow())
-        parent->setFixedSize(parent->width(), parent->height() + by); // as it was made
-    else
-        parent->resize(parent->width(), parent->height() + by);
-}
-
 QLineEdit* box(QWidget* frame, const char* name, const QString& caption, int leftTw, int topTw,
                int labelTw, int boxTw) {
     QLabel* label = makeLabel(frame, QStringLiteral("Lbl%1").arg(QLatin1String(name)), caption,
@@ -47,11 +35,7 @@ LineFields::LineFields(QDialog* dialog, EntryFields& f, JournalStore& journal)
     : QObject(dialog), m_f(f), m_journal(journal) {
     // The row takes the amount's place; the amount, the remark and what is under the
     // frame go down.
-    const int top = f.amount->geometry().top();
-    const int frameBottom = f.frame->geometry().bottom();
-    makeRoom(f.frame, top - tw(60), tw(kRowTw));
-    makeRoom(dialog, frameBottom, tw(kRowTw));
-    const int topTw = top * 15;
+    const int topTw = f.insertRow(dialog, kRowTw);
     const int leftTw = f.label[2]->geometry().left() * 15;
     quantity = box(f.frame, "Qty", QStringLiteral("数量(&N)："), leftTw, topTw, 780, 780);
     unit = box(f.frame, "Unit", QStringLiteral("单位："), leftTw + 1680, topTw, 600, 540);

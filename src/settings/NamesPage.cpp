@@ -47,9 +47,20 @@ NamesPage::NamesPage(DataSession& session, QWidget* parent)
     m_chkQuantities->setGeometry(twRect(300, 3960, 2400, 315));
     m_chkQuantities->setAccessibleDescription(
         QStringLiteral("添加和修改记录时填写数量、单位和单价，金额由数量乘单价算出"));
+    m_chkCredit = new QCheckBox(QStringLiteral("记录赊账(&R)"), this);
+    m_chkCredit->setObjectName(QStringLiteral("ChkCredit"));
+    m_chkCredit->setGeometry(twRect(300, 4320, 2400, 315));
+    m_chkCredit->setAccessibleDescription(
+        QStringLiteral("添加和修改记录时填写客户或供应商，并可记为赊账"));
     // Only what the user changes is stored; showing the stored state writes nothing.
     onCheckChanged(m_chkQuantities, [this](bool on) {
         if (const Status s = m_options.setRecordsQuantities(on); !s) {
+            Msg::warn(window(), s.error());
+            refill();
+        }
+    });
+    onCheckChanged(m_chkCredit, [this](bool on) {
+        if (const Status s = m_options.setRecordsCredit(on); !s) {
             Msg::warn(window(), s.error());
             refill();
         }
@@ -73,9 +84,13 @@ void NamesPage::refill() {
     const Result<bool> quantities = m_options.recordsQuantities();
     if (!quantities)
         Msg::warn(window(), quantities.error());
+    const Result<bool> credit = m_options.recordsCredit();
+    if (!credit)
+        Msg::warn(window(), credit.error());
     {
-        const QSignalBlocker quiet(m_chkQuantities);
+        const QSignalBlocker quiet(m_chkQuantities), quietToo(m_chkCredit);
         m_chkQuantities->setChecked(quantities && *quantities);
+        m_chkCredit->setChecked(credit && *credit);
     }
     m_lt->clear();
     const Result<QList<ItemNameStore::ItemName>> names = m_names.itemNameRows(kind());

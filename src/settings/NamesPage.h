@@ -33,6 +33,7 @@ private:
     ItemNameStore m_names;
     OptionStore m_options;
     QCheckBox* m_chkQuantities;
+    QCheckBox* m_chkCredit;
     QRadioButton* m_optBuy;
     QRadioButton* m_optSell;
     QListWidget* m_lt;

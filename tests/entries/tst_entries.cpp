@@ -436,6 +436,56 @@ private slots:
                  QStringList{"100.00|3|袋|NULL"});
     }
 
+    // With credit recorded a sale names its customer and may be on credit; a new customer
+    // is asked about and added to the list of customers, not to the item names. With
+    // quantities as well, Tab goes from the item through both rows to the amount.
+    void aSaleNamesItsCustomerAndMayBeOnCredit() {
+        MainFixture f(
+            "INSERT INTO tb_sell VALUES ('大米'); INSERT INTO tb_customer VALUES ('张三');"
+            "INSERT INTO tb_sysinf VALUES ('boolqty', '1'), ('boolcredit', '1')");
+        FrmInOut* d = f.openNew(false);
+        auto* party = d->findChild<QComboBox*>("CmbParty");
+        auto* credit = d->findChild<QCheckBox*>("ChkCredit");
+        QVERIFY(party && credit);
+        QCOMPARE(d->findChild<QLabel*>("LblParty")->text(), QStringLiteral("客户(&K)："));
+        const auto next = [](QWidget* from) {
+            QWidget* w = from->nextInFocusChain();
+            while (from->isAncestorOf(w) || w->focusPolicy() == Qt::NoFocus)
+                w = w->nextInFocusChain();
+            return w;
+        };
+        QCOMPARE(next(d->findChild<QLineEdit*>("TxtPrice")), party);
+        QCOMPARE(next(party), credit);
+        QCOMPARE(next(credit), d->findChild<QLineEdit*>("TxtM"));
+        party->setCurrentText(QStringLiteral("王记"));
+        credit->setChecked(true);
+        Msg::answerNext(true); // add 王记 to the customers
+        addVia(d, QStringLiteral("50"));
+        QVERIFY(!Msg::recorded().isEmpty());
+        QCOMPARE(Msg::recorded().last().text, QStringLiteral("客户 王记 不在列表中，是否添加？"));
+        QCOMPARE(f.p.column("SELECT customer FROM tb_customer"), (QStringList{"张三", "王记"}));
+        QCOMPARE(f.p.column("SELECT count(*) FROM tb_sell"), QStringList{"1"});
+        QCOMPARE(f.p.column("SELECT Pcon || '|' || Pparty || '|' || Pcredit FROM tb_jy"),
+                 QStringList{"50.00|王记|1"});
+        // The edit dialog shows the terms, and keeps the payments whatever it changes.
+        QVERIFY(f.p.store().journal.pay(1, 2000));
+        QVERIFY(reloadJournal(f.main()));
+        QTRY_VERIFY(!f.dialog<FrmInOut>());
+        f.select(0);
+        f.main().findChild<QMenu*>("Mnumain")->actions().first()->trigger();
+        FrmEdit* e = f.dialog<FrmEdit>();
+        QVERIFY(e);
+        QCOMPARE(e->findChild<QComboBox*>("CmbParty")->currentText(), QStringLiteral("王记"));
+        QVERIFY(e->findChild<QCheckBox*>("ChkCredit")->isChecked());
+        e->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("60"));
+        Driver::click(e, "CmdSave");
+        QCOMPARE(f.p.column("SELECT Pcon || '|' || Pparty || '|' || Pcredit || '|' || Ppaid "
+                            "FROM tb_jy"),
+                 QStringList{"60.00|王记|1|[[\"" +
+                             f.p.column("SELECT json_extract(Ppaid, '$[0][0]') FROM tb_jy")[0] +
+                             "\",2000]]"});
+    }
+
     // The edit dialog shows an entry's quantity and price and works the amount out again
     // from them; with the option off it has no row and keeps what the entry has.
     void editKeepsOrChangesTheQuantity() {

@@ -135,6 +135,8 @@ const Setting kSettingRows[] = {
     {"autobakdir", "", SettingRule::Text, "自动备份目录", false},
     // The shop's ledger: quantities and unit prices in the entry dialogs and the lists.
     {"boolqty", "0", SettingRule::Flag, "选项 boolqty", false},
+    // And counterparties, credit and payments.
+    {"boolcredit", "0", SettingRule::Flag, "选项 boolcredit", false},
 };
 
 int columnSince(const Table& t, const Column& c) {
