@@ -56,26 +56,11 @@ CreditFields* CreditFields::ifRecorded(DataSession& session, QDialog* dialog, En
 }
 
 bool CreditFields::read(QWidget* window, Credit::Terms& terms) {
-    const QString name = party->currentText().trimmed();
-    terms = {name, onCredit->isChecked()};
-    if (name.isEmpty() || m_picker->isListed(name))
-        return true;
-    const QString list =
-        m_kind == EntryKind::Sell ? QStringLiteral("客户") : QStringLiteral("供应商");
-    if (Msg::ask(window, QStringLiteral("%1 %2 不在列表中，是否添加？").arg(list, name),
-                 Msg::kTitleInfo,
-                 m_picker->looksLikeInitials(name) ? Msg::Default::No : Msg::Default::Yes)) {
-        const Result<ItemNameStore::NameOutcome> added = m_parties.addItemName(m_kind, name);
-        if (!added) {
-            Msg::warn(window, added.error());
-        } else {
-            m_picker->addName(name);
-            return true;
-        }
-    }
-    party->setFocus();
-    party->lineEdit()->selectAll();
-    return false;
+    terms = {party->currentText().trimmed(), onCredit->isChecked()};
+    return confirmListed(window, party, m_picker, m_parties, m_kind,
+                         m_kind == EntryKind::Sell
+                             ? QStringLiteral("客户 %1 不在列表中，是否添加？")
+                             : QStringLiteral("供应商 %1 不在列表中，是否添加？"));
 }
 
 void CreditFields::show(const JournalEntry& e) {

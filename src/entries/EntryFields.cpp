@@ -131,12 +131,17 @@ void EntryFields::refuseKey() {
 
 bool EntryFields::confirmItemName(QWidget* window, ItemNameStore& names, EntryKind kind,
                                   const QString& kept) {
-    const QString name = item->currentText().trimmed();
-    if (picker->isListed(name) || (!kept.isEmpty() && name == kept.trimmed()))
+    return confirmListed(window, item, picker, names, kind,
+                         QStringLiteral("物品名称 %1 不在列表中，是否添加？"), kept);
+}
+
+bool confirmListed(QWidget* window, QComboBox* box, ItemPicker* picker, ItemNameStore& names,
+                   EntryKind kind, const QString& question, const QString& kept) {
+    const QString name = box->currentText().trimmed();
+    if (name.isEmpty() || picker->isListed(name) || (!kept.isEmpty() && name == kept.trimmed()))
         return true;
     // Letters that find a name are the suggestion missed, not a new name: Enter says No.
-    if (Msg::ask(window, QStringLiteral("物品名称 %1 不在列表中，是否添加？").arg(name),
-                 Msg::kTitleInfo,
+    if (Msg::ask(window, question.arg(name), Msg::kTitleInfo,
                  picker->looksLikeInitials(name) ? Msg::Default::No : Msg::Default::Yes)) {
         const Result<ItemNameStore::NameOutcome> added = names.addItemName(kind, name);
         if (!added) {
@@ -144,11 +149,11 @@ bool EntryFields::confirmItemName(QWidget* window, ItemNameStore& names, EntryKi
         } else {
             // A name that another program added meanwhile is there now all the same.
             picker->addName(name);
-            item->setCurrentIndex(item->count() - 1);
+            box->setCurrentIndex(box->count() - 1);
             return true;
         }
     }
-    item->setFocus();
-    item->lineEdit()->selectAll();
+    box->setFocus();
+    box->lineEdit()->selectAll();
     return false;
 }

@@ -63,3 +63,10 @@ struct EntryFields {
 private:
     QDate m_futureConfirmed; // the day after today the user said yes to
 };
+
+// The name typed in `box`, when `picker` does not list it (and it is not `kept`): asks
+// `question` (with %1 the name) whether to add it to `names`' list of `kind`, and does.
+// False when the user would rather change it, or it could not be added; the box has the
+// focus then.
+bool confirmListed(QWidget* window, QComboBox* box, ItemPicker* picker, ItemNameStore& names,
+                   EntryKind kind, const QString& question, const QString& kept = QString());
