@@ -13,6 +13,7 @@
 #include "FrmGuide.h"
 #include "FrmHistory.h"
 #include "FrmInOut.h"
+#include "FrmOwed.h"
 #include "FrmSet.h"
 #include "JournalKeeper.h"
 #include "JournalMenu.h"
@@ -80,16 +81,17 @@ void FrmMain::buildList() {
     m_lv = makeJournalView(this, m_keeper->model(), widths);
     m_lv->setAccessibleName(QStringLiteral("账目列表"));
     m_lv->setGeometry(twRect(240, 1140, 13155, 5955));
-    showMeasureColumnsAsSet();
 
     m_menu = new JournalMenu(this);
     m_menu->attach(m_lv);
+    showMeasureColumnsAsSet();
     connect(m_menu->edit(), &QAction::triggered, this, &FrmMain::cmdEdit);
     connect(m_menu->remove(), &QAction::triggered, this, &FrmMain::cmdDelete);
     connect(m_menu->undo(), &QAction::triggered, this, &FrmMain::cmdUndo);
     connect(m_menu->redo(), &QAction::triggered, this, &FrmMain::cmdRedo);
     connect(m_menu->history(), &QAction::triggered, this, &FrmMain::cmdHistory);
     connect(m_menu->bin(), &QAction::triggered, this, &FrmMain::cmdBin);
+    connect(m_menu->owed(), &QAction::triggered, this, &FrmMain::cmdOwed);
     connect(m_menu->guide(), &QAction::triggered, this, &FrmMain::cmdGuide);
     connect(m_menu, &JournalMenu::opening, this, [this] {
         const Result<QString> undo = m_keeper->changes().pending(ChangeLog::Direction::Undo);
@@ -311,6 +313,10 @@ void FrmMain::showMeasureColumnsAsSet() {
     if (!on)
         Msg::warn(this, on.error());
     showMeasureColumns(m_lv, m_keeper->model(), on && *on);
+    const Result<bool> credit = OptionStore(m_session).recordsCredit();
+    if (!credit)
+        Msg::warn(this, credit.error());
+    m_menu->owed()->setVisible(credit && *credit);
     // The remark gives up the room they take, so that they are in sight.
     if (on && *on)
         m_lv->fillWidthWith(JournalModel::ColRemark, tw(1500));
@@ -405,6 +411,17 @@ void FrmMain::cmdBin() {
     if (!bin->reload())
         return bin->deleteLater();
     openDialog(bin);
+}
+
+void FrmMain::cmdOwed() {
+    if (dialogOpen())
+        return;
+    emit commandStarted(QStringLiteral("MnuOwed"));
+    if (waitForJournal(&FrmMain::cmdOwed, QStringLiteral("打开应收应付")))
+        return;
+    auto* owed = new FrmOwed(m_session, m_keeper->model()->journal(), this);
+    connect(owed, &FrmOwed::entryChanged, this, &FrmMain::changeEntry);
+    openDialog(owed);
 }
 
 void FrmMain::cmdHistory() {

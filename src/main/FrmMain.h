@@ -97,8 +97,10 @@ private:
     void buildCommandBar();
     void buildList();
     // Shows the list's columns of quantities when the shop records them, hides them when
-    // not: at the start and after the settings.
+    // not, and the command of what is owed when it records credit: at the start and after
+    // the settings.
     void showMeasureColumnsAsSet();
+    void cmdOwed();
     void buildStatusBar();
     void layoutWindow();
     void tick();

@@ -37,6 +37,10 @@ JournalMenu::JournalMenu(QWidget* window) : QMenu(QStringLiteral("Main"), window
                      {QKeySequence(Qt::CTRL | Qt::Key_H)});
     m_bin =
         item(this, "MnuBin", QStringLiteral("回收站(&B)"), {QKeySequence(Qt::CTRL | Qt::Key_B)});
+    // A hidden item answers no key either.
+    m_owed =
+        item(this, "MnuOwed", QStringLiteral("应收应付(&Y)"), {QKeySequence(Qt::CTRL | Qt::Key_K)});
+    m_owed->setVisible(false);
     addSeparator()->setObjectName(QStringLiteral("MnuLine4"));
     // The window's key G opens it too; shown here, where a menu shows a key.
     m_guide = item(this, "MnuGuide", QStringLiteral("使用说明(&G)\tG"));

@@ -19,6 +19,8 @@ public:
     QAction* redo() const { return m_redo; }
     QAction* history() const { return m_history; }
     QAction* bin() const { return m_bin; }
+    // Shown only when the shop records credit.
+    QAction* owed() const { return m_owed; }
     QAction* guide() const { return m_guide; }
 
     // What undo and redo would do, in their items' tool tips; an empty text disables the
@@ -48,5 +50,6 @@ private:
     QAction* m_redo;
     QAction* m_history;
     QAction* m_bin;
+    QAction* m_owed;
     QAction* m_guide;
 };

@@ -7,11 +7,14 @@
 #include "FrmFind.h"
 #include "FrmItems.h"
 #include "FrmMain.h"
+#include "FrmOwed.h"
+#include "FrmSet.h"
 #include "JournalModel.h"
 #include "JournalQuery.h"
 #include "Msg.h"
 #include "QueryReport.h"
 #include "SaveFile.h"
+#include "Stores.h"
 #include "TestClock.h"
 #include "Twips.h"
 
@@ -40,6 +43,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -297,6 +301,59 @@ private slots:
         Driver::click(w, "Command2");
         QCOMPARE(w->model()->rowCount(), 2);
         QCOMPARE(w->findChild<QLabel*>("LblTj")->text(), QStringLiteral("总金额合计为：3 元"));
+    }
+
+    // 应收应付 lists each counterparty's open entries with what is owed; a payment on a
+    // counterparty goes to its oldest entries first, never more than is owed, and changes
+    // the main window's entries. Without credit recorded the command is not there.
+    void owedByCounterpartyAndPaidOldestFirst() {
+        MainWindowFixture m;
+        const auto owedWindow = [&] {
+            QTest::keyClick(&m.main(), Qt::Key_K, Qt::ControlModifier);
+            return m.dialog<FrmOwed>();
+        };
+        Stores& s = m.p.store();
+        const Credit::Terms wang{QStringLiteral("王记"), true}, li{QStringLiteral("李四"), true};
+        QVERIFY(s.journal.addEntry(EntryKind::Sell, "米", 5000, {}, std::nullopt, {}, wang));
+        QVERIFY(s.journal.addEntry(EntryKind::Buy, "面", 1200, {}, std::nullopt, {}, li));
+        QVERIFY(s.journal.addEntry(EntryKind::Sell, "油", 3000, {}, std::nullopt, {}, wang));
+        QVERIFY(s.journal.addEntry(EntryKind::Sell, "盐", 100, {}, std::nullopt, {},
+                                   {QStringLiteral("王记"), false})); // paid at once
+        QVERIFY(reloadJournal(m.main()));
+        QVERIFY(!owedWindow());
+        m.p.exec("INSERT INTO tb_sysinf VALUES ('boolcredit', '1')");
+        m.main().cmdSet();
+        m.main().findChild<FrmSet*>()->reject();
+        FrmOwed* w = owedWindow();
+        QVERIFY(w);
+        auto* lv = w->findChild<QTreeWidget*>("LvOwed");
+        QCOMPARE(lv->topLevelItemCount(), 2);
+        QCOMPARE(lv->topLevelItem(0)->text(0), QStringLiteral("王记 应收"));
+        QCOMPARE(lv->topLevelItem(0)->text(4), QStringLiteral("80.00"));
+        QCOMPARE(lv->topLevelItem(0)->childCount(), 2);
+        QCOMPARE(lv->topLevelItem(1)->text(0), QStringLiteral("李四 应付"));
+        QCOMPARE(w->findChild<QLabel*>("LblTotals")->text(),
+                 QStringLiteral("应收合计：80 元　　应付合计：12 元"));
+        auto* amount = w->findChild<QLineEdit*>("TxtPay");
+        QCOMPARE(amount->text(), QStringLiteral("80.00"));
+        amount->setText(QStringLiteral("80.01"));
+        Driver::click(w, "CmdPay");
+        QCOMPARE(Msg::recorded().last().text,
+                 QStringLiteral("付款金额须大于 0，且不超过未付的 80.00 元！"));
+        amount->setText(QStringLiteral("60"));
+        Driver::click(w, "CmdPay");
+        QCOMPARE(m.p.column("SELECT Pname || ' ' || coalesce(json_extract(Ppaid, '$[0][1]'), 0) "
+                            "FROM tb_jy ORDER BY id"),
+                 (QStringList{"米 5000", "面 0", "油 1000", "盐 0"}));
+        QCOMPARE(lv->topLevelItem(0)->childCount(), 1); // 米 paid in full
+        QCOMPARE(lv->topLevelItem(0)->text(4), QStringLiteral("20.00"));
+        QCOMPARE(w->findChild<QLabel*>("LblTotals")->text(),
+                 QStringLiteral("应收合计：20 元　　应付合计：12 元"));
+        // The main window holds the entries as paid.
+        auto* shown = qobject_cast<JournalModel*>(journalRows(&m.main()));
+        QVERIFY(shown);
+        QCOMPARE(Credit::paidCents(shown->journal().measure(2, Journal::Paid)), 1000);
+        w->reject();
     }
 
     // A shop that records quantities sees them after the remark, the balance last.
