@@ -241,7 +241,9 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* menu = w.findChild<QMenu*>("Mnumain");
-        const QList<QAction*> items = menu->actions();
+        // What the menu shows: the command of what is owed only when credit is recorded.
+        QList<QAction*> items = menu->actions();
+        items.removeIf([](const QAction* a) { return !a->isVisible(); });
         QCOMPARE(items.size(), 11);
         // The list's own keys beside the commands they give, where a menu shows a key.
         QCOMPARE(items[0]->text(), QStringLiteral("修改数据(&A)\tEnter"));
