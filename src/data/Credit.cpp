@@ -77,4 +77,18 @@ QList<Party> open(const Journal& journal) {
     return out;
 }
 
+Unpaid unpaid(const JournalRows& rows) {
+    Unpaid u;
+    const Journal& j = rows.journal();
+    if (!j.hasMeasures())
+        return u;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const qsizetype row = rows.row(i);
+        const qint64 owed = owedCents(j, row);
+        if (owed > 0)
+            (j.kindCode(row) == KindCode::Sell ? u.receivable : u.payable) += owed;
+    }
+    return u;
+}
+
 } // namespace Credit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Journal.h"
+#include "JournalQuery.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -48,5 +49,11 @@ struct Party {
 };
 // Every counterparty with an open entry, in the order of their first open entry.
 QList<Party> open(const Journal& journal);
+
+// What is still owed on the listed rows: to the shop for sales, by it for purchases.
+struct Unpaid {
+    qint64 receivable = 0, payable = 0;
+};
+Unpaid unpaid(const JournalRows& rows);
 
 } // namespace Credit

@@ -3,6 +3,7 @@
 #include "Announce.h"
 #include "Clock.h"
 #include "Controls.h"
+#include "Credit.h"
 #include "DataSession.h"
 #include "DatePicker.h"
 #include "DialogSetup.h"
@@ -70,6 +71,10 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     if (!measures)
         Msg::warn(this, measures.error());
     showMeasureColumns(m_lv, m_model, measures && *measures);
+    const Result<bool> credit = m_options.recordsCredit();
+    if (!credit)
+        Msg::warn(this, credit.error());
+    m_credit = credit && *credit;
 
     m_lblTj = new QLabel(this);
     m_lblTj->setObjectName(QStringLiteral("LblTj"));
@@ -260,6 +265,12 @@ void FrmFind::showTotals() {
                        .arg(sum(t.buyCents()), sum(t.sellCents()), sum(t.balanceCents()));
     if (t.notNumbers() > 0)
         sums += QStringLiteral("　其中 %1 条的金额不是数字或是空的，按 0 计").arg(t.notNumbers());
+    // With credit recorded, what of it is still owed.
+    if (m_credit) {
+        const Credit::Unpaid unpaid = Credit::unpaid(m_model->rows());
+        sums += QStringLiteral("　其中赊账未收 %1 元 / 未付 %2 元")
+                    .arg(Money::formatTotal(unpaid.receivable), Money::formatTotal(unpaid.payable));
+    }
     m_lblSums->setText(sums);
 }
 

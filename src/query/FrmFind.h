@@ -57,6 +57,7 @@ private:
     DataSession& m_session;
     JournalStore m_journal;
     OptionStore m_options;
+    bool m_credit = false; // the shop records credit: the sums say what is owed
     JournalSnapshot m_loaded;
     QueryCommands m_commands;
     // What the query picks from: the main window's journal, or the range read from the file.

@@ -356,6 +356,22 @@ private slots:
         w->reject();
     }
 
+    // With credit recorded the line of sums says what of the listed entries is still owed.
+    void sumsSayWhatIsStillOwed() {
+        FixedDay day;
+        FindFixture f;
+        f.p.exec("INSERT INTO tb_sysinf VALUES ('boolcredit', '1');"
+                 "INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz, Pparty, Pcredit, Ppaid) VALUES "
+                 "('2026-06-14 08:00:00', '卖出', '米', '50.00', '', '王记', 1, "
+                 "'[[\"2026-06-14 09:00:00\",2000]]'),"
+                 "('2026-06-14 08:10:00', '买入', '面', '12.00', '', '李四', 1, NULL),"
+                 "('2026-06-14 08:20:00', '卖出', '盐', '1.00', '', '王记', NULL, NULL)");
+        FrmFind& w = f.open();
+        QVERIFY2(w.findChild<QLabel*>("LblSums")->text().endsWith(
+                     QStringLiteral("　其中赊账未收 30 元 / 未付 12 元")),
+                 qPrintable(w.findChild<QLabel*>("LblSums")->text()));
+    }
+
     // A shop that records quantities sees them after the remark, the balance last.
     void quantitiesAreListedWhenRecorded() {
         FixedDay day;
