@@ -1,12 +1,29 @@
 #include "Credit.h"
 
-#include "Clock.h"
+#include <QDate>
+#include <QTime>
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace Credit {
+
+namespace {
+// "yyyy-MM-dd HH:mm:ss" of a real day and time of day; read without the time zone, which
+// the system would look up on the disk for every payment.
+bool isStamp(const QString& at) {
+    static const QString shape = QStringLiteral("0000-00-00 00:00:00");
+    if (at.size() != shape.size())
+        return false;
+    for (qsizetype i = 0; i < at.size(); ++i)
+        if (shape[i] == u'0' ? !at[i].isDigit() || at[i].unicode() > '9' : at[i] != shape[i])
+            return false;
+    const auto n = [&](qsizetype from, qsizetype len) { return at.mid(from, len).toInt(); };
+    return QDate::isValid(n(0, 4), n(5, 2), n(8, 2)) &&
+           QTime::isValid(n(11, 2), n(14, 2), n(17, 2));
+}
+} // namespace
 
 QString stored(const std::vector<Payment>& payments) {
     if (payments.empty())
@@ -32,7 +49,7 @@ std::optional<std::vector<Payment>> read(QByteArrayView utf8) {
         if (cents < 1 || cents > 1e15 || cents != double(qint64(cents)))
             return std::nullopt;
         const QString at = pair[0].toString();
-        if (!Clock::parse(at).isValid())
+        if (!isStamp(at))
             return std::nullopt;
         out.push_back({at, qint64(cents)});
     }
@@ -71,7 +88,7 @@ QList<Party> open(const Journal& journal) {
         }
         Party& p = out[*found];
         (journal.kindCode(row) == KindCode::Sell ? p.receivable : p.payable) += owed;
-        p.open.push_back(journal.id(row));
+        p.open.push_back({row, owed});
         return true;
     });
     return out;

@@ -45,7 +45,11 @@ qint64 owedCents(const Journal& journal, qsizetype row);
 struct Party {
     QString name;
     qint64 receivable = 0, payable = 0;
-    std::vector<qint64> open; // their ids
+    struct Open {
+        qsizetype row;
+        qint64 owed;
+    };
+    std::vector<Open> open; // their rows in the journal, and what each still owes
 };
 // Every counterparty with an open entry, in the order of their first open entry.
 QList<Party> open(const Journal& journal);

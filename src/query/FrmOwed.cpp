@@ -43,6 +43,7 @@ FrmOwed::FrmOwed(DataSession& session, const Journal& journal, QWidget* parent)
     connect(m_pay, &QPushButton::clicked, this, &FrmOwed::pay);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_lv, &QTreeWidget::currentItemChanged, this, &FrmOwed::selected);
+    connect(m_lv, &QTreeWidget::itemExpanded, this, &FrmOwed::listEntries);
     setTabOrder(m_lv, m_amount);
     setTabOrder(m_amount, m_pay);
     setTabOrder(m_pay, close);
@@ -51,10 +52,16 @@ FrmOwed::FrmOwed(DataSession& session, const Journal& journal, QWidget* parent)
     // first come.
     for (const Credit::Party& p : Credit::open(journal)) {
         Side sales{p.name, true, {}}, purchases{p.name, false, {}};
-        for (const qint64 id : p.open) {
-            const qsizetype row = journal.rowOf(id);
-            Open o{journal.entry(row), Credit::owedCents(journal, row)};
-            (journal.kindCode(row) == KindCode::Sell ? sales : purchases).open.push_back(o);
+        for (const Credit::Party::Open& open : p.open) {
+            const qsizetype row = open.row;
+            Open o{journal.id(row),
+                   journal.text(row, Journal::Time),
+                   journal.text(row, Journal::Item),
+                   Money::formatAmount(journal.cents(row)),
+                   journal.cents(row) - open.owed,
+                   open.owed};
+            (journal.kindCode(row) == KindCode::Sell ? sales : purchases)
+                .open.push_back(std::move(o));
         }
         for (Side* s : {&sales, &purchases})
             if (!s->open.empty())
@@ -80,27 +87,39 @@ void FrmOwed::fill() {
              QString(), QString(), QString(), Money::formatAmount(owed)});
         top->setData(0, Qt::UserRole, qint64(s));
         top->setData(1, Qt::UserRole, qint64(-1));
-        for (size_t i = 0; i < side.open.size(); ++i) {
-            const Open& o = side.open[i];
-            auto* row =
-                new QTreeWidgetItem({o.entry.time, o.entry.item, o.entry.amount,
-                                     Money::formatAmount(Credit::paidCents(o.entry.paid.toUtf8())),
-                                     Money::formatAmount(o.owed)});
-            row->setData(0, Qt::UserRole, qint64(s));
-            row->setData(1, Qt::UserRole, qint64(i));
-            for (int c = 2; c < 5; ++c)
-                row->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-            top->addChild(row);
-        }
+        top->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         top->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
         m_lv->addTopLevelItem(top);
-        top->setExpanded(true);
     }
+    // A short list opens whole.
+    if (m_sides.size() <= 20)
+        for (int i = 0; i < m_lv->topLevelItemCount(); ++i)
+            m_lv->topLevelItem(i)->setExpanded(true);
     m_totals->setText(QStringLiteral("应收合计：%1 元　　应付合计：%2 元")
                           .arg(Money::formatTotal(receivable), Money::formatTotal(payable)));
     if (m_lv->topLevelItemCount() > 0)
         m_lv->setCurrentItem(m_lv->topLevelItem(0));
     m_pay->setEnabled(m_lv->topLevelItemCount() > 0);
+}
+
+void FrmOwed::listEntries(QTreeWidgetItem* top) {
+    if (top->parent() || top->childCount() > 0)
+        return;
+    const qint64 s = top->data(0, Qt::UserRole).toLongLong();
+    const Side& side = m_sides[size_t(s)];
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(side.open.size()));
+    for (size_t i = 0; i < side.open.size(); ++i) {
+        const Open& o = side.open[i];
+        auto* row = new QTreeWidgetItem(
+            {o.time, o.item, o.amount, Money::formatAmount(o.paid), Money::formatAmount(o.owed)});
+        row->setData(0, Qt::UserRole, s);
+        row->setData(1, Qt::UserRole, qint64(i));
+        for (int c = 2; c < 5; ++c)
+            row->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        rows.append(row);
+    }
+    top->addChildren(rows);
 }
 
 std::vector<FrmOwed::Open*> FrmOwed::selectedEntries() const {
@@ -150,12 +169,12 @@ void FrmOwed::pay() {
         if (left == 0)
             break;
         const qint64 part = std::min(left, o->owed);
-        const Result<JournalEntry> paid = m_journal.pay(o->entry.id, part);
+        const Result<JournalEntry> paid = m_journal.pay(o->id, part);
         if (!paid) {
             Msg::warn(this, paid.error());
             break;
         }
-        o->entry = *paid;
+        o->paid += part;
         o->owed -= part;
         left -= part;
         emit entryChanged(*paid);

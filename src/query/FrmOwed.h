@@ -28,10 +28,14 @@ signals:
 private:
     // One open entry as listed.
     struct Open {
-        JournalEntry entry;
-        qint64 owed = 0;
+        qint64 id = 0;
+        QString time, item, amount;
+        qint64 paid = 0, owed = 0;
     };
     void fill();
+    // Lists a counterparty's entries under it when it is opened: the window opens at
+    // once with any number of them.
+    void listEntries(QTreeWidgetItem* top);
     void selected();
     void pay();
     // What the selected row stands for: its entries, oldest first.
