@@ -1,7 +1,9 @@
 #include "FrmHistory.h"
 
 #include "Controls.h"
+#include "Credit.h"
 #include "DialogSetup.h"
+#include "Money.h"
 #include "Msg.h"
 #include "Report.h"
 #include "Twips.h"
@@ -56,13 +58,25 @@ bool FrmHistory::reload() {
     const bool measured = std::any_of(versions->begin(), versions->end(), [](const auto& v) {
         return !v.entry.quantity.isEmpty() || !v.entry.unit.isEmpty() || !v.entry.price.isEmpty();
     });
-    m_lv->setColumnCount(measured ? 10 : 7);
+    // And the counterparty, the credit and what was paid, of one that ever had them.
+    const bool credited = std::any_of(versions->begin(), versions->end(), [](const auto& v) {
+        return !v.entry.party.isEmpty() || !v.entry.credit.isEmpty() || !v.entry.paid.isEmpty();
+    });
+    const int measureAt = 7, creditAt = measured ? 10 : 7;
+    m_lv->setColumnCount(creditAt + (credited ? 3 : 0));
+    const auto column = [&](int c, const QString& caption, int widthTw) {
+        m_lv->headerItem()->setText(c, caption);
+        m_lv->setColumnWidth(c, tw(widthTw));
+    };
     if (measured) {
         const int widths[] = {700, 500, 800};
-        for (int c = 0; c < 3; ++c) {
-            m_lv->headerItem()->setText(7 + c, Report::measureHeaders()[c]);
-            m_lv->setColumnWidth(7 + c, tw(widths[c]));
-        }
+        for (int c = 0; c < 3; ++c)
+            column(measureAt + c, Report::measureHeaders()[c], widths[c]);
+    }
+    if (credited) {
+        column(creditAt, QStringLiteral("往来单位"), 1200);
+        column(creditAt + 1, QStringLiteral("赊账"), 600);
+        column(creditAt + 2, QStringLiteral("已付"), 900);
     }
     for (const ChangeLog::Version& v : *versions) {
         const JournalEntry& e = v.entry;
@@ -71,6 +85,10 @@ bool FrmHistory::reload() {
                     : QStringList{v.at, v.action, QStringLiteral("（已删除）")};
         if (measured && v.there)
             cells << e.quantity << e.unit << e.price;
+        if (credited && v.there)
+            cells << e.party << (e.credit == QLatin1String("1") ? QStringLiteral("是") : QString())
+                  << (e.paid.isEmpty() ? QString()
+                                       : Money::formatAmount(Credit::paidCents(e.paid.toUtf8())));
         auto* row = new QTreeWidgetItem(cells);
         // A cut text is read whole where the pointer rests on it.
         for (int c = 0; c < cells.size(); ++c)

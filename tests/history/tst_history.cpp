@@ -336,6 +336,33 @@ private slots:
         QCOMPARE(rows, (QStringList{"160.00|2.5|袋|64.00", "192.00|3|袋|64.00"}));
     }
 
+    // An entry on credit shows its counterparty, the credit and what was paid in each
+    // version: a payment is a version of its own.
+    void historyShowsCreditAndPayments() {
+        TestClock clock;
+        MainWindowFixture m;
+        Stores& s = m.p.store();
+        const qint64 id = s.journal
+                              .addEntry(EntryKind::Sell, QStringLiteral("米"), 5000, {},
+                                        std::nullopt, {}, {QStringLiteral("王记"), true})
+                              ->id;
+        clock.advance(60);
+        QVERIFY(s.journal.pay(id, 2000));
+        FrmMain& w = m.main();
+        QVERIFY(reloadJournal(w));
+        journalList(&w)->selectRow(0);
+        key(journalList(&w), Qt::Key_H, Qt::ControlModifier);
+        auto* lv = m.dialog<FrmHistory>()->findChild<QTreeWidget*>("LvHistory");
+        QCOMPARE(lv->columnCount(), 10);
+        QCOMPARE(lv->headerItem()->text(7), QStringLiteral("往来单位"));
+        QStringList rows;
+        for (int i = 0; i < lv->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* it = lv->topLevelItem(i);
+            rows << QStringList{it->text(1), it->text(7), it->text(8), it->text(9)}.join('|');
+        }
+        QCOMPARE(rows, (QStringList{"添加|王记|是|", "付款|王记|是|20.00"}));
+    }
+
     // The settings window's data page shows the log's size and clears what is older than
     // the chosen day after a question; No keeps everything.
     void settingsShowAndClearTheLog() {
