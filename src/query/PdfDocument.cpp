@@ -1,15 +1,13 @@
 #include "PdfDocument.h"
 
+#include "PdfFont.h"
+
 #include <QGlyphRun>
 #include <QIODevice>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <hb-ot.h>
-#include <hb-subset.h>
-#include <hb.h>
 
 #include <cmath>
 
@@ -78,12 +76,6 @@ template <typename F> bool forEachChar(QStringView text, F&& f) {
     return true;
 }
 
-qint16 int16At(const QByteArray& table, qsizetype at) {
-    if (table.size() < at + 2)
-        return 0;
-    return qint16(quint16(quint8(table[at]) << 8 | quint8(table[at + 1])));
-}
-
 // A character's text needs no shaping: it is neither a mark to combine nor a control, and
 // is written left to right.
 bool standsAlone(char32_t c) {
@@ -112,71 +104,14 @@ bool standsAlone(char32_t c) {
 }
 } // namespace
 
-struct PdfDocument::Font {
-    QRawFont raw;
-    // Each table HarfBuzz asked for, kept while the face lives: the subsetter holds on to
-    // pointers into a table after it let go of the table itself.
-    std::vector<std::pair<hb_tag_t, hb_blob_t*>> tables;
-    hb_face_t* face = nullptr;
-    hb_font_t* font = nullptr;
-    double upem = 1000;
-    std::vector<qint32> advance; // in font units, -1 until asked for
-    std::vector<char32_t> text;  // the character each glyph was drawn for, 0 when unused
-
-    ~Font() {
-        hb_font_destroy(font);
-        hb_face_destroy(face);
-        for (const auto& [tag, blob] : tables)
-            hb_blob_destroy(blob);
-    }
-    static hb_blob_t* tableOf(hb_face_t*, hb_tag_t tag, void* data) {
-        Font& f = *static_cast<Font*>(data);
-        for (const auto& [known, blob] : f.tables)
-            if (known == tag)
-                return hb_blob_reference(blob);
-        char name[5] = {};
-        hb_tag_to_string(tag, name);
-        const QByteArray table = f.raw.fontTable(name);
-        if (table.isEmpty())
-            return nullptr;
-        hb_blob_t* blob = hb_blob_create(table.constData(), uint(table.size()),
-                                         HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr);
-        f.tables.emplace_back(tag, blob);
-        return hb_blob_reference(blob);
-    }
-    // Null when `raw` has no TrueType outlines, which a PDF embeds as they are.
-    static std::unique_ptr<Font> of(const QRawFont& raw) {
-        if (!raw.isValid() || raw.fontTable("loca").isEmpty() || raw.fontTable("glyf").isEmpty())
-            return nullptr;
-        auto f = std::make_unique<Font>();
-        f->raw = raw;
-        f->face = hb_face_create_for_tables(tableOf, f.get(), nullptr);
-        const unsigned glyphs = hb_face_get_glyph_count(f->face);
-        if (glyphs == 0 || glyphs > 0x10000)
-            return nullptr;
-        f->upem = hb_face_get_upem(f->face);
-        f->font = hb_font_create(f->face);
-        f->advance.assign(glyphs, -1);
-        f->text.assign(glyphs, 0);
-        return f;
-    }
-    quint16 glyph(char32_t c) const {
-        hb_codepoint_t found = 0;
-        return hb_font_get_nominal_glyph(font, c, &found) ? quint16(found) : 0;
-    }
-    bool same(const QRawFont& other) const {
-        return raw.familyName() == other.familyName() && raw.styleName() == other.styleName();
-    }
-};
-
 std::unique_ptr<PdfDocument> PdfDocument::create(const QFont& font, QIODevice* out) {
-    std::unique_ptr<Font> first = Font::of(QRawFont::fromFont(font));
+    std::unique_ptr<PdfFont> first = PdfFont::of(QRawFont::fromFont(font));
     if (!first)
         return nullptr;
     return std::unique_ptr<PdfDocument>(new PdfDocument(font, std::move(first), out));
 }
 
-PdfDocument::PdfDocument(const QFont& font, std::unique_ptr<Font> first, QIODevice* out)
+PdfDocument::PdfDocument(const QFont& font, std::unique_ptr<PdfFont> first, QIODevice* out)
     : m_qfont(font), m_bmp(0x10000, kUnknown), m_out(out), m_offsets(kFirstPage, 0) {
     m_fonts.push_back(std::move(first));
     write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
@@ -202,9 +137,7 @@ quint32 PdfDocument::findGlyph(char32_t c) {
     if (!standsAlone(c))
         return kNone;
     const auto found = [&](size_t index, quint16 g) {
-        Font& f = *m_fonts[index];
-        if (f.text[g] == 0)
-            f.text[g] = c;
+        m_fonts[index]->use(g, c);
         return quint32(index) << 16 | g;
     };
     if (const quint16 g = m_fonts.front()->glyph(c))
@@ -223,7 +156,7 @@ quint32 PdfDocument::findGlyph(char32_t c) {
             const quint16 g = m_fonts[i]->glyph(c);
             return g ? found(i, g) : kNone;
         }
-    std::unique_ptr<Font> fallback = Font::of(raw);
+    std::unique_ptr<PdfFont> fallback = PdfFont::of(raw);
     if (!fallback || m_fonts.size() >= 0xFFFF)
         return kNone;
     const quint16 g = fallback->glyph(c);
@@ -234,12 +167,7 @@ quint32 PdfDocument::findGlyph(char32_t c) {
 }
 
 double PdfDocument::advance(quint32 glyph, double size) {
-    Font& f = *m_fonts[glyph >> 16];
-    const quint16 g = quint16(glyph & 0xFFFF);
-    qint32& a = f.advance[g];
-    if (a < 0)
-        a = hb_font_get_glyph_h_advance(f.font, g);
-    return a * size / f.upem;
+    return m_fonts[glyph >> 16]->advance(quint16(glyph & 0xFFFF), size);
 }
 
 bool PdfDocument::covers(QStringView text) {
@@ -418,132 +346,26 @@ void PdfDocument::writePacked(int number, const QByteArray& packed, const QByteA
     write("\nendstream\nendobj\n");
 }
 
-namespace {
-// The widths of the glyphs drawn, in thousandths of the font's size, each run of
-// neighbouring glyphs as one array.
-QByteArray widthsOf(const std::vector<char32_t>& used, const std::vector<qint32>& advance,
-                    double upem) {
-    QByteArray out = "[";
-    for (size_t g = 0; g < used.size(); ++g) {
-        if (!used[g])
-            continue;
-        out += QByteArray::number(qulonglong(g)) + " [";
-        for (; g < used.size() && used[g]; ++g)
-            out += QByteArray::number(std::lround(advance[g] * 1000.0 / upem)) + ' ';
-        out += "]\n";
-    }
-    return out + "]";
-}
-
-// The map from each glyph drawn back to its character, for finding and copying the text.
-QByteArray toUnicodeOf(const std::vector<char32_t>& used) {
-    QByteArray pairs;
-    int count = 0;
-    QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                     "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
-                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    const auto flush = [&] {
-        if (count == 0)
-            return;
-        out += QByteArray::number(count) + " beginbfchar\n" + pairs + "endbfchar\n";
-        pairs.clear();
-        count = 0;
-    };
-    for (size_t g = 0; g < used.size(); ++g) {
-        if (!used[g])
-            continue;
-        pairs += '<';
-        appendHex(pairs, quint32(g), 4);
-        pairs += "> <";
-        if (QChar::requiresSurrogates(used[g])) {
-            appendHex(pairs, QChar::highSurrogate(used[g]), 4);
-            appendHex(pairs, QChar::lowSurrogate(used[g]), 4);
-        } else {
-            appendHex(pairs, used[g], 4);
-        }
-        pairs += ">\n";
-        if (++count == 100)
-            flush();
-    }
-    flush();
-    return out + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-}
-} // namespace
-
-bool PdfDocument::writeFont(const Font& font, int first) {
-    // The font, cut down to the glyphs drawn; each keeps its number, so a glyph's number
-    // in the pages is its number in the font.
-    hb_subset_input_t* input = hb_subset_input_create_or_fail();
-    if (!input)
+bool PdfDocument::writeFont(const PdfFont& font, int first) {
+    const std::optional<PdfFont::Embedded> e = font.embed(first);
+    if (!e)
         return false;
-    hb_set_t* glyphs = hb_subset_input_glyph_set(input);
-    hb_set_add(glyphs, 0);
-    for (size_t g = 0; g < font.text.size(); ++g)
-        if (font.text[g])
-            hb_set_add(glyphs, hb_codepoint_t(g));
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
-    hb_face_t* subset = hb_subset_or_fail(font.face, input);
-    hb_subset_input_destroy(input);
-    if (!subset)
-        return false;
-    hb_blob_t* blob = hb_face_reference_blob(subset);
-    unsigned length = 0;
-    const char* data = hb_blob_get_data(blob, &length);
-    const QByteArray fontFile(data, qsizetype(length));
-    hb_blob_destroy(blob);
-    hb_face_destroy(subset);
-    if (fontFile.isEmpty())
-        return false;
-
-    // A PostScript name has no spaces; the six capitals before it mark a subset.
-    char psName[128] = {};
-    unsigned psLength = sizeof psName;
-    hb_ot_name_get_utf8(font.face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &psLength,
-                        psName);
-    QByteArray name = "QLRY";
-    name += char('A' + first / 26 % 26);
-    name += char('A' + first % 26);
-    name += '+';
-    for (const char c : QByteArray(psName))
-        if (uchar(c) < 0x80 && QChar::isLetterOrNumber(uchar(c)))
-            name += c;
-    if (name.size() == 7)
-        name += "Font";
-
-    std::vector<qint32> advance = font.advance;
-    for (size_t g = 0; g < advance.size(); ++g)
-        if (font.text[g] && advance[g] < 0)
-            advance[g] = hb_font_get_glyph_h_advance(font.font, hb_codepoint_t(g));
-    const double scale = 1000.0 / font.upem;
-    const auto scaled = [&](double v) { return QByteArray::number(std::lround(v * scale)); };
-    hb_position_t ascender = 0, descender = 0, capHeight = 0;
-    hb_ot_metrics_get_position(font.font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascender);
-    hb_ot_metrics_get_position(font.font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &descender);
-    if (!hb_ot_metrics_get_position(font.font, HB_OT_METRICS_TAG_CAP_HEIGHT, &capHeight))
-        capHeight = ascender;
-    const QByteArray head = font.raw.fontTable("head");
     const auto ref = [&](int k) { return QByteArray::number(first + k) + " 0 R"; };
-
     startObject(first);
-    write("<<\n/Type /Font\n/Subtype /Type0\n/BaseFont /" + name +
+    write("<<\n/Type /Font\n/Subtype /Type0\n/BaseFont /" + e->name +
           "\n/Encoding /Identity-H\n/DescendantFonts [" + ref(1) + "]\n/ToUnicode " + ref(4) +
           "\n>>\nendobj\n");
     startObject(first + 1);
-    write("<<\n/Type /Font\n/Subtype /CIDFontType2\n/BaseFont /" + name +
+    write("<<\n/Type /Font\n/Subtype /CIDFontType2\n/BaseFont /" + e->name +
           "\n/CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>>\n"
           "/FontDescriptor " +
-          ref(2) + "\n/CIDToGIDMap /Identity\n/DW 1000\n/W " +
-          widthsOf(font.text, advance, font.upem) + "\n>>\nendobj\n");
+          ref(2) + "\n/CIDToGIDMap /Identity\n/DW 1000\n/W " + e->widths + "\n>>\nendobj\n");
     startObject(first + 2);
-    write("<<\n/Type /FontDescriptor\n/FontName /" + name + "\n/Flags 4\n/FontBBox [" +
-          scaled(int16At(head, 36)) + ' ' + scaled(int16At(head, 38)) + ' ' +
-          scaled(int16At(head, 40)) + ' ' + scaled(int16At(head, 42)) +
-          "]\n/ItalicAngle 0\n/Ascent " + scaled(ascender) + "\n/Descent " + scaled(descender) +
-          "\n/CapHeight " + scaled(capHeight) + "\n/StemV 80\n/FontFile2 " + ref(3) +
-          "\n>>\nendobj\n");
-    writeStream(first + 3, fontFile, "/Length1 " + QByteArray::number(fontFile.size()) + '\n');
-    writeStream(first + 4, toUnicodeOf(font.text));
+    write("<<\n/Type /FontDescriptor\n/FontName /" + e->name + '\n' + e->descriptor +
+          "/FontFile2 " + ref(3) + "\n>>\nendobj\n");
+    writeStream(first + 3, e->fontFile,
+                "/Length1 " + QByteArray::number(e->fontFile.size()) + '\n');
+    writeStream(first + 4, e->toUnicode);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class PdfFont;
 class QIODevice;
 
 // A PDF of text and lines, written page by page onto a device: each text is one string of
@@ -47,10 +48,9 @@ public:
     [[nodiscard]] bool finish(const QString& title);
 
 private:
-    struct Font;
     // A character's font (its index) and glyph there; kNone when it cannot be drawn.
     static constexpr quint32 kNone = 0xFFFFFFFEu;
-    PdfDocument(const QFont& font, std::unique_ptr<Font> first, QIODevice* out);
+    PdfDocument(const QFont& font, std::unique_ptr<PdfFont> first, QIODevice* out);
     // Where `c` is drawn from, as (font << 16 | glyph), or kNone; remembers `c` as the
     // glyph's text.
     quint32 glyph(char32_t c);
@@ -62,10 +62,10 @@ private:
     void writePacked(int number, const QByteArray& packed, const QByteArray& extra = {});
     // Writes the oldest page whose content is packed, waiting for it.
     void writeOldestPage();
-    bool writeFont(const Font& font, int first);
+    bool writeFont(const PdfFont& font, int first);
 
     QFont m_qfont;
-    std::vector<std::unique_ptr<Font>> m_fonts;
+    std::vector<std::unique_ptr<PdfFont>> m_fonts;
     std::vector<quint32> m_bmp; // glyph() of each character of the first plane, once asked
     std::vector<std::pair<char32_t, quint32>> m_astral; // and of the others
     QIODevice* m_out;
