@@ -47,6 +47,8 @@ struct StepSql {
     QByteArray update;   // gives the entry the other side's values
     QByteArray record;   // records the step, from one side to the other
 };
+// Made from the names in the schema's description alone: no value goes into the text, each
+// is bound (?1, ?2) where the statement runs.
 StepSql stepSql(bool undo) {
     const QByteArray from = undo ? "now" : "was", to = undo ? "was" : "now";
     const QByteArray entry = Schema::entryColumns();
