@@ -50,6 +50,18 @@ void key(QWidget* to, int k, Qt::KeyboardModifiers mods = {}) {
     QTest::keyClick(to, Qt::Key(k), mods);
     QTest::qWait(10); // a command runs once its key is delivered
 }
+// The main window's journal read again, its first row selected and its history opened by
+// its key: the history's list.
+QTreeWidget* historyOfFirstRow(MainWindowFixture& m) {
+    FrmMain& w = m.main();
+    if (!reloadJournal(w))
+        return nullptr;
+    journalList(&w)->selectRow(0);
+    key(journalList(&w), Qt::Key_H, Qt::ControlModifier);
+    auto* h = m.dialog<FrmHistory>();
+    return h ? h->findChild<QTreeWidget*>("LvHistory") : nullptr;
+}
+
 } // namespace
 
 class TestHistory : public QObject {
@@ -321,11 +333,8 @@ private slots:
         clock.advance(60);
         QVERIFY(s.journal.updateEntry(id, QStringLiteral("米"), 19200, {}, std::nullopt,
                                       Measure::Line{3000, QStringLiteral("袋"), 640000}));
-        FrmMain& w = m.main();
-        QVERIFY(reloadJournal(w));
-        journalList(&w)->selectRow(0);
-        key(journalList(&w), Qt::Key_H, Qt::ControlModifier);
-        auto* lv = m.dialog<FrmHistory>()->findChild<QTreeWidget*>("LvHistory");
+        QTreeWidget* lv = historyOfFirstRow(m);
+        QVERIFY(lv);
         QCOMPARE(lv->columnCount(), 10);
         QCOMPARE(lv->headerItem()->text(7), QStringLiteral("数量"));
         QStringList rows;
@@ -348,11 +357,8 @@ private slots:
                               ->id;
         clock.advance(60);
         QVERIFY(s.journal.pay(id, 2000));
-        FrmMain& w = m.main();
-        QVERIFY(reloadJournal(w));
-        journalList(&w)->selectRow(0);
-        key(journalList(&w), Qt::Key_H, Qt::ControlModifier);
-        auto* lv = m.dialog<FrmHistory>()->findChild<QTreeWidget*>("LvHistory");
+        QTreeWidget* lv = historyOfFirstRow(m);
+        QVERIFY(lv);
         QCOMPARE(lv->columnCount(), 10);
         QCOMPARE(lv->headerItem()->text(7), QStringLiteral("往来单位"));
         QStringList rows;
