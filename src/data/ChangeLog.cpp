@@ -83,26 +83,68 @@ std::optional<JournalEntry> readEntry(Db& db, qint64 id) {
     return entryAt(q, 0, id);
 }
 
-// The newest change that undo would take back, or the undone one redo would make again.
+// A change that undo would take back, or an undone one that redo would make again.
 struct Target {
     qint64 seq = 0;
     QString op;
     qint64 entry = 0;
     JournalEntry shown; // the values that describe it
+    qint64 batch = 0;   // the first record of the change of several entries it is part of
 };
-std::optional<Target> target(Db& db, ChangeLog::Direction d) {
-    const QByteArray sql =
-        "SELECT seq, op, entry, now_there, " + Schema::logColumnsIn(db, "now") + ", " +
-        Schema::logColumnsIn(db, "was") + " FROM tb_log " +
-        (d == ChangeLog::Direction::Undo ? "WHERE state = 0 ORDER BY seq DESC LIMIT 1"
-                                         : "WHERE state = 1 ORDER BY seq LIMIT 1");
+// The records `where` names (with ?1 bound to `bound`, when it has one), as targets.
+std::vector<Target> targets(Db& db, const char* where, std::optional<qint64> bound = {}) {
+    const QByteArray sql = "SELECT seq, op, entry, now_there, " + Schema::logColumnsIn(db, "now") +
+                           ", " + Schema::logColumnsIn(db, "was") + ", " +
+                           Schema::columnIn(db, "tb_log", "batch") + " FROM tb_log " + where;
     Stmt q(db, sql.constData());
-    if (!q.step())
-        return std::nullopt;
-    Target t{q.int64(0), q.text(1), q.int64(2), {}};
-    // A delete is told by what was deleted, every other change by what it left.
-    t.shown = entryAt(q, q.int64(3) ? 4 : 4 + kValues, t.entry);
-    return t;
+    if (bound)
+        q.bind(1, *bound);
+    std::vector<Target> found;
+    while (q.step()) {
+        Target t{q.int64(0), q.text(1), q.int64(2), {}, q.int64(4 + 2 * kValues)};
+        // A delete is told by what was deleted, every other change by what it left.
+        t.shown = entryAt(q, q.int64(3) ? 4 : 4 + kValues, t.entry);
+        found.push_back(std::move(t));
+    }
+    return found;
+}
+// The newest change that undo would take back, or the undone one redo would make again.
+std::optional<Target> target(Db& db, ChangeLog::Direction d) {
+    std::vector<Target> t =
+        targets(db, d == ChangeLog::Direction::Undo ? "WHERE state = 0 ORDER BY seq DESC LIMIT 1"
+                                                    : "WHERE state = 1 ORDER BY seq LIMIT 1");
+    return t.empty() ? std::nullopt : std::optional<Target>(std::move(t.front()));
+}
+// The records a step goes through from `t`: it alone, or every record of the change of
+// several entries it belongs to, undone newest first and redone oldest first.
+std::vector<Target> stepRecords(Db& db, const Target& t, ChangeLog::Direction d) {
+    if (t.batch == 0)
+        return {t};
+    return targets(db,
+                   d == ChangeLog::Direction::Undo
+                       ? "WHERE batch = ?1 AND state = 0 ORDER BY seq DESC"
+                       : "WHERE batch = ?1 AND state = 1 ORDER BY seq",
+                   t.batch);
+}
+// Why a step stops at record `r`, whose entry is no longer as the record left it.
+QString stoppedAt(Db& db, const StepSql& sql, const Target& r, const QString& what) {
+    // An entry that the record left in the journal and that is gone was taken out by
+    // another program, or never there (a file whose log and journal disagree).
+    Stmt present(db, "SELECT count(*) FROM tb_jy WHERE id = ?1");
+    present.bind(1, r.entry).step();
+    Stmt sides(db, sql.sides.constData());
+    sides.bind(1, r.seq).step();
+    const bool gone = present.int64(0) == 0 && sides.int64(0) != 0;
+    // Named by what the list shows of it, not by its number, which the list does not.
+    const QString message = gone ? QStringLiteral("无法%1：修改记录中的 %2 不在账目中"
+                                                  "（修改记录与账目不符），%1到此为止。")
+                                 : QStringLiteral("无法%1：%2 已被别的程序改动过，%1到此为止。");
+    return message.arg(what, ChangeLog::named(r.shown));
+}
+// "付款 卖出 梨 20.00 元", or for a change of several entries "付款 卖出 梨 20.00 元等 3 条记录".
+QString described(const Target& t, std::size_t records) {
+    const QString one = ChangeLog::describe(t.op, t.shown);
+    return records > 1 ? QStringLiteral("%1等 %2 条记录").arg(one).arg(records) : one;
 }
 } // namespace
 
@@ -116,8 +158,10 @@ QString ChangeLog::describe(const QString& op, const JournalEntry& e) {
 
 Result<QString> ChangeLog::pending(Direction d) {
     return m_session.run(QStringLiteral("读取修改记录"), [&](Db& db) -> Result<QString> {
-        const std::optional<Target> t = Schema::hasChangeTables(db) ? target(db, d) : std::nullopt;
-        return t ? describe(t->op, t->shown) : QString();
+        if (!Schema::hasChangeTables(db))
+            return QString();
+        const std::optional<Target> t = target(db, d);
+        return t ? described(*t, stepRecords(db, *t, d).size()) : QString();
     });
 }
 
@@ -138,56 +182,48 @@ Result<ChangeLog::Step> ChangeLog::step(Direction d) {
         if (!t)
             return nothing;
         const StepSql& sql = undo ? kUndoSql : kRedoSql;
-        Step s;
-        s.id = t->entry;
-        Stmt asLeft(db, sql.isAsLeft.constData());
-        if (asLeft.bind(1, t->seq).step() && asLeft.int64(0) == 0) {
-            s.outcome = Step::Stopped;
-            // An entry that the record left in the journal and that is gone was taken out
-            // by another program, or never there (a file whose log and journal disagree).
-            Stmt present(db, "SELECT count(*) FROM tb_jy WHERE id = ?1");
-            present.bind(1, t->entry).step();
-            Stmt sides(db, sql.sides.constData());
-            sides.bind(1, t->seq).step();
-            const bool gone = present.int64(0) == 0 && sides.int64(0) != 0;
-            // Named by what the list shows of it, not by its number, which the list does not.
-            s.message = gone ? QStringLiteral("无法%1：修改记录中的 %2 不在账目中"
-                                              "（修改记录与账目不符），%1到此为止。")
-                             : QStringLiteral("无法%1：%2 已被别的程序改动过，%1到此为止。");
-            s.message = s.message.arg(what, named(t->shown));
-            return s;
-        }
-        Stmt sides(db, sql.sides.constData());
-        sides.bind(1, t->seq).step();
-        const bool fromThere = sides.int64(0) != 0, toThere = sides.int64(1) != 0;
-        s.wasThere = fromThere;
+        const std::vector<Target> records = stepRecords(db, *t, d);
         const QString at = Clock::nowText();
-        if (!toThere) {
-            // What leaves the journal by a delete goes into the bin, also when a redo makes
-            // the delete again or an undo takes back a put-back.
-            if (t->op == QLatin1String(undo ? kPutBack : kDelete))
-                keepInBin(db, t->entry, at);
-            Stmt del(db, "DELETE FROM tb_jy WHERE id = ?1");
-            del.bind(1, t->entry).step();
-        } else if (!fromThere) {
-            Stmt add(db, sql.insert.constData());
-            add.bind(1, t->seq).step();
-            Stmt out(db, "DELETE FROM tb_bin WHERE id = ?1");
-            out.bind(1, t->entry).step();
-        } else {
-            Stmt set(db, sql.update.constData());
-            set.bind(1, t->seq).bind(2, t->entry).step();
+        Step s;
+        for (const Target& r : records) {
+            Stmt asLeft(db, sql.isAsLeft.constData());
+            if (asLeft.bind(1, r.seq).step() && asLeft.int64(0) == 0) {
+                // Nothing of the step is written: the transaction is not committed.
+                s.outcome = Step::Stopped;
+                s.entries.clear();
+                s.message = stoppedAt(db, sql, r, what);
+                return s;
+            }
+            Stmt sides(db, sql.sides.constData());
+            sides.bind(1, r.seq).step();
+            const bool fromThere = sides.int64(0) != 0, toThere = sides.int64(1) != 0;
+            if (!toThere) {
+                // What leaves the journal by a delete goes into the bin, also when a redo
+                // makes the delete again or an undo takes back a put-back.
+                if (r.op == QLatin1String(undo ? kPutBack : kDelete))
+                    keepInBin(db, r.entry, at);
+                Stmt del(db, "DELETE FROM tb_jy WHERE id = ?1");
+                del.bind(1, r.entry).step();
+            } else if (!fromThere) {
+                Stmt add(db, sql.insert.constData());
+                add.bind(1, r.seq).step();
+                Stmt out(db, "DELETE FROM tb_bin WHERE id = ?1");
+                out.bind(1, r.entry).step();
+            } else {
+                Stmt set(db, sql.update.constData());
+                set.bind(1, r.seq).bind(2, r.entry).step();
+            }
+            // The undo or redo is a change too, recorded from the values it went between.
+            Stmt record(db, sql.record.constData());
+            record.bind(1, r.seq).bind(2, at).step();
+            Stmt state(db, "UPDATE tb_log SET state = ?2 WHERE seq = ?1");
+            state.bind(1, r.seq).bind(2, qint64(undo ? 1 : 0)).step();
+            s.entries.push_back({r.entry, fromThere, readEntry(db, r.entry)});
         }
-        // The undo or redo is a change too, recorded from the values it went between.
-        Stmt record(db, sql.record.constData());
-        record.bind(1, t->seq).bind(2, at).step();
-        Stmt state(db, "UPDATE tb_log SET state = ?2 WHERE seq = ?1");
-        state.bind(1, t->seq).bind(2, qint64(undo ? 1 : 0)).step();
-        s.entry = readEntry(db, t->entry);
         tx.commit();
         s.outcome = Step::Done;
         s.message = (undo ? QStringLiteral("已撤销：") : QStringLiteral("已重做：")) +
-                    describe(t->op, t->shown);
+                    described(*t, records.size());
         return s;
     });
 }

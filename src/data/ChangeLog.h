@@ -21,7 +21,8 @@ class DataSession;
 // written in one transaction. Undo takes back the newest change not yet undone, redo makes
 // the newest undone one again, until a new change is made; both survive a restart, a
 // backup and a restore. An entry that another program changed since is never undone or
-// redone over: the step stops there and says so.
+// redone over: the step stops there and says so. A change made to several entries at once
+// is undone and redone as one step.
 class ChangeLog {
 public:
     explicit ChangeLog(DataSession& session) : m_session(session) {}
@@ -37,9 +38,14 @@ public:
         // For the status bar: "已撤销：删除 买入 面粉 12.50 元", "没有可撤销的操作", or why
         // it stopped.
         QString message;
-        qint64 id = 0; // the entry
-        bool wasThere = false;
-        std::optional<JournalEntry> entry; // as it is now, when it is in the journal
+        // The entries it changed, in the order it changed them: one, or all those that one
+        // change of several entries at once went over.
+        struct Changed {
+            qint64 id = 0;
+            bool wasThere = false;             // before the step
+            std::optional<JournalEntry> entry; // as it is now, when it is in the journal
+        };
+        std::vector<Changed> entries;
     };
     Result<Step> undo() { return step(Direction::Undo); }
     Result<Step> redo() { return step(Direction::Redo); }

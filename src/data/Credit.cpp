@@ -1,5 +1,7 @@
 #include "Credit.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QTime>
 
@@ -106,6 +108,22 @@ Unpaid unpaid(const JournalRows& rows) {
             (j.kindCode(row) == KindCode::Sell ? u.receivable : u.payable) += owed;
     }
     return u;
+}
+
+std::vector<qint64> spread(std::span<const qint64> owed, qint64 cents) {
+    qint64 total = 0;
+    for (const qint64 o : owed)
+        total += std::max<qint64>(o, 0);
+    if (cents <= 0 || cents > total)
+        return {};
+    std::vector<qint64> parts;
+    parts.reserve(owed.size());
+    for (const qint64 o : owed) {
+        const qint64 part = std::min(cents, std::max<qint64>(o, 0));
+        parts.push_back(part);
+        cents -= part;
+    }
+    return parts;
 }
 
 } // namespace Credit

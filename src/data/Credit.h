@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 // Sales and purchases on credit: the payments against an entry, what is still owed on it,
@@ -53,6 +54,11 @@ struct Party {
 };
 // Every counterparty with an open entry, in the order of their first open entry.
 QList<Party> open(const Journal& journal);
+
+// A payment of `cents` spread over entries that still owe `owed` (oldest first): what goes
+// against each, in the same order, paying the oldest in full first. Empty when `cents` is
+// not above 0 or more than they owe together.
+std::vector<qint64> spread(std::span<const qint64> owed, qint64 cents);
 
 // What is still owed on the listed rows: to the shop for sales, by it for purchases.
 struct Unpaid {

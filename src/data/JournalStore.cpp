@@ -252,36 +252,62 @@ Result<JournalStore::Edited> JournalStore::updateEntry(qint64 id, const QString&
     });
 }
 
+namespace {
+// Records a payment of `cents` against entry `id`, under record `seq` begun for it.
+Result<JournalEntry> payOne(Db& db, qint64 seq, qint64 id, qint64 cents, const QString& now) {
+    Stmt q(db, "SELECT Ptime, Plx, Pname, Pcon, Pbz, Pqty, Punit, Pprice, Pparty, Pcredit, "
+               "Ppaid FROM tb_jy WHERE rowid = ?1");
+    if (!q.bind(1, id).step())
+        return Error{QStringLiteral("记录付款失败：找不到这条记录，它可能已被删除。")};
+    JournalEntry e{id,        q.text(0), q.text(1), q.text(2), q.text(3), q.text(4),
+                   q.text(5), q.text(6), q.text(7), q.text(8), q.text(9), q.text(10)};
+    if (e.credit != QLatin1String("1"))
+        return Error{QStringLiteral("记录付款失败：这条记录不是赊账。")};
+    std::optional<std::vector<Credit::Payment>> payments =
+        e.paid.isEmpty() ? std::vector<Credit::Payment>() : Credit::read(e.paid.toUtf8());
+    if (!payments)
+        return Error{QStringLiteral("记录付款失败：这条记录的付款记录不是本软件写的。")};
+    const qint64 owed = Money::parseStored(e.amount.toUtf8()) - Credit::paidCents(e.paid.toUtf8());
+    if (cents <= 0 || cents > owed)
+        return Error{
+            QStringLiteral("记录付款失败：付款金额 %1 元超过了未付的 %2 元。")
+                .arg(Money::formatAmount(cents), Money::formatAmount(std::max<qint64>(owed, 0)))};
+    payments->push_back({now, cents});
+    e.paid = Credit::stored(*payments);
+    Stmt u(db, "UPDATE tb_jy SET Ppaid = ?2 WHERE rowid = ?1");
+    u.bind(1, id).bind(2, e.paid).step();
+    ChangeRecords::finish(db, seq);
+    return e;
+}
+} // namespace
+
 Result<JournalEntry> JournalStore::pay(qint64 id, qint64 cents) {
     return m_session.write(QStringLiteral("记录付款"), [&](Db& db) -> Result<JournalEntry> {
         Transaction tx(db);
         const QString now = Clock::nowText();
         const qint64 seq = ChangeRecords::begin(db, ChangeRecords::kPay, id, now);
-        Stmt q(db, "SELECT Ptime, Plx, Pname, Pcon, Pbz, Pqty, Punit, Pprice, Pparty, Pcredit, "
-                   "Ppaid FROM tb_jy WHERE rowid = ?1");
-        if (!q.bind(1, id).step())
-            return Error{QStringLiteral("记录付款失败：找不到这条记录，它可能已被删除。")};
-        JournalEntry e{id,        q.text(0), q.text(1), q.text(2), q.text(3), q.text(4),
-                       q.text(5), q.text(6), q.text(7), q.text(8), q.text(9), q.text(10)};
-        if (e.credit != QLatin1String("1"))
-            return Error{QStringLiteral("记录付款失败：这条记录不是赊账。")};
-        std::optional<std::vector<Credit::Payment>> payments =
-            e.paid.isEmpty() ? std::vector<Credit::Payment>() : Credit::read(e.paid.toUtf8());
-        if (!payments)
-            return Error{QStringLiteral("记录付款失败：这条记录的付款记录不是本软件写的。")};
-        const qint64 owed =
-            Money::parseStored(e.amount.toUtf8()) - Credit::paidCents(e.paid.toUtf8());
-        if (cents <= 0 || cents > owed)
-            return Error{QStringLiteral("记录付款失败：付款金额 %1 元超过了未付的 %2 元。")
-                             .arg(Money::formatAmount(cents),
-                                  Money::formatAmount(std::max<qint64>(owed, 0)))};
-        payments->push_back({now, cents});
-        e.paid = Credit::stored(*payments);
-        Stmt u(db, "UPDATE tb_jy SET Ppaid = ?2 WHERE rowid = ?1");
-        u.bind(1, id).bind(2, e.paid).step();
-        ChangeRecords::finish(db, seq);
-        tx.commit();
+        Result<JournalEntry> e = payOne(db, seq, id, cents, now);
+        if (e)
+            tx.commit();
         return e;
+    });
+}
+
+Result<QList<JournalEntry>> JournalStore::pay(std::span<const Part> parts) {
+    return m_session.write(QStringLiteral("记录付款"), [&](Db& db) -> Result<QList<JournalEntry>> {
+        Transaction tx(db);
+        const QString now = Clock::nowText();
+        ChangeRecords::Batch batch;
+        QList<JournalEntry> paid;
+        for (const Part& p : parts) {
+            const qint64 seq = batch.begin(db, ChangeRecords::kPay, p.id, now);
+            Result<JournalEntry> e = payOne(db, seq, p.id, p.cents, now);
+            if (!e)
+                return Error{e.error()};
+            paid.append(std::move(e).value());
+        }
+        tx.commit();
+        return paid;
     });
 }
 

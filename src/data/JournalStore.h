@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 class DataSession;
 
@@ -52,6 +53,13 @@ public:
     // Records a payment of `cents` against an entry on credit, at the current time: never
     // more than is still owed on it. Returns the entry as now stored.
     Result<JournalEntry> pay(qint64 id, qint64 cents);
+    // Records payments against several entries at once, as one change that one undo takes
+    // back: all of them, or, when one is refused, none. Returns the entries as now stored.
+    struct Part {
+        qint64 id = 0;
+        qint64 cents = 0;
+    };
+    Result<QList<JournalEntry>> pay(std::span<const Part> parts);
     Status deleteEntry(qint64 id);
 
     // The unit of the newest entry of this item that names one; empty when none does.

@@ -376,7 +376,8 @@ void FrmMain::stepChange(ChangeLog::Direction direction) {
     const ChangeLog::Step& s = r->step;
     if (s.outcome == ChangeLog::Step::Done) {
         showOutcome(r->list);
-        selectEntry(s.id);
+        if (!s.entries.empty())
+            selectEntry(s.entries.front().id);
     }
     m_staBar->say(s.message);
     // Heard as it is seen; a stop is said by its message box.

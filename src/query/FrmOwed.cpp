@@ -150,35 +150,37 @@ void FrmOwed::pay() {
         Msg::show(this, QStringLiteral("请选择一条记录！"), Msg::kTitleInfo, Msg::Icon::Warning);
         return;
     }
-    qint64 owed = 0;
-    for (const Open* o : open)
-        owed += o->owed;
+    std::vector<qint64> owed;
+    qint64 total = 0;
+    for (const Open* o : open) {
+        owed.push_back(o->owed);
+        total += o->owed;
+    }
     const std::optional<qint64> cents = Money::parseTyped(m_amount->text());
-    if (!cents || *cents <= 0 || *cents > owed) {
+    // Spread over the oldest entries first, as one change.
+    const std::vector<qint64> spread = cents ? Credit::spread(owed, *cents) : std::vector<qint64>();
+    if (spread.empty()) {
         Msg::show(this,
                   QStringLiteral("付款金额须大于 0，且不超过未付的 %1 元！")
-                      .arg(Money::formatAmount(owed)),
+                      .arg(Money::formatAmount(total)),
                   Msg::kTitleInfo, Msg::Icon::Warning);
         m_amount->setFocus();
         m_amount->selectAll();
         return;
     }
-    // Spread over the oldest entries first.
-    qint64 left = *cents;
-    for (Open* o : open) {
-        if (left == 0)
-            break;
-        const qint64 part = std::min(left, o->owed);
-        const Result<JournalEntry> paid = m_journal.pay(o->id, part);
-        if (!paid) {
-            Msg::warn(this, paid.error());
-            break;
-        }
-        o->paid += part;
-        o->owed -= part;
-        left -= part;
-        emit entryChanged(*paid);
+    std::vector<JournalStore::Part> parts;
+    for (std::size_t i = 0; i < open.size(); ++i)
+        if (spread[i] > 0)
+            parts.push_back({open[i]->id, spread[i]});
+    const Result<QList<JournalEntry>> paid = m_journal.pay(parts);
+    if (!paid)
+        return Msg::warn(this, paid.error());
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        open[i]->paid += spread[i];
+        open[i]->owed -= spread[i];
     }
+    for (const JournalEntry& e : *paid)
+        emit entryChanged(e);
     // Paid in full, an entry leaves the list; a counterparty with none left too.
     for (Side& side : m_sides)
         std::erase_if(side.open, [](const Open& o) { return o.owed <= 0; });

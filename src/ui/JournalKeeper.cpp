@@ -188,12 +188,16 @@ Result<JournalKeeper::Stepped> JournalKeeper::step(ChangeLog::Direction directio
     const ChangeLog::Step& step = done.step;
     if (step.outcome != ChangeLog::Step::Done)
         return done;
-    if (step.entry && step.wasThere)
-        done.list = changeEntry(*step.entry);
-    else if (step.entry)
-        done.list = insertEntries({*step.entry});
-    else
-        done.list = removeEntry(step.id);
+    for (const ChangeLog::Step::Changed& c : step.entries) {
+        if (c.entry && c.wasThere)
+            done.list = changeEntry(*c.entry);
+        else if (c.entry)
+            done.list = insertEntries({*c.entry});
+        else
+            done.list = removeEntry(c.id);
+        if (!done.list)
+            break;
+    }
     return done;
 }
 

@@ -1,6 +1,7 @@
 #include "Files.h"
 #include "Fixture.h"
 #include "KillAt.h"
+#include "Schema.h"
 #include "Sqlite.h"
 #include "Stores.h"
 #include "TestClock.h"
@@ -177,10 +178,11 @@ private slots:
         clock.advance(60);
         const ChangeLog::Step u = again.changes.undo().value();
         QCOMPARE(u.message, QStringLiteral("已撤销：删除 买入 面粉 13.00 元"));
-        QCOMPARE(u.id, added.id);
-        QVERIFY(!u.wasThere);
-        QCOMPARE(u.entry->amount, QStringLiteral("13.00"));
-        QCOMPARE(u.entry->time, added.time);
+        QCOMPARE(u.entries.size(), std::size_t(1));
+        QCOMPARE(u.entries[0].id, added.id);
+        QVERIFY(!u.entries[0].wasThere);
+        QCOMPARE(u.entries[0].entry->amount, QStringLiteral("13.00"));
+        QCOMPARE(u.entries[0].entry->time, added.time);
         QCOMPARE(again.changes.undo().value().message,
                  QStringLiteral("已撤销：修改 买入 面粉 13.00 元"));
         QCOMPARE(again.changes.redo().value().message,
@@ -267,7 +269,7 @@ private slots:
         QCOMPARE(s.changes.bin()->size(), 0);
         // Undo goes on past the put-back: the new entry, then the deletes, from the log.
         QVERIFY(s.changes.undo()); // the put-back's undo was undone: now the add of `fresh`
-        QCOMPARE(s.changes.undo()->entry->id, ids[3]);
+        QCOMPARE(s.changes.undo()->entries.at(0).entry->id, ids[3]);
         QCOMPARE(s.journal.loadJournal()->rowOf(ids[3]), 2);
         QCOMPARE(s.changes.size()->binEntries, 0);
         // Deleted in the same second: the higher number first; then an older deletion.
@@ -354,7 +356,7 @@ private slots:
         QVERIFY(s.files.restoreFrom(backup));
         QCOMPARE(s.changes.size()->changes, 2);
         QCOMPARE(s.changes.bin()->id(0), a);
-        QCOMPARE(s.changes.undo()->entry->id, a);
+        QCOMPARE(s.changes.undo()->entries.at(0).entry->id, a);
         QCOMPARE(s.journal.journalTotalCents().value(), 500);
     }
 
@@ -375,8 +377,8 @@ private slots:
         QCOMPARE(s.changes.bin()->size(), 0);
         QCOMPARE(p.column("PRAGMA user_version"), QStringList{"1"});
         QVERIFY(s.journal.deleteEntry(1));
-        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"4"});
-        QCOMPARE(s.changes.undo()->entry->amount, QStringLiteral("10.00"));
+        QCOMPARE(p.column("PRAGMA user_version"), QStringList{QString::number(Schema::kVersion)});
+        QCOMPARE(s.changes.undo()->entries.at(0).entry->amount, QStringLiteral("10.00"));
         QCOMPARE(p.column("SELECT count(*) FROM pragma_table_info('tb_jy') WHERE name = 'Pqty'"),
                  QStringList{"1"});
     }

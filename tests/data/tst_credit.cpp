@@ -5,6 +5,7 @@
 #include "Credit.h"
 #include "Fixture.h"
 #include "ItemNameStore.h"
+#include "Schema.h"
 #include "Stores.h"
 #include "TestClock.h"
 
@@ -73,7 +74,7 @@ private slots:
         QVERIFY(parties.itemNames(EntryKind::Sell).value().isEmpty());
         QCOMPARE(parties.addItemName(EntryKind::Sell, QStringLiteral(" 王记 ")).value(),
                  ItemNameStore::NameOutcome::Saved);
-        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"4"});
+        QCOMPARE(p.column("PRAGMA user_version"), QStringList{QString::number(Schema::kVersion)});
         QCOMPARE(parties.addItemName(EntryKind::Sell, QStringLiteral("王记")).value(),
                  ItemNameStore::NameOutcome::Duplicate);
         QCOMPARE(parties.addItemName(EntryKind::Buy, QStringLiteral("王记")).value(),
@@ -112,6 +113,95 @@ private slots:
         QCOMPARE(owedInMemory(s), owedInFile(p));
     }
 
+    void paymentsSpreadOverTheOldestFirst_data() {
+        QTest::addColumn<std::vector<qint64>>("owed");
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<std::vector<qint64>>("parts");
+        const std::vector<qint64> none;
+        QTest::newRow("the oldest in full first")
+            << std::vector<qint64>{1000, 2000, 3000} << qint64(3500)
+            << std::vector<qint64>{1000, 2000, 500};
+        QTest::newRow("all") << std::vector<qint64>{1, 2} << qint64(3) << std::vector<qint64>{1, 2};
+        QTest::newRow("within the first")
+            << std::vector<qint64>{500, 1} << qint64(1) << std::vector<qint64>{1, 0};
+        QTest::newRow("more than owed") << std::vector<qint64>{1, 2} << qint64(4) << none;
+        QTest::newRow("nothing") << std::vector<qint64>{1} << qint64(0) << none;
+        QTest::newRow("below nothing") << std::vector<qint64>{1} << qint64(-1) << none;
+        QTest::newRow("no entries") << none << qint64(1) << none;
+    }
+    void paymentsSpreadOverTheOldestFirst() {
+        QFETCH(std::vector<qint64>, owed);
+        QFETCH(qint64, cents);
+        QFETCH(std::vector<qint64>, parts);
+        QCOMPARE(Credit::spread(owed, cents), parts);
+    }
+
+    // A payment spread over several entries is one change: one undo takes it all back and
+    // one redo makes it again; refused or stopped anywhere, nothing of it is written.
+    void aSpreadPaymentIsOneStep() {
+        ProgramDir p;
+        TestClock clock;
+        Stores& s = p.store();
+        std::vector<qint64> ids;
+        for (const qint64 cents : {1000, 2000, 3000})
+            ids.push_back(s.journal
+                              .addEntry(EntryKind::Sell, "米", cents, {}, std::nullopt, {},
+                                        {QStringLiteral("张三"), true})
+                              ->id);
+        clock.advance(60);
+        const std::vector<JournalStore::Part> parts = {
+            {ids[0], 1000}, {ids[1], 2000}, {ids[2], 500}};
+        const Result<QList<JournalEntry>> paid = s.journal.pay(parts);
+        QVERIFY2(paid, qPrintable(paid.error()));
+        QCOMPARE(paid->size(), 3);
+        QCOMPARE(Credit::paidCents(paid->at(2).paid.toUtf8()), 500);
+        QCOMPARE(owedInMemory(s), (std::map<QString, qint64>{{"张三|卖出", 2500}}));
+        QCOMPARE(s.changes.pending(ChangeLog::Direction::Undo).value(),
+                 QStringLiteral("付款 卖出 米 30.00 元等 3 条记录"));
+
+        const ChangeLog::Step undone = s.changes.undo().value();
+        QCOMPARE(undone.outcome, ChangeLog::Step::Done);
+        QCOMPARE(undone.message, QStringLiteral("已撤销：付款 卖出 米 30.00 元等 3 条记录"));
+        QCOMPARE(undone.entries.size(), std::size_t(3));
+        QCOMPARE(undone.entries[0].id, ids[2]); // newest first
+        QVERIFY(undone.entries[0].entry->paid.isEmpty());
+        QCOMPARE(owedInMemory(s), (std::map<QString, qint64>{{"张三|卖出", 6000}}));
+        QCOMPARE(s.changes.redo()->entries.size(), std::size_t(3));
+        QCOMPARE(owedInMemory(s), owedInFile(p));
+        QCOMPARE(owedInMemory(s), (std::map<QString, qint64>{{"张三|卖出", 2500}}));
+        // The adds before it are single steps still.
+        QVERIFY(s.changes.undo());
+        QCOMPARE(s.changes.undo()->entries.size(), std::size_t(1));
+        QVERIFY(s.changes.redo());
+        QCOMPARE(s.changes.redo()->entries.size(), std::size_t(3));
+        QCOMPARE(owedInMemory(s), (std::map<QString, qint64>{{"张三|卖出", 2500}}));
+
+        // A part over what is owed, or of nothing, refuses the whole payment.
+        for (const std::vector<JournalStore::Part>& refused :
+             {std::vector<JournalStore::Part>{{ids[2], 100}, {ids[2], 2500}},
+              std::vector<JournalStore::Part>{{ids[2], 100}, {ids[1], 0}}})
+            QVERIFY(!s.journal.pay(refused));
+        QCOMPARE(owedInFile(p), (std::map<QString, qint64>{{"张三|卖出", 2500}}));
+        // Two parts on one entry are undone in the order they were made.
+        QVERIFY(s.journal.pay(std::vector<JournalStore::Part>{{ids[2], 1000}, {ids[2], 1500}}));
+        QVERIFY(owedInFile(p).empty());
+        QCOMPARE(s.changes.undo()->outcome, ChangeLog::Step::Done);
+        QCOMPARE(owedInFile(p), (std::map<QString, qint64>{{"张三|卖出", 2500}}));
+
+        // Another program changed the oldest entry: the undo of the first payment stops there
+        // and writes nothing, not even the two newer parts it had taken back.
+        p.exec(QStringLiteral("UPDATE tb_jy SET Pbz = 'x' WHERE id = %1")
+                   .arg(ids[0])
+                   .toUtf8()
+                   .constData());
+        const ChangeLog::Step stopped = s.changes.undo().value();
+        QCOMPARE(stopped.outcome, ChangeLog::Step::Stopped);
+        QVERIFY2(stopped.message.contains(QStringLiteral("卖出 米 10.00 元")),
+                 qPrintable(stopped.message));
+        QVERIFY(stopped.entries.empty());
+        QCOMPARE(owedInFile(p), (std::map<QString, qint64>{{"张三|卖出", 2500}}));
+    }
+
     // 10^4 random credit entries, payments, edits, deletes, undos and redos: what is owed
     // per counterparty always equals the open amounts less their payments, as the engine
     // sums them from the file.
@@ -133,7 +223,7 @@ private slots:
                                        rng.bounded(1, 100000), {}, std::nullopt, {}, terms);
                 QVERIFY(e);
                 ids.push_back(e->id);
-            } else if (what <= 5) {
+            } else if (what <= 4) {
                 // Part of what is owed, all of it, or too much (refused).
                 const Journal j = s.journal.loadJournal().value();
                 const qsizetype row = j.rowOf(id);
@@ -142,6 +232,29 @@ private slots:
                                          ? rng.bounded(1, int(std::min<qint64>(owed, 1 << 30)) + 1)
                                          : owed + 1;
                 QCOMPARE(s.journal.pay(id, cents).ok(), row >= 0 && owed > 0 && cents <= owed);
+            } else if (what == 5) {
+                // Spread over a few entries at once, as the window 应收应付 pays.
+                const Journal j = s.journal.loadJournal().value();
+                std::vector<qint64> owed, over;
+                for (int n = 0; n < 3; ++n) {
+                    const qint64 one = ids[rng.bounded(quint32(ids.size()))];
+                    const qsizetype row = j.rowOf(one);
+                    if (row < 0 || Credit::owedCents(j, row) <= 0 ||
+                        std::find(over.begin(), over.end(), one) != over.end())
+                        continue;
+                    over.push_back(one);
+                    owed.push_back(Credit::owedCents(j, row));
+                }
+                qint64 total = 0;
+                for (const qint64 o : owed)
+                    total += o;
+                const std::vector<qint64> spread =
+                    Credit::spread(owed, total > 0 ? rng.bounded(1, int(total) + 1) : 0);
+                std::vector<JournalStore::Part> parts;
+                for (std::size_t k = 0; k < spread.size(); ++k)
+                    if (spread[k] > 0)
+                        parts.push_back({over[k], spread[k]});
+                QCOMPARE(s.journal.pay(parts).ok(), true);
             } else if (what == 6) {
                 const auto edited = s.journal.updateEntry(
                     id, "米", rng.bounded(1, 100000), {}, std::nullopt, std::nullopt,

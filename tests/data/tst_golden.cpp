@@ -37,14 +37,16 @@ struct GoldenEntry {
     const char* party = "";
     bool onCredit = false;
     qint64 paidCents = 0;
+    // Only in files of version 5 and later: paid together with the others' in one change.
+    qint64 paidTogether = 0;
 };
 const GoldenEntry kEntries[] = {
     {"2026-01-05 09:15:00", EntryKind::Buy, "苹果", 1250, "早市", "2.5", "袋", "5.00"},
     {"2026-01-05 17:40:12", EntryKind::Sell, "苹果", 2000, "", "4", "", "5.00"},
     {"2026-02-11 08:00:00", EntryKind::Buy, "梨 'A级'", 5, "含\"引号\"", "", "", "", "供应商'甲'",
-     true},
+     true, 0, 2},
     {"2026-02-28 23:59:59", EntryKind::Sell, "梨", 123456789, "大单", "", "", "", "王记", true,
-     56789},
+     56789, 11},
     {"2026-03-01 00:00:00", EntryKind::Buy, "葡萄", 10, ""},
 };
 const QStringList kBuyNames = {QStringLiteral("苹果"), QStringLiteral("梨 'A级'"),
@@ -64,13 +66,6 @@ QString goldenDir() {
 int versionOf(const QString& name) {
     return name.mid(1, 1).toInt();
 }
-// Whether it holds the quantities above, and the credit.
-bool hasLines(const QString& name) {
-    return versionOf(name) >= 3;
-}
-bool hasCredit(const QString& name) {
-    return versionOf(name) >= 4;
-}
 
 // Writes one golden file with the entries, names and option above, and the password when
 // one is given.
@@ -79,6 +74,7 @@ void writeGolden(const QString& path, const QString& password) {
     Stores s(path, DataFile::key());
     QVERIFY(s.logon.checkLogon(QString()).value());
     TestClock clock;
+    std::vector<JournalStore::Part> together;
     for (const GoldenEntry& e : kEntries) {
         clock.now = QDateTime::fromString(QString::fromLatin1(e.time), "yyyy-MM-dd HH:mm:ss");
         const Measure::Line line{Measure::readQuantity(e.quantity), QString::fromUtf8(e.unit),
@@ -89,7 +85,10 @@ void writeGolden(const QString& path, const QString& password) {
         QVERIFY(added.ok());
         if (e.paidCents)
             QVERIFY(s.journal.pay(added->id, e.paidCents).ok());
+        if (e.paidTogether)
+            together.push_back({added->id, e.paidTogether});
     }
+    QVERIFY(s.journal.pay(together).ok());
     for (const QString& n : kBuyNames)
         QVERIFY(s.names.addItemName(EntryKind::Buy, n).ok());
     for (const QString& n : kSellNames)
@@ -119,8 +118,9 @@ bool opensAsLegacy(const QString& path) {
                         CipherFormat::Legacy);
 }
 
-// Everything the golden file was made with is there, exactly.
-void checkContent(Stores& s, bool lines, bool credit) {
+// Everything the golden file of `version` was made with is there, exactly.
+void checkContent(Stores& s, int version) {
+    const bool lines = version >= 3, credit = version >= 4, together = version >= 5;
     const Result<Journal> j = s.journal.loadJournal();
     QVERIFY2(j.ok(), qPrintable(j.error()));
     QCOMPARE(j->size(), qsizetype(std::size(kEntries)));
@@ -137,7 +137,8 @@ void checkContent(Stores& s, bool lines, bool credit) {
         QCOMPARE(got.price, lines ? QString::fromUtf8(e.price) : QString());
         QCOMPARE(got.party, credit ? QString::fromUtf8(e.party) : QString());
         QCOMPARE(got.credit, credit && e.onCredit ? QStringLiteral("1") : QString());
-        QCOMPARE(Credit::paidCents(got.paid.toUtf8()), credit ? e.paidCents : 0);
+        QCOMPARE(Credit::paidCents(got.paid.toUtf8()),
+                 (credit ? e.paidCents : 0) + (together ? e.paidTogether : 0));
     }
     QCOMPARE(j->totalCents(), kTotalCents);
     QCOMPARE(j->kindTotals().buyCents(), kBuyCents);
@@ -166,8 +167,8 @@ private slots:
         if (out.isEmpty())
             return;
         const QDir dir(QString::fromLocal8Bit(out));
-        writeGolden(dir.filePath("v4-builtin-key.hdb"), QString());
-        writeGolden(dir.filePath("v4-password.hdb"), kPassword);
+        writeGolden(dir.filePath("v5-builtin-key.hdb"), QString());
+        writeGolden(dir.filePath("v5-password.hdb"), kPassword);
     }
 
     // Version 1 files are SQLCipher 3's; the first logon converts them, after a copy of the
@@ -175,7 +176,7 @@ private slots:
     void filesLogOnWithTheirPasswordOnly_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
-        for (const char* version : {"v1", "v2", "v3", "v4"}) {
+        for (const char* version : {"v1", "v2", "v3", "v4", "v5"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, built-in key").arg(version)))
                 << QStringLiteral("%1-builtin-key.hdb").arg(version) << QString();
             QTest::newRow(qPrintable(QStringLiteral("%1, password").arg(version)))
@@ -200,7 +201,7 @@ private slots:
             QVERIFY2(in.ok(), qPrintable(in.error()));
             QVERIFY(in.value());
             QVERIFY2(s.logon.logonNotice().isEmpty(), qPrintable(s.logon.logonNotice()));
-            checkContent(s, hasLines(name), hasCredit(name));
+            checkContent(s, versionOf(name));
         }
         // Converted: in the current format, and keyed with the current derivation.
         QVERIFY(!opensAsLegacy(path));
@@ -242,6 +243,31 @@ private slots:
         QCOMPARE(bytesOf(path), damaged);
     }
 
+    // From version 5 on, a change of several entries at once is one step: the payment made
+    // against two entries together is undone and redone by one command.
+    void aChangeOfSeveralEntriesStaysOneStep() {
+        for (const char* version : {"v5"}) {
+            QTemporaryDir dir;
+            Stores s(copyOf(dir, QStringLiteral("%1-builtin-key.hdb").arg(version)),
+                     DataFile::key());
+            QVERIFY(s.logon.checkLogon(QString()).value());
+            const auto paid = [&] {
+                QList<qint64> cents;
+                const Journal j = s.journal.loadJournal().value();
+                for (qsizetype row = 0; row < j.size(); ++row)
+                    cents.append(Credit::paidCents(j.entry(row).paid.toUtf8()));
+                return cents;
+            };
+            const Result<ChangeLog::Step> undone = s.changes.undo();
+            QVERIFY2(undone.ok(), qPrintable(undone.error()));
+            QCOMPARE(undone->message,
+                     QStringLiteral("已撤销：付款 卖出 梨 1234567.89 元等 2 条记录"));
+            QCOMPARE(paid(), (QList<qint64>{0, 0, 0, 56789, 0}));
+            QCOMPARE(s.changes.redo()->entries.size(), std::size_t(2));
+            QCOMPARE(paid(), (QList<qint64>{0, 0, 2, 56800, 0}));
+        }
+    }
+
     void passwordFileRestoresIntoAnotherFolderWithItsPassword() {
         QTemporaryDir dir;
         QVERIFY(DataFile::create(DataFile::pathIn(dir.path()), DataFile::key()).ok());
@@ -255,7 +281,7 @@ private slots:
             });
         QVERIFY2(restored.ok(), qPrintable(restored.error()));
         QCOMPARE(asked, 1);
-        checkContent(s, false, false);
+        checkContent(s, 1);
     }
 
     // The password's key is Argon2id with the engine's salt: 3 passes over 64 MiB with one

@@ -618,8 +618,8 @@ private slots:
         QCOMPARE(p.column("SELECT name FROM sqlite_schema ORDER BY name"),
                  (QStringList{"tb_bin", "tb_bin_deleted", "tb_buy", "tb_customer", "tb_jy",
                               "tb_jy_Ptime", "tb_jy_credited", "tb_jy_measured", "tb_log",
-                              "tb_log_entry", "tb_log_state", "tb_pwd", "tb_sell", "tb_supplier",
-                              "tb_sysinf"}));
+                              "tb_log_batch", "tb_log_entry", "tb_log_state", "tb_pwd", "tb_sell",
+                              "tb_supplier", "tb_sysinf"}));
         QVERIFY(QFileInfo(p.dataPath()).size() < 96 * 1024); // a page a table and index
         QVERIFY(opensWithKey(p.dataPath(), ProgramDir::key()));
     }

@@ -2,6 +2,7 @@
 #include "Files.h"
 #include "Fixture.h"
 #include "Password.h"
+#include "Schema.h"
 #include "Sqlite.h"
 #include "Stores.h"
 #include "TestClock.h"
@@ -38,7 +39,7 @@ private slots:
         QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"*initmark*"});
         QCOMPARE(p.column("SELECT syskey || '=' || sysvalue FROM tb_sysinf ORDER BY rowid"),
                  (QStringList{"booladd=0", "boolbuy=0", "datapath="}));
-        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"4"});
+        QCOMPARE(p.column("PRAGMA user_version"), QStringList{QString::number(Schema::kVersion)});
         QVERIFY(!bytesOf(p.dataPath()).contains("tb_jy")); // encrypted, not plain SQLite
     }
 

@@ -48,6 +48,15 @@ void finish(Db& db, qint64 seq) {
     q.bind(1, seq).step();
 }
 
+qint64 Batch::begin(Db& db, const char* op, qint64 id, const QString& at) {
+    const qint64 seq = ChangeRecords::begin(db, op, id, at);
+    if (m_first == 0)
+        m_first = seq;
+    Stmt mark(db, "UPDATE tb_log SET batch = ?2 WHERE seq = ?1");
+    mark.bind(1, seq).bind(2, m_first).step();
+    return seq;
+}
+
 void keepInBin(Db& db, qint64 id, const QString& at) {
     static const QByteArray sql = "INSERT OR REPLACE INTO tb_bin (id, " + Schema::entryColumns() +
                                   ", deleted) SELECT id, " + Schema::entryColumns() +

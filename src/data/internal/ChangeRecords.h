@@ -40,6 +40,16 @@ qint64 begin(Db& db, const char* op, qint64 id, const QString& at);
 // The change is made: the record takes the entry's values after it.
 void finish(Db& db, qint64 seq);
 
+// The records of one change made to several entries at once, which undo and redo take as
+// one step: each record begun through it is marked with the number of the first.
+class Batch {
+public:
+    qint64 begin(Db& db, const char* op, qint64 id, const QString& at);
+
+private:
+    qint64 m_first = 0;
+};
+
 // Keeps entry `id` in the bin as it is now, deleted at `at`.
 void keepInBin(Db& db, qint64 id, const QString& at);
 

@@ -88,8 +88,14 @@ const Column kLog[] = {
     {"now_party", "TEXT", TextOrNull, "修改后的往来单位", 4},
     {"now_credit", "INTEGER", IntegerOrNull, "修改后的赊账", 4},
     {"now_paid", "TEXT", TextOrNull, "修改后的付款", 4},
+    {"batch", "INTEGER", IntegerOrNull, "所属操作", 5},
 };
-const Index kLogIndexes[] = {{"tb_log_entry", "(entry)"}, {"tb_log_state", "(state, seq)"}};
+// `batch` ties the records of one change made to several entries at once (a payment spread
+// over them): each holds the number of the first, and undo and redo take them together.
+// Null for a change of one entry.
+const Index kLogIndexes[] = {{"tb_log_entry", "(entry)"},
+                             {"tb_log_state", "(state, seq)"},
+                             {"tb_log_batch", "(batch)", "batch IS NOT NULL"}};
 
 // The deleted entries, as they were, and when they were deleted.
 const Column kBin[] = {
@@ -231,6 +237,12 @@ QByteArray logColumnsIn(Db& db, const char* side, const char* prefix) {
                (present.contains(QString::fromLatin1(name)) ? prefix + name : QByteArray("NULL"));
     }
     return out;
+}
+
+QByteArray columnIn(Db& db, const char* table, const char* column) {
+    const Table* t = Schema::table(QString::fromLatin1(table));
+    const bool present = t && columnsIn(db, *t).contains(QString::fromLatin1(column).toLower());
+    return present ? QByteArray(column) : QByteArray("NULL");
 }
 
 std::span<const Table> tables() {

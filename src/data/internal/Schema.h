@@ -21,7 +21,8 @@ namespace Schema {
 // 2: the change log and the bin
 // 3: an entry's quantity, unit and unit price
 // 4: an entry's counterparty, whether it is on credit, and the payments against it
-constexpr int kVersion = 4;
+// 5: the changes made to several entries at once, which undo takes back as one
+constexpr int kVersion = 5;
 
 // What a column may hold; a copy from a file of outside refuses any other value.
 enum class Rule {
@@ -103,6 +104,8 @@ QByteArray holdsSide(const char* entry, const char* log, const char* side);
 // does not hold.
 QByteArray entryColumnsIn(Db& db, const char* table, const char* prefix = "");
 QByteArray logColumnsIn(Db& db, const char* side, const char* prefix = "");
+// `column` of `table` when the file holds it, else "NULL".
+QByteArray columnIn(Db& db, const char* table, const char* column);
 
 // Every table, in the order they are made and copied.
 std::span<const Table> tables();
