@@ -354,6 +354,12 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(Credit::paidCents(shown->journal().measure(2, Journal::Paid)), 1000);
         w->reject();
+        // One undo takes the whole payment back, from the file and from the list.
+        QTest::keyClick(&m.main(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m.p.column("SELECT count(*) FROM tb_jy WHERE Ppaid IS NOT NULL"),
+                 QStringList{"0"});
+        QCOMPARE(Credit::paidCents(shown->journal().measure(0, Journal::Paid)), 0);
+        QCOMPARE(Credit::paidCents(shown->journal().measure(2, Journal::Paid)), 0);
     }
 
     // With credit recorded the line of sums says what of the listed entries is still owed.
