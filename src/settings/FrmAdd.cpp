@@ -17,17 +17,19 @@ const QString kOptionKey = QStringLiteral("booladd");
 } // namespace
 
 FrmAdd::FrmAdd(DataSession& session, Mode mode, EntryKind category, QWidget* parent,
-               const QString& oldCategoryName)
-    : QDialog(parent), m_names(session), m_options(session), m_mode(mode), m_kind(category),
+               const QString& oldCategoryName, ItemNameStore::Names names)
+    : QDialog(parent), m_names(session, names), m_options(session), m_mode(mode), m_kind(category),
       m_oldName(oldCategoryName) {
     const bool add = mode == AddName;
     const bool buy = m_kind == EntryKind::Buy;
-    const QString caption =
-        add ? (buy ? QStringLiteral("添加收入类型") : QStringLiteral("添加支出类型"))
-            : (buy ? QStringLiteral("修改收入类型") : QStringLiteral("修改支出类型"));
+    // A counterparty is named for what it is: the supplier of purchases, the customer of sales.
+    const QString what = names == ItemNameStore::Names::Parties
+                             ? (buy ? QStringLiteral("供应商") : QStringLiteral("客户"))
+                             : (buy ? QStringLiteral("收入类型") : QStringLiteral("支出类型"));
+    const QString caption = (add ? QStringLiteral("添加") : QStringLiteral("修改")) + what;
     setUpDialog(this, "FrmAdd", caption, 4440, 1395);
 
-    m_lblLx = new QLabel(buy ? QStringLiteral("收入类型：") : QStringLiteral("支出类型："), this);
+    m_lblLx = new QLabel(what + QStringLiteral("："), this);
     m_lblLx->setObjectName(QStringLiteral("LblLx"));
     m_lblLx->setGeometry(twRect(240, 360, 975, 255));
     m_txtStr = new QLineEdit(this);

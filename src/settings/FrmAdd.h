@@ -11,14 +11,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Types one item name: a new one for a kind's list, or a new text for an existing one.
+// Types one item name: a new one for a kind's list, or a new text for an existing one; or
+// the same for a counterparty, a customer (of sales) or a supplier (of purchases).
 class FrmAdd : public QDialog {
     Q_OBJECT
 public:
     enum Mode { AddName, RenameName };
 
     FrmAdd(DataSession& session, Mode mode, EntryKind category, QWidget* parent,
-           const QString& oldCategoryName = QString());
+           const QString& oldCategoryName = QString(),
+           ItemNameStore::Names names = ItemNameStore::Names::Items);
 
 signals:
     // A name was stored, as it was stored (trimmed): a new one, or the new text of the

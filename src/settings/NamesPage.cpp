@@ -13,11 +13,17 @@
 #include <QSignalBlocker>
 
 NamesPage::NamesPage(DataSession& session, QWidget* parent)
-    : Panel(parent), m_session(session), m_names(session), m_options(session) {
+    : Panel(parent), m_session(session), m_names(session),
+      m_parties(session, ItemNameStore::Names::Parties), m_options(session) {
     m_optBuy = makeOption(this, QStringLiteral("OptBuy"), QStringLiteral("买入物品名"),
                           twRect(300, 60, 1335, 315));
     m_optSell = makeOption(this, QStringLiteral("OptSell"), QStringLiteral("卖出物品名"),
                            twRect(1860, 60, 1395, 315));
+    // Shown with credit recorded, on a row of their own above the list.
+    m_optCustomer = makeOption(this, QStringLiteral("OptCustomer"), QStringLiteral("客户名"),
+                               twRect(300, 420, 1335, 315));
+    m_optSupplier = makeOption(this, QStringLiteral("OptSupplier"), QStringLiteral("供应商名"),
+                               twRect(1860, 420, 1395, 315));
     m_optBuy->setChecked(true);
     m_lt = new QListWidget(this);
     m_lt->setObjectName(QStringLiteral("Lt"));
@@ -32,6 +38,11 @@ NamesPage::NamesPage(DataSession& session, QWidget* parent)
                            twRect(3180, 3300, 1155, 375));
     onOptionChosen(m_optBuy, [this] { refill(); });
     onOptionChosen(m_optSell, [this] { refill(); });
+    onOptionChosen(m_optCustomer, [this] { refill(); });
+    onOptionChosen(m_optSupplier, [this] { refill(); });
+    setTabOrder(m_optSell, m_optCustomer);
+    setTabOrder(m_optCustomer, m_optSupplier);
+    setTabOrder(m_optSupplier, m_lt);
     connect(add, &QPushButton::clicked, this, &NamesPage::addName);
     connect(edit, &QPushButton::clicked, this, &NamesPage::renameName);
     connect(m_lt, &QListWidget::itemDoubleClicked, this, &NamesPage::renameName);
@@ -63,12 +74,32 @@ NamesPage::NamesPage(DataSession& session, QWidget* parent)
         if (const Status s = m_options.setRecordsCredit(on); !s) {
             Msg::warn(window(), s.error());
             refill();
+            return;
         }
+        showParties(on);
     });
+    showParties(false);
+}
+
+void NamesPage::showParties(bool shown) {
+    if (!shown && (m_optCustomer->isChecked() || m_optSupplier->isChecked()))
+        m_optBuy->setChecked(true); // reads the item names
+    m_optCustomer->setVisible(shown);
+    m_optSupplier->setVisible(shown);
+    m_lt->setGeometry(shown ? twRect(300, 840, 4035, 2220) : twRect(300, 480, 4035, 2580));
+}
+
+ItemNameStore::Names NamesPage::names() const {
+    return m_optCustomer->isChecked() || m_optSupplier->isChecked() ? ItemNameStore::Names::Parties
+                                                                    : ItemNameStore::Names::Items;
+}
+
+ItemNameStore& NamesPage::store() {
+    return names() == ItemNameStore::Names::Parties ? m_parties : m_names;
 }
 
 EntryKind NamesPage::kind() const {
-    return m_optBuy->isChecked() ? EntryKind::Buy : EntryKind::Sell;
+    return m_optBuy->isChecked() || m_optSupplier->isChecked() ? EntryKind::Buy : EntryKind::Sell;
 }
 
 void NamesPage::showNames(EntryKind kind) {
@@ -92,8 +123,12 @@ void NamesPage::refill() {
         m_chkQuantities->setChecked(quantities && *quantities);
         m_chkCredit->setChecked(credit && *credit);
     }
+    showParties(credit && *credit);
+    m_lt->setAccessibleName(names() == ItemNameStore::Names::Items ? QStringLiteral("物品名称")
+                            : kind() == EntryKind::Buy ? QStringLiteral("供应商名称")
+                                                       : QStringLiteral("客户名称"));
     m_lt->clear();
-    const Result<QList<ItemNameStore::ItemName>> names = m_names.itemNameRows(kind());
+    const Result<QList<ItemNameStore::ItemName>> names = store().itemNameRows(kind());
     if (!names) {
         Msg::warn(window(), names.error());
         return;
@@ -105,7 +140,7 @@ void NamesPage::refill() {
 }
 
 void NamesPage::addName() {
-    auto* add = new FrmAdd(m_session, FrmAdd::AddName, kind(), window());
+    auto* add = new FrmAdd(m_session, FrmAdd::AddName, kind(), window(), QString(), names());
     // Read back from the file, so the new name comes with its row.
     connect(add, &FrmAdd::nameSaved, this, &NamesPage::refill);
     add->open();
@@ -117,7 +152,8 @@ void NamesPage::renameName() {
         Msg::show(window(), QStringLiteral("请选择一条记录！"), Msg::kAppTitle, Msg::Icon::None);
         return;
     }
-    auto* rename = new FrmAdd(m_session, FrmAdd::RenameName, kind(), window(), item->text());
+    auto* rename =
+        new FrmAdd(m_session, FrmAdd::RenameName, kind(), window(), item->text(), names());
     connect(rename, &FrmAdd::nameSaved, m_lt, [this](const QString& name) {
         if (QListWidgetItem* current = m_lt->currentItem())
             current->setText(name);
@@ -132,7 +168,7 @@ void NamesPage::deleteName() {
         return;
     }
     const Result<bool> deleted =
-        m_names.deleteItemName(kind(), item->data(Qt::UserRole).toLongLong());
+        store().deleteItemName(kind(), item->data(Qt::UserRole).toLongLong());
     if (!deleted) {
         Msg::warn(window(), deleted.error());
         return;

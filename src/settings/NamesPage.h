@@ -11,7 +11,8 @@ class QListWidget;
 class QRadioButton;
 
 // The settings window's second page: the item names of either kind, added, renamed and
-// deleted, and the options of the shop's ledger.
+// deleted, and the options of the shop's ledger; with credit recorded, the customers and
+// suppliers too.
 class NamesPage : public Panel {
     Q_OBJECT
 public:
@@ -25,16 +26,24 @@ public:
 
 private:
     EntryKind kind() const;
+    // The names the list shows: item names, or counterparties.
+    ItemNameStore::Names names() const;
+    ItemNameStore& store();
+    // Shows the choice of customers and suppliers, or takes it away.
+    void showParties(bool shown);
     void addName();
     void renameName();
     void deleteName();
 
     DataSession& m_session;
     ItemNameStore m_names;
+    ItemNameStore m_parties;
     OptionStore m_options;
     QCheckBox* m_chkQuantities;
     QCheckBox* m_chkCredit;
     QRadioButton* m_optBuy;
     QRadioButton* m_optSell;
+    QRadioButton* m_optCustomer;
+    QRadioButton* m_optSupplier;
     QListWidget* m_lt;
 };

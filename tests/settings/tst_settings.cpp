@@ -50,7 +50,11 @@ struct SetFixture {
                 get<QTabWidget>("tbsOptions")->setCurrentIndex(i);
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    FrmAdd* add() const { return set->findChild<FrmAdd*>(); }
+    // The dialog opened last.
+    FrmAdd* add() const {
+        const QList<FrmAdd*> all = set->findChildren<FrmAdd*>();
+        return all.isEmpty() ? nullptr : all.last();
+    }
     void typeAndSave(const QString& text) {
         auto* txt = add()->findChild<QLineEdit*>("TxtStr");
         txt->setText(text);
@@ -264,6 +268,53 @@ private slots:
         f.click("ChkQty");
         QCOMPARE(f.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'boolqty'"),
                  QStringList{"0"});
+    }
+
+    // With credit recorded, the page keeps the customers and suppliers as it keeps item
+    // names; without it, the page is as it always was.
+    void counterpartiesAreKeptWithCreditOn() {
+        SetFixture f("INSERT INTO tb_buy VALUES ('大米'); INSERT INTO tb_customer VALUES ('王记'); "
+                     "INSERT INTO tb_supplier VALUES ('甲厂')");
+        auto* customers = f.get<QRadioButton>("OptCustomer");
+        auto* suppliers = f.get<QRadioButton>("OptSupplier");
+        const QRect alone = f.lt()->geometry();
+        QVERIFY(customers->isHidden() && suppliers->isHidden());
+        f.click("ChkCredit");
+        QVERIFY(customers->isVisible() && suppliers->isVisible());
+        QVERIFY(f.lt()->geometry().top() > customers->geometry().bottom());
+
+        f.click("OptCustomer");
+        QCOMPARE(f.listed(), QStringList{"王记"});
+        QCOMPARE(f.lt()->accessibleName(), QStringLiteral("客户名称"));
+        f.click("CmdAdd");
+        QCOMPARE(f.add()->windowTitle(), QStringLiteral("添加客户"));
+        QCOMPARE(f.add()->findChild<QLabel*>("LblLx")->text(), QStringLiteral("客户："));
+        f.typeAndSave(QStringLiteral(" 李四 "));
+        QCOMPARE(f.listed(), (QStringList{"王记", "李四"}));
+        f.lt()->setCurrentRow(0);
+        f.click("CmdEdit");
+        QCOMPARE(f.add()->windowTitle(), QStringLiteral("修改客户"));
+        f.typeAndSave(QStringLiteral("王记商行"));
+        f.lt()->setCurrentRow(1);
+        f.click("CmdDel");
+        QCOMPARE(f.listed(), QStringList{"王记商行"});
+        QCOMPARE(f.p.column("SELECT customer FROM tb_customer"), QStringList{"王记商行"});
+        QCOMPARE(f.p.column("SELECT buy FROM tb_buy"), QStringList{"大米"});
+
+        f.click("OptSupplier");
+        QCOMPARE(f.listed(), QStringList{"甲厂"});
+        QCOMPARE(f.lt()->accessibleName(), QStringLiteral("供应商名称"));
+        f.click("CmdAdd");
+        QCOMPARE(f.add()->windowTitle(), QStringLiteral("添加供应商"));
+        f.typeAndSave(QStringLiteral("王记商行")); // a customer may be a supplier too
+        QCOMPARE(f.p.column("SELECT supplier FROM tb_supplier"), (QStringList{"甲厂", "王记商行"}));
+
+        f.click("ChkCredit");
+        QVERIFY(customers->isHidden() && suppliers->isHidden());
+        QVERIFY(f.get<QRadioButton>("OptBuy")->isChecked());
+        QCOMPARE(f.listed(), QStringList{"大米"});
+        QCOMPARE(f.lt()->geometry(), alone);
+        QCOMPARE(f.lt()->accessibleName(), QStringLiteral("物品名称"));
     }
 
     // A double-click on a name opens it for renaming; on the blank part of the list it
