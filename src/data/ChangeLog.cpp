@@ -2,6 +2,7 @@
 
 #include "ChangeRecords.h"
 #include "Clock.h"
+#include "CloseRows.h"
 #include "EntryRows.h"
 #include "Schema.h"
 #include "SessionRun.h"
@@ -46,6 +47,8 @@ struct StepSql {
     QByteArray insert;   // puts the entry in the journal with the other side's values
     QByteArray update;   // gives the entry the other side's values
     QByteArray record;   // records the step, from one side to the other
+    // The same for a record of a day's close.
+    QByteArray closeIsAsLeft, closeRemove, closeInsert;
 };
 // Made from the names in the schema's description alone: no value goes into the text, each
 // is bound (?1, ?2) where the statement runs.
@@ -66,9 +69,18 @@ StepSql stepSql(bool undo) {
                  " FROM tb_log WHERE seq = ?1) WHERE id = ?2";
     sql.record = "INSERT INTO tb_log (at, op, entry, target, state, was_there, " +
                  Schema::logColumns("was") + ", now_there, " + Schema::logColumns("now") +
-                 ") SELECT ?2, '" + (undo ? "undo" : "redo") + "', entry, seq, NULL, " + from +
-                 "_there, " + Schema::logColumns(from) + ", " + to + "_there, " + toValues +
+                 ", was_close, now_close) SELECT ?2, '" + (undo ? "undo" : "redo") +
+                 "', entry, seq, NULL, " + from + "_there, " + Schema::logColumns(from) + ", " +
+                 to + "_there, " + toValues + ", " + from + "_close, " + to + "_close" +
                  " FROM tb_log WHERE seq = ?1";
+    sql.closeIsAsLeft = "SELECT (SELECT " + CloseRows::asJson("c") +
+                        " FROM tb_close c WHERE c.day = " + CloseRows::dayOf("l.") + ") IS l." +
+                        from + "_close FROM tb_log l WHERE l.seq = ?1";
+    sql.closeRemove = "DELETE FROM tb_close WHERE day = (SELECT " + CloseRows::dayOf() +
+                      " FROM tb_log WHERE seq = ?1)";
+    sql.closeInsert = "INSERT INTO tb_close (" + CloseRows::columns() + ") SELECT " +
+                      CloseRows::fromJson(to + "_close") + " FROM tb_log WHERE seq = ?1 AND " + to +
+                      "_close IS NOT NULL";
     return sql;
 }
 const StepSql kUndoSql = stepSql(true);
@@ -90,18 +102,28 @@ struct Target {
     qint64 entry = 0;
     JournalEntry shown; // the values that describe it
     qint64 batch = 0;   // the first record of the change of several entries it is part of
+    QString closeDay;   // for a change of a day's close, the day
+    bool ofClose() const { return op == QLatin1String(kClose) || op == QLatin1String(kReopen); }
 };
 // The records `where` names (with ?1 bound to `bound`, when it has one), as targets.
 std::vector<Target> targets(Db& db, const char* where, std::optional<qint64> bound = {}) {
-    const QByteArray sql = "SELECT seq, op, entry, now_there, " + Schema::logColumnsIn(db, "now") +
-                           ", " + Schema::logColumnsIn(db, "was") + ", " +
-                           Schema::columnIn(db, "tb_log", "batch") + " FROM tb_log " + where;
+    const QByteArray sql =
+        "SELECT seq, op, entry, now_there, " + Schema::logColumnsIn(db, "now") + ", " +
+        Schema::logColumnsIn(db, "was") + ", " + Schema::columnIn(db, "tb_log", "batch") + ", " +
+        (Schema::columnIn(db, "tb_log", "now_close") == "NULL" ? QByteArray("NULL")
+                                                               : CloseRows::dayOf()) +
+        " FROM tb_log " + where;
     Stmt q(db, sql.constData());
     if (bound)
         q.bind(1, *bound);
     std::vector<Target> found;
     while (q.step()) {
-        Target t{q.int64(0), q.text(1), q.int64(2), {}, q.int64(4 + 2 * kValues)};
+        Target t{q.int64(0),
+                 q.text(1),
+                 q.int64(2),
+                 {},
+                 q.int64(4 + 2 * kValues),
+                 q.text(5 + 2 * kValues)};
         // A delete is told by what was deleted, every other change by what it left.
         t.shown = entryAt(q, q.int64(3) ? 4 : 4 + kValues, t.entry);
         found.push_back(std::move(t));
@@ -143,7 +165,9 @@ QString stoppedAt(Db& db, const StepSql& sql, const Target& r, const QString& wh
 }
 // "付款 卖出 梨 20.00 元", or for a change of several entries "付款 卖出 梨 20.00 元等 3 条记录".
 QString described(const Target& t, std::size_t records) {
-    const QString one = ChangeLog::describe(t.op, t.shown);
+    const QString one = t.ofClose()
+                            ? actionName(t.op) + QStringLiteral(" %1 的日结").arg(t.closeDay)
+                            : ChangeLog::describe(t.op, t.shown);
     return records > 1 ? QStringLiteral("%1等 %2 条记录").arg(one).arg(records) : one;
 }
 } // namespace
@@ -185,40 +209,50 @@ Result<ChangeLog::Step> ChangeLog::step(Direction d) {
         const std::vector<Target> records = stepRecords(db, *t, d);
         const QString at = Clock::nowText();
         Step s;
+        // Nothing of the step is written when it stops: the transaction is not committed.
+        const auto stop = [&](const QString& why) {
+            s = Step{Step::Stopped, why, {}, {}};
+            return s;
+        };
         for (const Target& r : records) {
-            Stmt asLeft(db, sql.isAsLeft.constData());
-            if (asLeft.bind(1, r.seq).step() && asLeft.int64(0) == 0) {
-                // Nothing of the step is written: the transaction is not committed.
-                s.outcome = Step::Stopped;
-                s.entries.clear();
-                s.message = stoppedAt(db, sql, r, what);
-                return s;
-            }
-            Stmt sides(db, sql.sides.constData());
-            sides.bind(1, r.seq).step();
-            const bool fromThere = sides.int64(0) != 0, toThere = sides.int64(1) != 0;
-            if (!toThere) {
-                // What leaves the journal by a delete goes into the bin, also when a redo
-                // makes the delete again or an undo takes back a put-back.
-                if (r.op == QLatin1String(undo ? kPutBack : kDelete))
-                    keepInBin(db, r.entry, at);
-                Stmt del(db, "DELETE FROM tb_jy WHERE id = ?1");
-                del.bind(1, r.entry).step();
-            } else if (!fromThere) {
-                Stmt add(db, sql.insert.constData());
-                add.bind(1, r.seq).step();
-                Stmt out(db, "DELETE FROM tb_bin WHERE id = ?1");
-                out.bind(1, r.entry).step();
+            if (r.ofClose()) {
+                Stmt asLeft(db, sql.closeIsAsLeft.constData());
+                if (!asLeft.bind(1, r.seq).step() || asLeft.int64(0) == 0)
+                    return stop(QStringLiteral("无法%1：%2 的日结已被别的程序改动过，%1到此为止。")
+                                    .arg(what, r.closeDay));
+                Stmt(db, sql.closeRemove.constData()).bind(1, r.seq).step();
+                Stmt(db, sql.closeInsert.constData()).bind(1, r.seq).step();
+                s.days.push_back(QDate::fromString(r.closeDay, QStringLiteral("yyyy-MM-dd")));
             } else {
-                Stmt set(db, sql.update.constData());
-                set.bind(1, r.seq).bind(2, r.entry).step();
+                Stmt asLeft(db, sql.isAsLeft.constData());
+                if (asLeft.bind(1, r.seq).step() && asLeft.int64(0) == 0)
+                    return stop(stoppedAt(db, sql, r, what));
+                Stmt sides(db, sql.sides.constData());
+                sides.bind(1, r.seq).step();
+                const bool fromThere = sides.int64(0) != 0, toThere = sides.int64(1) != 0;
+                if (!toThere) {
+                    // What leaves the journal by a delete goes into the bin, also when a
+                    // redo makes the delete again or an undo takes back a put-back.
+                    if (r.op == QLatin1String(undo ? kPutBack : kDelete))
+                        keepInBin(db, r.entry, at);
+                    Stmt del(db, "DELETE FROM tb_jy WHERE id = ?1");
+                    del.bind(1, r.entry).step();
+                } else if (!fromThere) {
+                    Stmt add(db, sql.insert.constData());
+                    add.bind(1, r.seq).step();
+                    Stmt out(db, "DELETE FROM tb_bin WHERE id = ?1");
+                    out.bind(1, r.entry).step();
+                } else {
+                    Stmt set(db, sql.update.constData());
+                    set.bind(1, r.seq).bind(2, r.entry).step();
+                }
+                s.entries.push_back({r.entry, fromThere, readEntry(db, r.entry)});
             }
             // The undo or redo is a change too, recorded from the values it went between.
             Stmt record(db, sql.record.constData());
             record.bind(1, r.seq).bind(2, at).step();
             Stmt state(db, "UPDATE tb_log SET state = ?2 WHERE seq = ?1");
             state.bind(1, r.seq).bind(2, qint64(undo ? 1 : 0)).step();
-            s.entries.push_back({r.entry, fromThere, readEntry(db, r.entry)});
         }
         tx.commit();
         s.outcome = Step::Done;

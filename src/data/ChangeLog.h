@@ -46,6 +46,7 @@ public:
             std::optional<JournalEntry> entry; // as it is now, when it is in the journal
         };
         std::vector<Changed> entries;
+        std::vector<QDate> days; // the days whose close it saved, opened or took back
     };
     Result<Step> undo() { return step(Direction::Undo); }
     Result<Step> redo() { return step(Direction::Redo); }

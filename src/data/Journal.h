@@ -45,6 +45,13 @@ public:
     }
     // Whether any entry has one of them.
     bool hasMeasures() const { return !m_measured.empty(); }
+    // Calls f(id, fields) for each entry that has extra values, in the order of ids: a
+    // pass over the few, not over every row. An entry deleted since may still be among
+    // them; rowOf() tells.
+    template <class F> void forEachMeasured(F&& f) const {
+        for (const Measured& m : m_measured)
+            f(m.id, [&](int field) { return textAt(m.fields[field]); });
+    }
     // Gives the entry of this id its extra values (all empty: none); false (and nothing
     // changed) when they do not fit.
     bool setMeasure(qint64 id, const QByteArrayView (&fields)[ExtraCount]);

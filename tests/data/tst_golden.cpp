@@ -5,6 +5,7 @@
 // The files were made by this program itself: run with QUILLORY_WRITE_GOLDEN=<folder> to
 // write them anew (only ever for a new format, beside the old ones, never over them).
 
+#include "CloseStore.h"
 #include "Credit.h"
 #include "DataFile.h"
 #include "FileKey.h"
@@ -52,6 +53,7 @@ const GoldenEntry kEntries[] = {
 const QStringList kBuyNames = {QStringLiteral("苹果"), QStringLiteral("梨 'A级'"),
                                QStringLiteral("葡萄")};
 const QStringList kSellNames = {QStringLiteral("苹果"), QStringLiteral("梨")};
+const QDate kClosedDay(2026, 1, 5);
 constexpr qint64 kTotalCents = 123460054, kBuyCents = 1265, kSellCents = 123458789;
 
 // Given by CTest (QUILLORY_GOLDEN_DIR), so that no path of the clone is compiled in.
@@ -89,6 +91,17 @@ void writeGolden(const QString& path, const QString& password) {
             together.push_back({added->id, e.paidTogether});
     }
     QVERIFY(s.journal.pay(together).ok());
+    // From version 6: the close of the first day, saved, opened again and saved anew.
+    CloseStore closes(s.session);
+    DayClose::Close close;
+    close.figures = DayClose::figures(s.journal.loadJournal().value(), kClosedDay);
+    close.opening = 10000;
+    close.counted = 10700;
+    close.note = QStringLiteral("早市'现金'");
+    QVERIFY(closes.save(close).ok());
+    QVERIFY(closes.reopen(kClosedDay).value());
+    close.counted = 10750;
+    QVERIFY(closes.save(close).ok());
     for (const QString& n : kBuyNames)
         QVERIFY(s.names.addItemName(EntryKind::Buy, n).ok());
     for (const QString& n : kSellNames)
@@ -120,7 +133,8 @@ bool opensAsLegacy(const QString& path) {
 
 // Everything the golden file of `version` was made with is there, exactly.
 void checkContent(Stores& s, int version) {
-    const bool lines = version >= 3, credit = version >= 4, together = version >= 5;
+    const bool lines = version >= 3, credit = version >= 4, together = version >= 5,
+               closed = version >= 6;
     const Result<Journal> j = s.journal.loadJournal();
     QVERIFY2(j.ok(), qPrintable(j.error()));
     QCOMPARE(j->size(), qsizetype(std::size(kEntries)));
@@ -151,6 +165,16 @@ void checkContent(Stores& s, int version) {
              credit ? QStringList{QStringLiteral("王记")} : QStringList());
     QCOMPARE(parties.itemNames(EntryKind::Buy).value(),
              credit ? QStringList{QStringLiteral("供应商'甲'")} : QStringList());
+    const std::optional<DayClose::Close> close = CloseStore(s.session).close(kClosedDay).value();
+    QCOMPARE(close.has_value(), closed);
+    if (close) {
+        QCOMPARE(close->figures.entries, 2);
+        QCOMPARE(close->figures.net(), 750);
+        QCOMPARE(close->counted, std::optional<qint64>(10750));
+        QCOMPARE(close->expected(), 10750);
+        QCOMPARE(close->note, QStringLiteral("早市'现金'"));
+        QVERIFY(close->stands());
+    }
     QVERIFY(s.options.flag(QStringLiteral("booladd")).value());
     QVERIFY(!s.options.flag(QStringLiteral("boolbuy")).value());
 }
@@ -167,8 +191,8 @@ private slots:
         if (out.isEmpty())
             return;
         const QDir dir(QString::fromLocal8Bit(out));
-        writeGolden(dir.filePath("v5-builtin-key.hdb"), QString());
-        writeGolden(dir.filePath("v5-password.hdb"), kPassword);
+        writeGolden(dir.filePath("v6-builtin-key.hdb"), QString());
+        writeGolden(dir.filePath("v6-password.hdb"), kPassword);
     }
 
     // Version 1 files are SQLCipher 3's; the first logon converts them, after a copy of the
@@ -176,7 +200,7 @@ private slots:
     void filesLogOnWithTheirPasswordOnly_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
-        for (const char* version : {"v1", "v2", "v3", "v4", "v5"}) {
+        for (const char* version : {"v1", "v2", "v3", "v4", "v5", "v6"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, built-in key").arg(version)))
                 << QStringLiteral("%1-builtin-key.hdb").arg(version) << QString();
             QTest::newRow(qPrintable(QStringLiteral("%1, password").arg(version)))
@@ -244,9 +268,10 @@ private slots:
     }
 
     // From version 5 on, a change of several entries at once is one step: the payment made
-    // against two entries together is undone and redone by one command.
+    // against two entries together is undone and redone by one command. From version 6 on,
+    // the saves and the reopening of a day's close come before it, each a step.
     void aChangeOfSeveralEntriesStaysOneStep() {
-        for (const char* version : {"v5"}) {
+        for (const char* version : {"v5", "v6"}) {
             QTemporaryDir dir;
             Stores s(copyOf(dir, QStringLiteral("%1-builtin-key.hdb").arg(version)),
                      DataFile::key());
@@ -258,6 +283,12 @@ private slots:
                     cents.append(Credit::paidCents(j.entry(row).paid.toUtf8()));
                 return cents;
             };
+            if (versionOf(QString::fromLatin1(version)) >= 6) {
+                for (const char* step : {"结账", "重新打开", "结账"})
+                    QCOMPARE(s.changes.undo()->message,
+                             QStringLiteral("已撤销：%1 2026-01-05 的日结").arg(step));
+                QCOMPARE(CloseStore(s.session).close(kClosedDay).value(), std::nullopt);
+            }
             const Result<ChangeLog::Step> undone = s.changes.undo();
             QVERIFY2(undone.ok(), qPrintable(undone.error()));
             QCOMPARE(undone->message,

@@ -616,10 +616,10 @@ private slots:
         QCOMPARE(p.column("SELECT id || ' ' || Ptime || ' ' || Plx || ' ' || Pcon FROM tb_jy"),
                  QStringList{"301 2026-01-02 11:00:00 卖出 2.50"});
         QCOMPARE(p.column("SELECT name FROM sqlite_schema ORDER BY name"),
-                 (QStringList{"tb_bin", "tb_bin_deleted", "tb_buy", "tb_customer", "tb_jy",
-                              "tb_jy_Ptime", "tb_jy_credited", "tb_jy_measured", "tb_log",
-                              "tb_log_batch", "tb_log_entry", "tb_log_state", "tb_pwd", "tb_sell",
-                              "tb_supplier", "tb_sysinf"}));
+                 (QStringList{"tb_bin", "tb_bin_deleted", "tb_buy", "tb_close", "tb_close_day",
+                              "tb_customer", "tb_jy", "tb_jy_Ptime", "tb_jy_credited",
+                              "tb_jy_measured", "tb_log", "tb_log_batch", "tb_log_entry",
+                              "tb_log_state", "tb_pwd", "tb_sell", "tb_supplier", "tb_sysinf"}));
         QVERIFY(QFileInfo(p.dataPath()).size() < 96 * 1024); // a page a table and index
         QVERIFY(opensWithKey(p.dataPath(), ProgramDir::key()));
     }

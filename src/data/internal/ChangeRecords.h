@@ -15,8 +15,8 @@ struct Operation {
     const char* shown;
 };
 inline constexpr Operation kOperations[] = {
-    {"add", "添加"},  {"edit", "修改"}, {"delete", "删除"}, {"putback", "恢复"},
-    {"undo", "撤销"}, {"redo", "重做"}, {"pay", "付款"}};
+    {"add", "添加"},  {"edit", "修改"}, {"delete", "删除"}, {"putback", "恢复"},   {"undo", "撤销"},
+    {"redo", "重做"}, {"pay", "付款"},  {"close", "结账"},  {"reopen", "重新打开"}};
 inline constexpr const char* kAdd = kOperations[0].stored;
 inline constexpr const char* kEdit = kOperations[1].stored;
 inline constexpr const char* kDelete = kOperations[2].stored;
@@ -24,6 +24,9 @@ inline constexpr const char* kPutBack = kOperations[3].stored;
 inline constexpr const char* kUndo = kOperations[4].stored;
 inline constexpr const char* kRedo = kOperations[5].stored;
 inline constexpr const char* kPay = kOperations[6].stored;
+// A day's close saved, and opened again: records of no entry (CloseRows).
+inline constexpr const char* kClose = kOperations[7].stored;
+inline constexpr const char* kReopen = kOperations[8].stored;
 
 // The operation stored as `op`, or null when the program never writes it.
 const Operation* operation(QByteArrayView op);

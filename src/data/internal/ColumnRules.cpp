@@ -1,6 +1,7 @@
 #include "ColumnRules.h"
 
 #include "ChangeRecords.h"
+#include "CloseRows.h"
 #include "Credit.h"
 #include "Measure.h"
 #include "Sqlite.h"
@@ -49,6 +50,8 @@ QString fault(const Stmt& q, int col, Rule rule, bool ownFile) {
     case Rule::EntryNumber:
         if (!integer)
             return QStringLiteral("不是整数");
+        if (rule == Rule::EntryNumber && q.int64(col) == 0)
+            return QString(); // a change of no entry: a day's close
         return q.int64(col) >= 1 && q.int64(col) <= Schema::kMaxKey
                    ? QString()
                    : QStringLiteral("超出了本软件使用的范围（1 到 %1）").arg(Schema::kMaxKey);
@@ -86,6 +89,15 @@ QString fault(const Stmt& q, int col, Rule rule, bool ownFile) {
         return null || (text && Credit::read(q.utf8(col)))
                    ? QString()
                    : QStringLiteral("不是本软件写的付款记录");
+    case Rule::Day:
+        return text && q.utf8(col).size() == 10 &&
+                       QDate::fromString(q.text(col), QStringLiteral("yyyy-MM-dd")).isValid()
+                   ? QString()
+                   : QStringLiteral("不是本软件写的日期（年-月-日）");
+    case Rule::CloseOrNull:
+        return null || (text && CloseRows::isClose(q.utf8(col)))
+                   ? QString()
+                   : QStringLiteral("不是本软件写的日结");
     case Rule::ChangeOp:
         return text && ChangeRecords::operation(q.utf8(col))
                    ? QString()

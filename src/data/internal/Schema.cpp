@@ -89,7 +89,12 @@ const Column kLog[] = {
     {"now_credit", "INTEGER", IntegerOrNull, "修改后的赊账", 4},
     {"now_paid", "TEXT", TextOrNull, "修改后的付款", 4},
     {"batch", "INTEGER", IntegerOrNull, "所属操作", 5},
+    {"was_close", "TEXT", CloseOrNull, "修改前的日结", 6},
+    {"now_close", "TEXT", CloseOrNull, "修改后的日结", 6},
 };
+// A change of a day's close (its saving, its reopening) is recorded with the close as it
+// was and as it became, in `was_close` and `now_close`, Null where there was none, and
+// entry 0.
 // `batch` ties the records of one change made to several entries at once (a payment spread
 // over them): each holds the number of the first, and undo and redo take them together.
 // Null for a change of one entry.
@@ -117,6 +122,30 @@ const Column kBin[] = {
 // time, so the list is read without reading the rows.
 const Index kBinIndexes[] = {{"tb_bin_deleted", "(deleted)"}};
 
+// The days closed: the figures when the close was saved, the cash counted (Null when not
+// given), the note, when it was saved, and when it was opened again (Null while it stands).
+const Column kCloses[] = {
+    {"id", "INTEGER PRIMARY KEY", Key, "编号"},
+    {"day", "TEXT NOT NULL", Day, "日期"},
+    {"entries", "INTEGER NOT NULL", Integer, "笔数"},
+    {"bought", "INTEGER NOT NULL", Integer, "买入"},
+    {"sold", "INTEGER NOT NULL", Integer, "卖出"},
+    {"credit_bought", "INTEGER NOT NULL", Integer, "赊账买入"},
+    {"credit_sold", "INTEGER NOT NULL", Integer, "赊账卖出"},
+    {"unpaid_bought", "INTEGER NOT NULL", Integer, "赊账未付"},
+    {"unpaid_sold", "INTEGER NOT NULL", Integer, "赊账未收"},
+    {"received", "INTEGER NOT NULL", Integer, "收回欠款"},
+    {"paid_out", "INTEGER NOT NULL", Integer, "付出欠款"},
+    {"opening", "INTEGER", IntegerOrNull, "上日结存"},
+    {"counted", "INTEGER", IntegerOrNull, "实点现金"},
+    {"note", "TEXT NOT NULL", Text, "备注"},
+    {"saved", "TEXT NOT NULL", TimeStamp, "结账时间"},
+    {"reopened", "TEXT", TimeStampOrNull, "重新打开时间"},
+};
+
+// One close a day.
+const Index kCloseIndexes[] = {{"tb_close_day", "(day)", nullptr, true}};
+
 const Table kTables[] = {
     {"tb_jy", kJournal, kJournalIndexes, Copy::Rows, "第 %1 号记录的"},
     {"tb_buy", kBuyNames, {}, Copy::Rows, "买入品名中第 %1 个"},
@@ -127,6 +156,7 @@ const Table kTables[] = {
     {"tb_bin", kBin, kBinIndexes, Copy::Rows, "回收站中第 %1 号记录的", 2},
     {"tb_supplier", kSuppliers, {}, Copy::Rows, "供应商中第 %1 个", 4},
     {"tb_customer", kCustomers, {}, Copy::Rows, "客户中第 %1 个", 4},
+    {"tb_close", kCloses, kCloseIndexes, Copy::Rows, "日结中第 %1 条的", 6},
 };
 
 const Setting kSettingRows[] = {
@@ -179,9 +209,9 @@ bool hasTablesOf(Db& db, int version) {
 }
 
 QByteArray indexStatement(const Table& t, const Index& i, bool ifMissing) {
-    return QByteArray("CREATE INDEX ") + (ifMissing ? "IF NOT EXISTS " : "") + i.name + " ON " +
-           t.name + ' ' + i.columns + (i.where ? QByteArray(" WHERE ") + i.where : QByteArray()) +
-           ';';
+    return QByteArray("CREATE ") + (i.unique ? "UNIQUE " : "") + "INDEX " +
+           (ifMissing ? "IF NOT EXISTS " : "") + i.name + " ON " + t.name + ' ' + i.columns +
+           (i.where ? QByteArray(" WHERE ") + i.where : QByteArray()) + ';';
 }
 
 void setVersion(Db& db) {
@@ -334,6 +364,10 @@ bool isCurrent(Db& db) {
 
 bool hasChangeTables(Db& db) {
     return hasTablesOf(db, 2);
+}
+
+bool hasCloseTable(Db& db) {
+    return hasTablesOf(db, 6);
 }
 
 bool hasTables(Db& db) {

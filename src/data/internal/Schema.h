@@ -22,12 +22,13 @@ namespace Schema {
 // 3: an entry's quantity, unit and unit price
 // 4: an entry's counterparty, whether it is on credit, and the payments against it
 // 5: the changes made to several entries at once, which undo takes back as one
-constexpr int kVersion = 5;
+// 6: the days' closes, and their changes in the change log
+constexpr int kVersion = 6;
 
 // What a column may hold; a copy from a file of outside refuses any other value.
 enum class Rule {
     Key,             // the row's own number (read as the row id), from 1 to kMaxKey
-    EntryNumber,     // the number of an entry, as a key above
+    EntryNumber,     // the number of an entry, as a key above; 0 for a change of no entry
     Integer,         // an integer
     IntegerOrNull,   // an integer, or Null
     Flag,            // 0 or 1
@@ -39,6 +40,8 @@ enum class Rule {
     PriceOrNull,     // a unit price as the program stores one (Measure), or Null
     FlagOrNull,      // 0 or 1, or Null (read as 0)
     PaymentsOrNull,  // the payments against an entry as the program stores them (Credit)
+    Day,             // a text "yyyy-MM-dd" naming a real day
+    CloseOrNull,     // a day's close as the change log stores one (CloseRows), or Null
     ChangeOp,        // one of the change log's operations (ChangeRecords)
     UndoState,       // 0, 1 or 2, or Null
     Password,        // a password hash, or the mark that no password is set
@@ -65,6 +68,7 @@ struct Index {
     const char* name;
     const char* columns;         // "(Ptime)"
     const char* where = nullptr; // the rows it holds, when not all
+    bool unique = false;         // no two rows hold the same values
 };
 
 // How a restore or a conversion carries a table's rows into a new file.
@@ -142,6 +146,9 @@ bool isCurrent(Db& db);
 
 // Whether the file holds the change log and the bin (a file of version 1 does not).
 bool hasChangeTables(Db& db);
+
+// Whether the file holds the days' closes (a file before version 6 does not).
+bool hasCloseTable(Db& db);
 
 // Whether the file holds all the tables of version 1; the first read after keying, so it
 // also proves the key.
