@@ -3,6 +3,8 @@
 #include "Credit.h"
 #include "Money.h"
 
+#include <QHash>
+
 #include <cstring>
 
 namespace DayClose {
@@ -128,6 +130,68 @@ QString differenceText(const Close& c) {
         return QStringLiteral("无差额");
     return (*d > 0 ? QStringLiteral("长款 %1 元") : QStringLiteral("短款 %1 元"))
         .arg(Money::formatAmount(*d > 0 ? *d : -*d));
+}
+
+QList<ItemDay> byItem(const Journal& journal, const QDate& day) {
+    QList<ItemDay> out;
+    QHash<QByteArray, qsizetype> at;
+    forEachRowOf(journal, dayKey(day), [&](qsizetype row) {
+        const QByteArray item = journal.utf8(row, Journal::Item).toByteArray();
+        auto found = at.constFind(item);
+        if (found == at.cend()) {
+            found = at.insert(item, out.size());
+            out.append(ItemDay{QString::fromUtf8(item)});
+        }
+        ItemDay& d = out[*found];
+        ++d.entries;
+        if (journal.kindCode(row) != KindCode::Other)
+            (journal.kindCode(row) == KindCode::Sell ? d.sold : d.bought) += journal.cents(row);
+    });
+    return out;
+}
+
+namespace {
+QString yuan(qint64 cents) {
+    return QStringLiteral("%1 元").arg(Money::formatAmount(cents));
+}
+} // namespace
+
+QList<Line> figureLines(const Figures& f, bool credit) {
+    QList<Line> out = {{QStringLiteral("笔数"), QString::number(f.entries)}};
+    if (f.overflowed) {
+        out.append({QStringLiteral("金额"), QStringLiteral("超出范围")});
+        return out;
+    }
+    out.append({{QStringLiteral("卖出"), yuan(f.sold)},
+                {QStringLiteral("买入"), yuan(f.bought)},
+                {QStringLiteral("净额（卖出 − 买入）"), yuan(f.net())}});
+    if (credit)
+        out.append({{QStringLiteral("赊账卖出未收"), yuan(f.unpaidSold)},
+                    {QStringLiteral("收回欠款"), yuan(f.received)},
+                    {QStringLiteral("赊账买入未付"), yuan(f.unpaidBought)},
+                    {QStringLiteral("付出欠款"), yuan(f.paidOut)}});
+    return out;
+}
+
+QList<Line> lines(const Close& c, bool credit) {
+    QList<Line> out = {
+        {QStringLiteral("日期"), c.figures.day.toString(QStringLiteral("yyyy-MM-dd"))}};
+    out += figureLines(c.figures, credit);
+    if (c.figures.overflowed)
+        return out;
+    out.append({QStringLiteral("上日结存"), c.opening ? yuan(*c.opening) : QStringLiteral("未填")});
+    out.append({QStringLiteral("应有现金"), yuan(c.expected())});
+    if (c.counted) {
+        out.append({QStringLiteral("实点现金"), yuan(*c.counted)});
+        out.append({QStringLiteral("差额"), differenceText(c)});
+    }
+    if (!c.note.isEmpty())
+        out.append({QStringLiteral("备注"), c.note});
+    if (!c.saved.isEmpty())
+        out.append({QStringLiteral("结账时间"), c.saved});
+    if (!c.reopened.isEmpty())
+        out.append({QStringLiteral("重新打开"), c.reopened});
+    return out;
 }
 
 } // namespace DayClose

@@ -59,4 +59,23 @@ struct Close {
 // "长款 12.00 元", "短款 0.50 元", "无差额", or empty when nothing was counted.
 QString differenceText(const Close& c);
 
+// The day's totals by item, in the order the items first come that day.
+struct ItemDay {
+    QString item;
+    qint64 entries = 0;
+    qint64 bought = 0, sold = 0;
+    bool operator==(const ItemDay&) const = default;
+};
+QList<ItemDay> byItem(const Journal& journal, const QDate& day);
+
+// The close as its lines of a caption and a value, as the window lists them and the paper
+// prints them: the credit figures only when `credit`, the cash only as far as it is known.
+struct Line {
+    QString caption, value;
+    bool operator==(const Line&) const = default;
+};
+QList<Line> lines(const Close& c, bool credit);
+// The figures' lines alone, without the day and the cash.
+QList<Line> figureLines(const Figures& f, bool credit);
+
 } // namespace DayClose

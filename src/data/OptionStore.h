@@ -37,6 +37,11 @@ public:
     Result<bool> recordsCredit() { return flag(kCredit); }
     Status setRecordsCredit(bool on) { return setFlag(kCredit, on, Missing::Add); }
 
+    // Whether the shop closes its days (boolclose; off in a file without the row): the
+    // day's close and the month's view of them.
+    Result<bool> closesDays() { return flag(kCloses); }
+    Status setClosesDays(bool on) { return setFlag(kCloses, on, Missing::Add); }
+
     // The remembered backup path (datapath); empty when there is none.
     Result<QString> backupPath();
     Status setBackupPath(const QString& path);
@@ -46,6 +51,7 @@ private:
     inline static const QString kAutoBackupFolder = QStringLiteral("autobakdir");
     inline static const QString kQuantities = QStringLiteral("boolqty");
     inline static const QString kCredit = QStringLiteral("boolcredit");
+    inline static const QString kCloses = QStringLiteral("boolclose");
     // A text setting, the first row of its key; empty when missing.
     Result<QString> text(const QString& key);
     Status setText(const QString& key, const QString& value, Missing missing);

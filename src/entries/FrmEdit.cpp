@@ -1,6 +1,7 @@
 #include "FrmEdit.h"
 
 #include "Clock.h"
+#include "ClosedDays.h"
 #include "Controls.h"
 #include "CreditFields.h"
 #include "DatePicker.h"
@@ -26,7 +27,7 @@ const EntryFields::Places kPlaces = {twRect(180, 120, 4815, 2655),  twRect(120, 
 } // namespace
 
 FrmEdit::FrmEdit(DataSession& session, const JournalEntry& entry, QWidget* parent)
-    : QDialog(parent), m_journal(session), m_names(session), m_entry(entry),
+    : QDialog(parent), m_session(session), m_journal(session), m_names(session), m_entry(entry),
       m_f(this, kPlaces, "TxtBz") {
     setUpDialog(this, "FrmEdit", QStringLiteral("修改数据"), 5130, 3405);
 
@@ -98,6 +99,9 @@ void FrmEdit::save() {
     // Only a day the user changed moves the entry; what the picker showed of a stamp that
     // is no time moves nothing.
     const QDate date = m_f.date->date();
+    // The day it leaves and the day it goes to, when either is closed.
+    if (!openClosedDays(this, m_session, {Clock::parse(m_entry.time).date(), date}))
+        return;
     const Result<JournalStore::Edited> saved = m_journal.updateEntry(
         m_entry.id, m_f.item->currentText(), *cents, m_f.remark->toPlainText(),
         date != m_shownDate ? std::optional(date) : std::nullopt,

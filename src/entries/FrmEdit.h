@@ -27,6 +27,7 @@ signals:
 private:
     void save();
 
+    DataSession& m_session;
     JournalStore m_journal;
     ItemNameStore m_names;
     JournalEntry m_entry;

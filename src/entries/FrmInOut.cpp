@@ -1,6 +1,7 @@
 #include "FrmInOut.h"
 
 #include "Clock.h"
+#include "ClosedDays.h"
 #include "Controls.h"
 #include "CreditFields.h"
 #include "DatePicker.h"
@@ -68,8 +69,8 @@ bool amountKeyAllowed(const QKeyEvent* key) {
 } // namespace
 
 FrmInOut::FrmInOut(DataSession& session, EntryKind kind, QWidget* parent)
-    : QDialog(parent), m_journal(session), m_names(session), m_options(session), m_kind(kind),
-      m_f(this, kPlaces, "Txtbz") {
+    : QDialog(parent), m_session(session), m_journal(session), m_names(session), m_options(session),
+      m_kind(kind), m_f(this, kPlaces, "Txtbz") {
     setUpDialog(this, "FrmInOut", QStringLiteral("添加买卖..."), 5040, 5400);
 
     m_f.amount->setText(QStringLiteral("0"));
@@ -230,6 +231,8 @@ void FrmInOut::add(bool stay) {
         return;
     Credit::Terms terms;
     if (m_credit && !m_credit->read(this, terms))
+        return;
+    if (!openClosedDays(this, m_session, {m_f.date->date()}))
         return;
     const Result<JournalEntry> entry =
         m_journal.addEntry(m_kind, m_f.item->currentText(), *cents, m_f.remark->toPlainText(),

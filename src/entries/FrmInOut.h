@@ -45,6 +45,7 @@ private:
     // and the remark empty, the focus on the item.
     void resetForNext(int item);
 
+    DataSession& m_session;
     JournalStore m_journal;
     ItemNameStore m_names;
     OptionStore m_options;

@@ -4,10 +4,12 @@
 #include "AppIcon.h"
 #include "BackupSchedule.h"
 #include "Clock.h"
+#include "ClosedDays.h"
 #include "CommandBar.h"
 #include "Controls.h"
 #include "DataSession.h"
 #include "FrmBin.h"
+#include "FrmClose.h"
 #include "FrmEdit.h"
 #include "FrmFind.h"
 #include "FrmGuide.h"
@@ -92,6 +94,7 @@ void FrmMain::buildList() {
     connect(m_menu->history(), &QAction::triggered, this, &FrmMain::cmdHistory);
     connect(m_menu->bin(), &QAction::triggered, this, &FrmMain::cmdBin);
     connect(m_menu->owed(), &QAction::triggered, this, &FrmMain::cmdOwed);
+    connect(m_menu->dayClose(), &QAction::triggered, this, &FrmMain::cmdDayClose);
     connect(m_menu->guide(), &QAction::triggered, this, &FrmMain::cmdGuide);
     connect(m_menu, &JournalMenu::opening, this, [this] {
         const Result<QString> undo = m_keeper->changes().pending(ChangeLog::Direction::Undo);
@@ -317,11 +320,24 @@ void FrmMain::showMeasureColumnsAsSet() {
     if (!credit)
         Msg::warn(this, credit.error());
     m_menu->owed()->setVisible(credit && *credit);
+    const Result<bool> closes = OptionStore(m_session).closesDays();
+    if (!closes)
+        Msg::warn(this, closes.error());
+    m_menu->dayClose()->setVisible(closes && *closes);
     // The remark gives up the room they take, so that they are in sight.
     if (on && *on)
         m_lv->fillWidthWith(JournalModel::ColRemark, tw(1500));
     else
         m_lv->setColumnWidth(JournalModel::ColRemark, tw(5000));
+}
+
+void FrmMain::cmdDayClose() {
+    if (dialogOpen())
+        return;
+    emit commandStarted(QStringLiteral("MnuClose"));
+    if (waitForJournal(&FrmMain::cmdDayClose, QStringLiteral("打开日结")))
+        return;
+    openDialog(new FrmClose(m_session, m_keeper->model()->journal(), Clock::now().date(), this));
 }
 
 void FrmMain::cmdEdit() {
@@ -353,6 +369,8 @@ void FrmMain::cmdDelete() {
         return;
     }
     if (!Msg::ask(this, QStringLiteral("是否删除本条记录？"), Msg::kTitleInfo))
+        return;
+    if (!openClosedDays(this, m_session, {Clock::parse(entry->time).date()}))
         return;
     showOutcome(m_keeper->deleteEntry(entry->id, selectedRow()));
 }

@@ -101,6 +101,7 @@ private:
     // the settings.
     void showMeasureColumnsAsSet();
     void cmdOwed();
+    void cmdDayClose();
     void buildStatusBar();
     void layoutWindow();
     void tick();

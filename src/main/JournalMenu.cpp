@@ -41,6 +41,10 @@ JournalMenu::JournalMenu(QWidget* window) : QMenu(QStringLiteral("Main"), window
     m_owed =
         item(this, "MnuOwed", QStringLiteral("应收应付(&Y)"), {QKeySequence(Qt::CTRL | Qt::Key_K)});
     m_owed->setVisible(false);
+    // Shown only when the shop closes its days.
+    m_close =
+        item(this, "MnuClose", QStringLiteral("日结(&J)"), {QKeySequence(Qt::CTRL | Qt::Key_J)});
+    m_close->setVisible(false);
     addSeparator()->setObjectName(QStringLiteral("MnuLine4"));
     // The window's key G opens it too; shown here, where a menu shows a key.
     m_guide = item(this, "MnuGuide", QStringLiteral("使用说明(&G)\tG"));

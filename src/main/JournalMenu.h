@@ -21,6 +21,7 @@ public:
     QAction* bin() const { return m_bin; }
     // Shown only when the shop records credit.
     QAction* owed() const { return m_owed; }
+    QAction* dayClose() const { return m_close; }
     QAction* guide() const { return m_guide; }
 
     // What undo and redo would do, in their items' tool tips; an empty text disables the
@@ -51,5 +52,6 @@ private:
     QAction* m_history;
     QAction* m_bin;
     QAction* m_owed;
+    QAction* m_close;
     QAction* m_guide;
 };

@@ -7,6 +7,7 @@
 #include "DataSession.h"
 #include "DatePicker.h"
 #include "DialogSetup.h"
+#include "FrmClose.h"
 #include "JournalEntry.h"
 #include "JournalModel.h"
 #include "JournalQuery.h"
@@ -112,6 +113,14 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     connect(m_cmdExport, &QPushButton::clicked, this, [this] { m_commands.exportList(listed()); });
     connect(m_cmdPrint, &QPushButton::clicked, this, [this] { m_commands.printList(listed()); });
     connect(m_cmdChart, &QPushButton::clicked, this, [this] { m_commands.chartList(listed()); });
+    // The day's close of the first day asked about, when the shop closes its days.
+    m_cmdClose = makeButton(this, QStringLiteral("CmdDayClose"), QStringLiteral("日结(&J)"),
+                            twRect(3240, 7260, 1155, 435));
+    const Result<bool> closes = m_options.closesDays();
+    if (!closes)
+        Msg::warn(parent, closes.error());
+    m_cmdClose->setVisible(closes && *closes);
+    connect(m_cmdClose, &QPushButton::clicked, this, &FrmFind::openDayClose);
 
     setTabOrder(m_dtA, m_dtB);
     setTabOrder(m_dtB, m_cmbLx);
@@ -125,6 +134,10 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     setTabOrder(m_chkByTime, m_cmdExport);
     setTabOrder(m_cmdExport, m_cmdPrint);
     setTabOrder(m_cmdPrint, m_cmdChart);
+    if (m_cmdClose->isVisibleTo(this)) {
+        setTabOrder(m_chkByTime, m_cmdClose);
+        setTabOrder(m_cmdClose, m_cmdExport);
+    }
 
     // The button always lists all kinds; a choice in the list lists its kind.
     connect(m_command2, &QPushButton::clicked, this, [this] { query(std::nullopt); });
@@ -296,4 +309,19 @@ QueryCommands::Listed FrmFind::listed() const {
             m_txtSearch->text().trimmed(),
             m_lblSums->text(),
             m_model->measuresShown()};
+}
+
+void FrmFind::openDayClose() {
+    // The main window's journal, or the file's when it gave none.
+    const Journal* journal = m_loaded.journal();
+    if (!journal) {
+        Result<Journal> read = m_journal.loadJournal();
+        if (!read)
+            return Msg::warn(this, read.error());
+        m_closeJournal = std::make_shared<const Journal>(std::move(read).value());
+        journal = m_closeJournal.get();
+    }
+    auto* close = new FrmClose(m_session, *journal, m_dtA->date(), this);
+    close->setAttribute(Qt::WA_DeleteOnClose);
+    close->open();
 }

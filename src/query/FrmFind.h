@@ -48,6 +48,7 @@ public:
     void focusSearch();
 
 private:
+    void openDayClose();
     // What is listed now, for the commands that take it away.
     QueryCommands::Listed listed() const;
     // Says what is listed: the query's total and the count, bought, sold and balance.
@@ -59,6 +60,8 @@ private:
     OptionStore m_options;
     bool m_credit = false; // the shop records credit: the sums say what is owed
     JournalSnapshot m_loaded;
+    // The file's journal for the day's close, read when the main window gave none.
+    std::shared_ptr<const Journal> m_closeJournal;
     QueryCommands m_commands;
     // What the query picks from: the main window's journal, or the range read from the file.
     const Journal* m_source = nullptr;
@@ -86,6 +89,7 @@ private:
     QPushButton* m_cmdExport;
     QPushButton* m_cmdPrint;
     QPushButton* m_cmdChart;
+    QPushButton* m_cmdClose;
     // The range and the kind of the rows listed now.
     QDate m_from, m_to;
     std::optional<EntryKind> m_kind;

@@ -63,6 +63,11 @@ NamesPage::NamesPage(DataSession& session, QWidget* parent)
     m_chkCredit->setGeometry(twRect(300, 4320, 2400, 315));
     m_chkCredit->setAccessibleDescription(
         QStringLiteral("添加和修改记录时填写客户或供应商，并可记为赊账"));
+    m_chkCloses = new QCheckBox(QStringLiteral("每日结账(&J)"), this);
+    m_chkCloses->setObjectName(QStringLiteral("ChkClose"));
+    m_chkCloses->setGeometry(twRect(300, 4680, 2400, 315));
+    m_chkCloses->setAccessibleDescription(
+        QStringLiteral("在列表菜单和收支查询中提供日结和月结，核对当日现金"));
     // Only what the user changes is stored; showing the stored state writes nothing.
     onCheckChanged(m_chkQuantities, [this](bool on) {
         if (const Status s = m_options.setRecordsQuantities(on); !s) {
@@ -77,6 +82,12 @@ NamesPage::NamesPage(DataSession& session, QWidget* parent)
             return;
         }
         showParties(on);
+    });
+    onCheckChanged(m_chkCloses, [this](bool on) {
+        if (const Status s = m_options.setClosesDays(on); !s) {
+            Msg::warn(window(), s.error());
+            refill();
+        }
     });
     showParties(false);
 }
@@ -118,10 +129,14 @@ void NamesPage::refill() {
     const Result<bool> credit = m_options.recordsCredit();
     if (!credit)
         Msg::warn(window(), credit.error());
+    const Result<bool> closes = m_options.closesDays();
+    if (!closes)
+        Msg::warn(window(), closes.error());
     {
-        const QSignalBlocker quiet(m_chkQuantities), quietToo(m_chkCredit);
+        const QSignalBlocker quiet(m_chkQuantities), quietToo(m_chkCredit), quietThree(m_chkCloses);
         m_chkQuantities->setChecked(quantities && *quantities);
         m_chkCredit->setChecked(credit && *credit);
+        m_chkCloses->setChecked(closes && *closes);
     }
     showParties(credit && *credit);
     m_lt->setAccessibleName(names() == ItemNameStore::Names::Items ? QStringLiteral("物品名称")

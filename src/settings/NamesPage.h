@@ -41,6 +41,7 @@ private:
     OptionStore m_options;
     QCheckBox* m_chkQuantities;
     QCheckBox* m_chkCredit;
+    QCheckBox* m_chkCloses;
     QRadioButton* m_optBuy;
     QRadioButton* m_optSell;
     QRadioButton* m_optCustomer;

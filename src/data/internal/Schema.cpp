@@ -173,6 +173,8 @@ const Setting kSettingRows[] = {
     {"boolqty", "0", SettingRule::Flag, "选项 boolqty", false},
     // And counterparties, credit and payments.
     {"boolcredit", "0", SettingRule::Flag, "选项 boolcredit", false},
+    // And the day's close.
+    {"boolclose", "0", SettingRule::Flag, "选项 boolclose", false},
 };
 
 int columnSince(const Table& t, const Column& c) {
