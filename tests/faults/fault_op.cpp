@@ -11,6 +11,7 @@
 
 #include "AutoBackup.h"
 #include "Clock.h"
+#include "CloseStore.h"
 #include "DataFile.h"
 #include "FileKey.h"
 #include "FreshFile.h"
@@ -81,6 +82,16 @@ const Op kOps[] = {
          return only(s.changes.putBack({bin->id(0)}));
      }},
     {"emptybin", "", [](Stores& s, const QString&) { return s.changes.emptyBin(); }},
+    {"close", "",
+     [](Stores& s, const QString&) {
+         const Result<Journal> j = s.journal.loadJournal();
+         if (!j)
+             return Status(Error{j.error()});
+         DayClose::Close c;
+         c.figures = DayClose::figures(*j, QDate(2026, 1, 5));
+         c.counted = 1000;
+         return only(CloseStore(s.session).save(c));
+     }},
     {"clearlog", "",
      [](Stores& s, const QString&) { return only(s.changes.clearBefore(QDate(2100, 1, 1))); }},
     {"backup", "",
