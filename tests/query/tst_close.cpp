@@ -8,10 +8,12 @@
 #include "Driver.h"
 #include "Fixture.h"
 #include "FrmClose.h"
+#include "FrmEdit.h"
 #include "FrmFind.h"
 #include "FrmInOut.h"
 #include "FrmMain.h"
 #include "FrmMonth.h"
+#include "JournalView.h"
 #include "Msg.h"
 #include "TestClock.h"
 
@@ -191,6 +193,61 @@ private slots:
         QVERIFY(closes.save(c));
         QVERIFY(openClosedDaysIsQuietFor(m, kToday.addDays(-1)));
         QCOMPARE(Msg::recorded().size(), asked);
+    }
+
+    // Which days an edit or a delete asks about, and what the answer leaves: the entry of the
+    // 14th, moved to the 15th or not, with either day closed.
+    void editsAndDeletesAskForTheirDays_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("moveBy"); // days the edit moves the entry
+        QTest::addColumn<int>("closed"); // 14 or 15
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("edit, its day closed, no") << "edit" << 0 << 14 << false << 1 << false;
+        QTest::newRow("edit, its day closed, yes") << "edit" << 0 << 14 << true << 1 << true;
+        QTest::newRow("edit, another day closed") << "edit" << 0 << 15 << true << 0 << true;
+        QTest::newRow("edit to a closed day, no") << "edit" << 1 << 15 << false << 1 << false;
+        QTest::newRow("edit from a closed day, yes") << "edit" << 1 << 14 << true << 1 << true;
+        QTest::newRow("delete, its day closed, no") << "delete" << 0 << 14 << false << 1 << false;
+        QTest::newRow("delete, its day closed, yes") << "delete" << 0 << 14 << true << 1 << true;
+        QTest::newRow("delete, another day closed") << "delete" << 0 << 15 << true << 0 << true;
+    }
+    void editsAndDeletesAskForTheirDays() {
+        QFETCH(QString, command);
+        QFETCH(int, moveBy);
+        QFETCH(int, closed);
+        QFETCH(bool, answer);
+        QFETCH(int, asked);
+        QFETCH(bool, changed);
+        MainWindowFixture m(kClosesOn);
+        CloseStore closes(m.p.store().session);
+        DayClose::Close c;
+        c.figures.day = QDate(2026, 6, closed);
+        QVERIFY(closes.save(c));
+        const QStringList before = m.p.column("SELECT Ptime || Pcon FROM tb_jy ORDER BY id");
+        journalList(&m.main())->setCurrentIndex(journalRows(&m.main())->index(2, 0)); // the 14th
+        const qsizetype shown = Msg::recorded().size();
+        if (command == QLatin1String("delete")) {
+            Msg::answerNext(true); // 是否删除本条记录？
+            Msg::answerNext(answer);
+            m.main().cmdDelete();
+        } else {
+            m.main().cmdEdit();
+            auto* edit = m.dialog<FrmEdit>();
+            QVERIFY(edit);
+            edit->findChild<QDateEdit*>("DtDate")->setDate(QDate(2026, 6, 14).addDays(moveBy));
+            edit->findChild<QLineEdit*>("TxtM")->setText(QStringLiteral("98"));
+            Msg::answerNext(answer);
+            Driver::click(edit, "CmdSave");
+            edit->reject();
+        }
+        int questions = 0;
+        for (qsizetype i = shown; i < Msg::recorded().size(); ++i)
+            questions += Msg::recorded()[i].text == QStringLiteral("该日已结账，是否重新打开？");
+        QCOMPARE(questions, asked);
+        QCOMPARE(m.p.column("SELECT Ptime || Pcon FROM tb_jy ORDER BY id") != before, changed);
+        QCOMPARE(closes.stands(c.figures.day).value(), !(asked && answer));
     }
 
     // 月结: every day of the month with its figures, a closed one with what it saved, and
