@@ -5,6 +5,7 @@
 #include "Credit.h"
 #include "DayClose.h"
 #include "Fixture.h"
+#include "Schema.h"
 #include "Stores.h"
 #include "TestClock.h"
 
@@ -251,6 +252,29 @@ private slots:
             QVERIFY(closes.stands(kDay).value());
             QVERIFY(s.changes.undo());
         }
+    }
+
+    // A file of an earlier version reads as without closes and gets the table with its
+    // first close, in the same transaction.
+    void olderFileGetsItsClosesWithTheFirst() {
+        ProgramDir p;
+        p.exec("DROP TABLE tb_close; ALTER TABLE tb_log DROP COLUMN was_close; "
+               "ALTER TABLE tb_log DROP COLUMN now_close; PRAGMA user_version = 5");
+        Stores& s = p.store();
+        CloseStore closes(s.session);
+        QVERIFY(!closes.stands(kDay).value());
+        QCOMPARE(closes.close(kDay).value(), std::nullopt);
+        QCOMPARE(closes.countedBefore(kDay).value(), std::nullopt);
+        QVERIFY(closes.month(kDay).value().isEmpty());
+        QVERIFY(!closes.reopen(kDay).value());
+        QCOMPARE(p.column("PRAGMA user_version"), QStringList{"5"});
+        QCOMPARE(s.changes.pending(ChangeLog::Direction::Undo).value(), QString());
+        Close c;
+        c.figures.day = kDay;
+        QVERIFY(closes.save(c));
+        QCOMPARE(p.column("PRAGMA user_version"), QStringList{QString::number(Schema::kVersion)});
+        QVERIFY(closes.stands(kDay).value());
+        QCOMPARE(s.changes.undo()->message, QStringLiteral("已撤销：结账 2026-06-15 的日结"));
     }
 
     // The figures of 1,000 random days of a journal of 10^6 entries, a few on credit and
