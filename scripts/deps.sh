@@ -11,7 +11,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build ccache
   qt6-base-dev qt6-base-private-dev libgl-dev qt6-charts-dev libqt6opengl6-dev
-  libsodium-dev libssl-dev libharfbuzz-dev libbenchmark-dev unicode-data bzip2
+  libsodium-dev libssl-dev libharfbuzz-dev libxlsxwriter-dev libminizip-dev libbenchmark-dev
+  unicode-data bzip2
   fonts-noto-cjk fonts-wqy-zenhei qt6-translations-l10n poppler-utils
   xvfb xauth openbox dbus-daemon at-spi2-core python3-pyatspi
   "$@"
