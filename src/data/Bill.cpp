@@ -244,7 +244,8 @@ Result<Bill> fromRecords(const QList<std::pair<int, QStringList>>& records) {
     const bool merchant =
         bill.format == Format::WeChatMerchant || bill.format == Format::AlipayMerchant;
     for (; at < records.size(); ++at) {
-        const auto& [line, raw] = records[at];
+        const int line = records[at].first;
+        const QStringList& raw = records[at].second;
         const auto cell = [&](int i) {
             return i >= 0 && i < raw.size() ? clean(raw[i]) : QString();
         };

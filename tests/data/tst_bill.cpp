@@ -179,6 +179,26 @@ QStringList summaries(const Bill::Bill& b) {
 class TestBill : public QObject {
     Q_OBJECT
 private slots:
+    // With QUILLORY_WRITE_BILL_SEEDS=<folder>, the bills above go there as the seeds of the
+    // bill reader's fuzz corpus.
+    void initTestCase() {
+        const QString out = qEnvironmentVariable("QUILLORY_WRITE_BILL_SEEDS");
+        if (out.isEmpty())
+            return;
+        QTemporaryDir dir;
+        const QList<std::pair<const char*, QByteArray>> seeds = {
+            {"wechat.csv", kWeChat.toUtf8()},
+            {"alipay-gbk.csv", gbk(kAlipay)},
+            {"alipay-old.csv", gbk(kAlipayOld)},
+            {"wechat-merchant.csv", kWeChatMerchant.toUtf8()},
+            {"alipay-merchant.csv", gbk(kAlipayMerchant)},
+            {"wechat.xlsx", weChatXlsx(dir.path())}};
+        for (const auto& [name, bytes] : seeds) {
+            QFile f(QDir(out).filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+    }
+
     void layoutsAreToldByTheirColumns_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("format");
