@@ -375,9 +375,11 @@ Result<QList<ChangeLog::Version>> ChangeLog::history(qint64 id) {
         QList<Version> versions;
         if (!Schema::hasChangeTables(db))
             return versions;
+        const QByteArray source = Schema::columnIn(db, "tb_log", "source");
         const QByteArray sql = "SELECT l.at, l.op, t.op, l.now_there, " +
                                Schema::logColumnsIn(db, "now", "l.") + ", l.was_there, " +
-                               Schema::logColumnsIn(db, "was", "l.") +
+                               Schema::logColumnsIn(db, "was", "l.") + ", " +
+                               (source == "NULL" ? source : "coalesce(l.source, t.source)") +
                                " FROM tb_log l LEFT JOIN tb_log t ON t.seq = l.target "
                                "WHERE l.entry = ?1 ORDER BY l.seq";
         Stmt q(db, sql.constData());
@@ -391,6 +393,8 @@ Result<QList<ChangeLog::Version>> ChangeLog::history(qint64 id) {
             v.action = actionName(q.text(1));
             if (!q.isNull(2))
                 v.action += actionName(q.text(2));
+            if (!q.isNull(5 + 2 * kValues))
+                v.action += QStringLiteral(" ") + q.text(5 + 2 * kValues);
             v.there = q.int64(3) != 0;
             if (v.there)
                 v.entry = entryAt(q, 4, id);

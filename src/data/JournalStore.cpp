@@ -311,6 +311,49 @@ Result<QList<JournalEntry>> JournalStore::pay(std::span<const Part> parts) {
     });
 }
 
+Result<QList<JournalEntry>> JournalStore::importEntries(const QList<Imported>& entries,
+                                                        const QString& source,
+                                                        const QStringList& newBuyItems,
+                                                        const QStringList& newSellItems) {
+    for (const Imported& i : entries)
+        if (i.item.trimmed().isEmpty())
+            return Error{kNoItemName.arg(QStringLiteral("导入账单"))};
+    return m_session.write(QStringLiteral("导入账单"), [&](Db& db) -> Result<QList<JournalEntry>> {
+        Transaction tx(db);
+        const QString now = Clock::nowText();
+        for (const auto& [names, sql] :
+             {std::pair{&newBuyItems, "INSERT INTO tb_buy (buy) VALUES (?1)"},
+              std::pair{&newSellItems, "INSERT INTO tb_sell (sell) VALUES (?1)"}})
+            for (const QString& n : *names) {
+                Stmt add(db, sql);
+                add.bind(1, n.trimmed()).step();
+            }
+        ChangeRecords::Batch batch(source);
+        qint64 id = ChangeRecords::nextId(db);
+        QList<JournalEntry> added;
+        added.reserve(entries.size());
+        Stmt add(db, "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        for (const Imported& i : entries) {
+            JournalEntry e;
+            e.id = id++;
+            e.time = i.time;
+            e.kind = kindText(i.kind);
+            e.item = i.item.trimmed();
+            e.amount = Money::formatAmount(i.cents);
+            e.remark = i.remark.trimmed();
+            const qint64 seq = batch.begin(db, ChangeRecords::kImport, e.id, now);
+            add.bind(1, e.id).bind(2, e.time).bind(3, e.kind).bind(4, e.item);
+            add.bind(5, e.amount).bind(6, e.remark).step();
+            add.reset();
+            ChangeRecords::finish(db, seq);
+            added.append(std::move(e));
+        }
+        tx.commit();
+        return added;
+    });
+}
+
 Status JournalStore::deleteEntry(qint64 id) {
     return m_session.write(QStringLiteral("删除记录"), [&](Db& db) {
         // The entry goes into the bin; one already gone leaves nothing to record.

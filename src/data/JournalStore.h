@@ -62,6 +62,21 @@ public:
     Result<QList<JournalEntry>> pay(std::span<const Part> parts);
     Status deleteEntry(qint64 id);
 
+    // Adds entries read from elsewhere (a bill), each with its own time stamp, kind, item,
+    // amount and remark, in one transaction and as one change that one undo takes back;
+    // the history names `source` beside each. The item names not listed yet go into the
+    // lists of their kinds with them. Returns the entries as stored.
+    struct Imported {
+        EntryKind kind = EntryKind::Sell;
+        QString time; // "yyyy-MM-dd HH:mm:ss"
+        QString item;
+        qint64 cents = 0;
+        QString remark;
+    };
+    Result<QList<JournalEntry>> importEntries(const QList<Imported>& entries, const QString& source,
+                                              const QStringList& newBuyItems = {},
+                                              const QStringList& newSellItems = {});
+
     // The unit of the newest entry of this item that names one; empty when none does.
     Result<QString> lastUnit(const QString& item);
 

@@ -42,6 +42,16 @@ public:
     Result<bool> closesDays() { return flag(kCloses); }
     Status setClosesDays(bool on) { return setFlag(kCloses, on, Missing::Add); }
 
+    // Whether bills of WeChat Pay and Alipay are imported (boolimport; off in a file
+    // without the row), and, per format of bill (Bill::Format), whether an imported entry's
+    // item name comes from the counterparty rather than the goods (billitem0 to 3).
+    Result<bool> importsBills() { return flag(kImports); }
+    Status setImportsBills(bool on) { return setFlag(kImports, on, Missing::Add); }
+    Result<bool> itemsFromCounterparty(int format) { return flag(billItemKey(format)); }
+    Status setItemsFromCounterparty(int format, bool on) {
+        return setFlag(billItemKey(format), on, Missing::Add);
+    }
+
     // The remembered backup path (datapath); empty when there is none.
     Result<QString> backupPath();
     Status setBackupPath(const QString& path);
@@ -52,6 +62,8 @@ private:
     inline static const QString kQuantities = QStringLiteral("boolqty");
     inline static const QString kCredit = QStringLiteral("boolcredit");
     inline static const QString kCloses = QStringLiteral("boolclose");
+    inline static const QString kImports = QStringLiteral("boolimport");
+    static QString billItemKey(int format) { return QStringLiteral("billitem%1").arg(format); }
     // A text setting, the first row of its key; empty when missing.
     Result<QString> text(const QString& key);
     Status setText(const QString& key, const QString& value, Missing missing);

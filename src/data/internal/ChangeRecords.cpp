@@ -52,8 +52,13 @@ qint64 Batch::begin(Db& db, const char* op, qint64 id, const QString& at) {
     const qint64 seq = ChangeRecords::begin(db, op, id, at);
     if (m_first == 0)
         m_first = seq;
-    Stmt mark(db, "UPDATE tb_log SET batch = ?2 WHERE seq = ?1");
-    mark.bind(1, seq).bind(2, m_first).step();
+    Stmt mark(db, "UPDATE tb_log SET batch = ?2, source = ?3 WHERE seq = ?1");
+    mark.bind(1, seq).bind(2, m_first);
+    if (m_source.isEmpty())
+        mark.bindNull(3);
+    else
+        mark.bind(3, m_source);
+    mark.step();
     return seq;
 }
 

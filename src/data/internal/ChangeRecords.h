@@ -15,8 +15,9 @@ struct Operation {
     const char* shown;
 };
 inline constexpr Operation kOperations[] = {
-    {"add", "添加"},  {"edit", "修改"}, {"delete", "删除"}, {"putback", "恢复"},   {"undo", "撤销"},
-    {"redo", "重做"}, {"pay", "付款"},  {"close", "结账"},  {"reopen", "重新打开"}};
+    {"add", "添加"},        {"edit", "修改"},  {"delete", "删除"}, {"putback", "恢复"},
+    {"undo", "撤销"},       {"redo", "重做"},  {"pay", "付款"},    {"close", "结账"},
+    {"reopen", "重新打开"}, {"import", "导入"}};
 inline constexpr const char* kAdd = kOperations[0].stored;
 inline constexpr const char* kEdit = kOperations[1].stored;
 inline constexpr const char* kDelete = kOperations[2].stored;
@@ -27,6 +28,8 @@ inline constexpr const char* kPay = kOperations[6].stored;
 // A day's close saved, and opened again: records of no entry (CloseRows).
 inline constexpr const char* kClose = kOperations[7].stored;
 inline constexpr const char* kReopen = kOperations[8].stored;
+// Entries added from a bill, each record with the bill's file name as its source.
+inline constexpr const char* kImport = kOperations[9].stored;
 
 // The operation stored as `op`, or null when the program never writes it.
 const Operation* operation(QByteArrayView op);
@@ -47,9 +50,12 @@ void finish(Db& db, qint64 seq);
 // one step: each record begun through it is marked with the number of the first.
 class Batch {
 public:
+    // `source`: where the change came from, as the history names it (a bill's file name).
+    explicit Batch(QString source = QString()) : m_source(std::move(source)) {}
     qint64 begin(Db& db, const char* op, qint64 id, const QString& at);
 
 private:
+    QString m_source;
     qint64 m_first = 0;
 };
 

@@ -91,6 +91,7 @@ const Column kLog[] = {
     {"batch", "INTEGER", IntegerOrNull, "所属操作", 5},
     {"was_close", "TEXT", CloseOrNull, "修改前的日结", 6},
     {"now_close", "TEXT", CloseOrNull, "修改后的日结", 6},
+    {"source", "TEXT", TextOrNull, "来源", 6},
 };
 // A change of a day's close (its saving, its reopening) is recorded with the close as it
 // was and as it became, in `was_close` and `now_close`, Null where there was none, and
@@ -175,6 +176,13 @@ const Setting kSettingRows[] = {
     {"boolcredit", "0", SettingRule::Flag, "选项 boolcredit", false},
     // And the day's close.
     {"boolclose", "0", SettingRule::Flag, "选项 boolclose", false},
+    // And the import of payment bills, with where each format's item names come from
+    // (1: the counterparty, 0: the goods).
+    {"boolimport", "0", SettingRule::Flag, "选项 boolimport", false},
+    {"billitem0", "0", SettingRule::Flag, "选项 billitem0", false},
+    {"billitem1", "0", SettingRule::Flag, "选项 billitem1", false},
+    {"billitem2", "0", SettingRule::Flag, "选项 billitem2", false},
+    {"billitem3", "0", SettingRule::Flag, "选项 billitem3", false},
 };
 
 int columnSince(const Table& t, const Column& c) {

@@ -22,7 +22,8 @@ namespace Schema {
 // 3: an entry's quantity, unit and unit price
 // 4: an entry's counterparty, whether it is on credit, and the payments against it
 // 5: the changes made to several entries at once, which undo takes back as one
-// 6: the days' closes, and their changes in the change log
+// 6: the days' closes, and their changes in the change log; where a change came from (the
+//    bill an import read)
 constexpr int kVersion = 6;
 
 // What a column may hold; a copy from a file of outside refuses any other value.
