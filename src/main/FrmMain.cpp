@@ -14,6 +14,7 @@
 #include "FrmFind.h"
 #include "FrmGuide.h"
 #include "FrmHistory.h"
+#include "FrmImport.h"
 #include "FrmInOut.h"
 #include "FrmOwed.h"
 #include "FrmSet.h"
@@ -95,6 +96,7 @@ void FrmMain::buildList() {
     connect(m_menu->bin(), &QAction::triggered, this, &FrmMain::cmdBin);
     connect(m_menu->owed(), &QAction::triggered, this, &FrmMain::cmdOwed);
     connect(m_menu->dayClose(), &QAction::triggered, this, &FrmMain::cmdDayClose);
+    connect(m_menu->importBill(), &QAction::triggered, this, &FrmMain::cmdImport);
     connect(m_menu->guide(), &QAction::triggered, this, &FrmMain::cmdGuide);
     connect(m_menu, &JournalMenu::opening, this, [this] {
         const Result<QString> undo = m_keeper->changes().pending(ChangeLog::Direction::Undo);
@@ -289,7 +291,9 @@ void FrmMain::cmdFind() {
     if (waitForJournal(&FrmMain::cmdFind, QStringLiteral("打开查询窗口")))
         return;
     // The query picks from the list in memory while that is the file's journal.
-    openDialog(new FrmFind(m_session, m_keeper->snapshot(), this));
+    auto* find = new FrmFind(m_session, m_keeper->snapshot(), this);
+    connect(find, &FrmFind::entriesImported, this, &FrmMain::entriesImported);
+    openDialog(find);
 }
 
 void FrmMain::cmdSearch() {
@@ -324,6 +328,10 @@ void FrmMain::showMeasureColumnsAsSet() {
     if (!closes)
         Msg::warn(this, closes.error());
     m_menu->dayClose()->setVisible(closes && *closes);
+    const Result<bool> imports = OptionStore(m_session).importsBills();
+    if (!imports)
+        Msg::warn(this, imports.error());
+    m_menu->importBill()->setVisible(imports && *imports);
     // The remark gives up the room they take, so that they are in sight.
     if (on && *on)
         m_lv->fillWidthWith(JournalModel::ColRemark, tw(1500));
@@ -338,6 +346,25 @@ void FrmMain::cmdDayClose() {
     if (waitForJournal(&FrmMain::cmdDayClose, QStringLiteral("打开日结")))
         return;
     openDialog(new FrmClose(m_session, m_keeper->model()->journal(), Clock::now().date(), this));
+}
+
+void FrmMain::cmdImport() {
+    if (dialogOpen())
+        return;
+    emit commandStarted(QStringLiteral("MnuImport"));
+    if (waitForJournal(&FrmMain::cmdImport, QStringLiteral("导入账单")))
+        return;
+    FrmImport* import = FrmImport::askForBill(m_session, m_keeper->model()->journal(), this);
+    if (!import)
+        return;
+    connect(import, &FrmImport::imported, this, &FrmMain::entriesImported);
+    openDialog(import);
+}
+
+void FrmMain::entriesImported(const QList<JournalEntry>& entries, const QString& message) {
+    putBack(entries);
+    m_staBar->say(message);
+    announce(message);
 }
 
 void FrmMain::cmdEdit() {

@@ -72,6 +72,8 @@ private:
     // An entry just stored or changed: the list and its total follow (JournalKeeper).
     void appendEntry(const JournalEntry& entry);
     void changeEntry(const JournalEntry& entry);
+    // Entries a bill brought: listed, and said.
+    void entriesImported(const QList<JournalEntry>& entries, const QString& message);
     // Shows what the keeper did: its total, or its error; keeps the selected entry
     // selected across a reload.
     bool showOutcome(const Status& outcome, std::optional<qint64> selectedId = std::nullopt);
@@ -102,6 +104,7 @@ private:
     void showMeasureColumnsAsSet();
     void cmdOwed();
     void cmdDayClose();
+    void cmdImport();
     void buildStatusBar();
     void layoutWindow();
     void tick();

@@ -45,6 +45,9 @@ JournalMenu::JournalMenu(QWidget* window) : QMenu(QStringLiteral("Main"), window
     m_close =
         item(this, "MnuClose", QStringLiteral("日结(&J)"), {QKeySequence(Qt::CTRL | Qt::Key_J)});
     m_close->setVisible(false);
+    // Shown only when the shop imports its payment bills.
+    m_import = item(this, "MnuImport", QStringLiteral("导入账单(&I)..."));
+    m_import->setVisible(false);
     addSeparator()->setObjectName(QStringLiteral("MnuLine4"));
     // The window's key G opens it too; shown here, where a menu shows a key.
     m_guide = item(this, "MnuGuide", QStringLiteral("使用说明(&G)\tG"));

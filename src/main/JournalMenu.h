@@ -22,6 +22,7 @@ public:
     // Shown only when the shop records credit.
     QAction* owed() const { return m_owed; }
     QAction* dayClose() const { return m_close; }
+    QAction* importBill() const { return m_import; }
     QAction* guide() const { return m_guide; }
 
     // What undo and redo would do, in their items' tool tips; an empty text disables the
@@ -53,5 +54,6 @@ private:
     QAction* m_bin;
     QAction* m_owed;
     QAction* m_close;
+    QAction* m_import;
     QAction* m_guide;
 };

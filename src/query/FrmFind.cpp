@@ -8,6 +8,7 @@
 #include "DatePicker.h"
 #include "DialogSetup.h"
 #include "FrmClose.h"
+#include "FrmImport.h"
 #include "JournalEntry.h"
 #include "JournalModel.h"
 #include "JournalQuery.h"
@@ -121,6 +122,14 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
         Msg::warn(parent, closes.error());
     m_cmdClose->setVisible(closes && *closes);
     connect(m_cmdClose, &QPushButton::clicked, this, &FrmFind::openDayClose);
+    // A bill imported, when the shop imports them.
+    m_cmdImport = makeButton(this, QStringLiteral("CmdImport"), QStringLiteral("导入(&B)"),
+                             twRect(2100, 7260, 1080, 435));
+    const Result<bool> imports = m_options.importsBills();
+    if (!imports)
+        Msg::warn(parent, imports.error());
+    m_cmdImport->setVisible(imports && *imports);
+    connect(m_cmdImport, &QPushButton::clicked, this, &FrmFind::importBill);
 
     setTabOrder(m_dtA, m_dtB);
     setTabOrder(m_dtB, m_cmbLx);
@@ -134,10 +143,15 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     setTabOrder(m_chkByTime, m_cmdExport);
     setTabOrder(m_cmdExport, m_cmdPrint);
     setTabOrder(m_cmdPrint, m_cmdChart);
-    if (m_cmdClose->isVisibleTo(this)) {
-        setTabOrder(m_chkByTime, m_cmdClose);
-        setTabOrder(m_cmdClose, m_cmdExport);
-    }
+    // The shop's own buttons, where they are shown, between the sort and the export.
+    QWidget* before = m_chkByTime;
+    for (QWidget* w : {static_cast<QWidget*>(m_cmdImport), static_cast<QWidget*>(m_cmdClose)})
+        if (w->isVisibleTo(this)) {
+            setTabOrder(before, w);
+            before = w;
+        }
+    if (before != m_chkByTime)
+        setTabOrder(before, m_cmdExport);
 
     // The button always lists all kinds; a choice in the list lists its kind.
     connect(m_command2, &QPushButton::clicked, this, [this] { query(std::nullopt); });
@@ -311,16 +325,41 @@ QueryCommands::Listed FrmFind::listed() const {
             m_model->measuresShown()};
 }
 
-void FrmFind::openDayClose() {
-    // The main window's journal, or the file's when it gave none.
-    const Journal* journal = m_loaded.journal();
-    if (!journal) {
+const Journal* FrmFind::wholeJournal() {
+    if (m_loaded.journal())
+        return m_loaded.journal();
+    if (!m_fileJournal) {
         Result<Journal> read = m_journal.loadJournal();
-        if (!read)
-            return Msg::warn(this, read.error());
-        m_closeJournal = std::make_shared<const Journal>(std::move(read).value());
-        journal = m_closeJournal.get();
+        if (!read) {
+            Msg::warn(this, read.error());
+            return nullptr;
+        }
+        m_fileJournal = std::make_shared<const Journal>(std::move(read).value());
     }
+    return m_fileJournal.get();
+}
+
+void FrmFind::importBill() {
+    const Journal* journal = wholeJournal();
+    if (!journal)
+        return;
+    FrmImport* import = FrmImport::askForBill(m_session, *journal, this);
+    if (!import)
+        return;
+    import->setAttribute(Qt::WA_DeleteOnClose);
+    connect(import, &FrmImport::imported, this,
+            [this](const QList<JournalEntry>& entries, const QString& message) {
+                // The file's journal read here is no longer the file's.
+                m_fileJournal.reset();
+                emit entriesImported(entries, message);
+            });
+    import->open();
+}
+
+void FrmFind::openDayClose() {
+    const Journal* journal = wholeJournal();
+    if (!journal)
+        return;
     auto* close = new FrmClose(m_session, *journal, m_dtA->date(), this);
     close->setAttribute(Qt::WA_DeleteOnClose);
     close->open();

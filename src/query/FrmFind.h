@@ -47,8 +47,16 @@ public:
     // The focus goes to the search box.
     void focusSearch();
 
+signals:
+    // A bill imported these entries; the message says so.
+    void entriesImported(const QList<JournalEntry>& entries, const QString& message);
+
 private:
     void openDayClose();
+    void importBill();
+    // The main window's journal, or the file's when it gave none; null (the user told why)
+    // when it cannot be read.
+    const Journal* wholeJournal();
     // What is listed now, for the commands that take it away.
     QueryCommands::Listed listed() const;
     // Says what is listed: the query's total and the count, bought, sold and balance.
@@ -60,8 +68,9 @@ private:
     OptionStore m_options;
     bool m_credit = false; // the shop records credit: the sums say what is owed
     JournalSnapshot m_loaded;
-    // The file's journal for the day's close, read when the main window gave none.
-    std::shared_ptr<const Journal> m_closeJournal;
+    // The file's journal for the day's close and an import, read when the main window gave
+    // none.
+    std::shared_ptr<const Journal> m_fileJournal;
     QueryCommands m_commands;
     // What the query picks from: the main window's journal, or the range read from the file.
     const Journal* m_source = nullptr;
@@ -90,6 +99,7 @@ private:
     QPushButton* m_cmdPrint;
     QPushButton* m_cmdChart;
     QPushButton* m_cmdClose;
+    QPushButton* m_cmdImport;
     // The range and the kind of the rows listed now.
     QDate m_from, m_to;
     std::optional<EntryKind> m_kind;

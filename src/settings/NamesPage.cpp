@@ -68,6 +68,11 @@ NamesPage::NamesPage(DataSession& session, QWidget* parent)
     m_chkCloses->setGeometry(twRect(300, 4680, 2400, 315));
     m_chkCloses->setAccessibleDescription(
         QStringLiteral("在列表菜单和收支查询中提供日结和月结，核对当日现金"));
+    m_chkImport = new QCheckBox(QStringLiteral("导入微信、支付宝账单(&B)"), this);
+    m_chkImport->setObjectName(QStringLiteral("ChkImport"));
+    m_chkImport->setGeometry(twRect(300, 5040, 3000, 315));
+    m_chkImport->setAccessibleDescription(
+        QStringLiteral("在列表菜单和收支查询中提供导入微信支付、支付宝导出的账单"));
     // Only what the user changes is stored; showing the stored state writes nothing.
     onCheckChanged(m_chkQuantities, [this](bool on) {
         if (const Status s = m_options.setRecordsQuantities(on); !s) {
@@ -85,6 +90,12 @@ NamesPage::NamesPage(DataSession& session, QWidget* parent)
     });
     onCheckChanged(m_chkCloses, [this](bool on) {
         if (const Status s = m_options.setClosesDays(on); !s) {
+            Msg::warn(window(), s.error());
+            refill();
+        }
+    });
+    onCheckChanged(m_chkImport, [this](bool on) {
+        if (const Status s = m_options.setImportsBills(on); !s) {
             Msg::warn(window(), s.error());
             refill();
         }
@@ -132,11 +143,16 @@ void NamesPage::refill() {
     const Result<bool> closes = m_options.closesDays();
     if (!closes)
         Msg::warn(window(), closes.error());
+    const Result<bool> imports = m_options.importsBills();
+    if (!imports)
+        Msg::warn(window(), imports.error());
     {
-        const QSignalBlocker quiet(m_chkQuantities), quietToo(m_chkCredit), quietThree(m_chkCloses);
+        const QSignalBlocker quiet(m_chkQuantities), quietToo(m_chkCredit), quietThree(m_chkCloses),
+            quietFour(m_chkImport);
         m_chkQuantities->setChecked(quantities && *quantities);
         m_chkCredit->setChecked(credit && *credit);
         m_chkCloses->setChecked(closes && *closes);
+        m_chkImport->setChecked(imports && *imports);
     }
     showParties(credit && *credit);
     m_lt->setAccessibleName(names() == ItemNameStore::Names::Items ? QStringLiteral("物品名称")

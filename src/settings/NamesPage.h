@@ -42,6 +42,7 @@ private:
     QCheckBox* m_chkQuantities;
     QCheckBox* m_chkCredit;
     QCheckBox* m_chkCloses;
+    QCheckBox* m_chkImport;
     QRadioButton* m_optBuy;
     QRadioButton* m_optSell;
     QRadioButton* m_optCustomer;
