@@ -86,13 +86,36 @@ StepSql stepSql(bool undo) {
 const StepSql kUndoSql = stepSql(true);
 const StepSql kRedoSql = stepSql(false);
 
+// The statement that reads an entry's values, of the file as it is now.
+QByteArray readEntrySql(Db& db) {
+    return "SELECT " + Schema::entryColumnsIn(db, "tb_jy") + " FROM tb_jy WHERE id = ?1";
+}
+std::optional<JournalEntry> readEntry(Stmt& q, qint64 id) {
+    const bool there = q.bind(1, id).step();
+    std::optional<JournalEntry> e = there ? std::optional(entryAt(q, 0, id)) : std::nullopt;
+    q.reset();
+    return e;
+}
 std::optional<JournalEntry> readEntry(Db& db, qint64 id) {
-    const QByteArray sql =
-        "SELECT " + Schema::entryColumnsIn(db, "tb_jy") + " FROM tb_jy WHERE id = ?1";
-    Stmt q(db, sql.constData());
-    if (!q.bind(1, id).step())
-        return std::nullopt;
-    return entryAt(q, 0, id);
+    Stmt q(db, readEntrySql(db).constData());
+    return readEntry(q, id);
+}
+
+// The statements of one step, made once for all the records it goes through.
+struct StepStatements {
+    StepStatements(Db& db, const StepSql& sql)
+        : asLeft(db, sql.isAsLeft.constData()), sides(db, sql.sides.constData()),
+          remove(db, "DELETE FROM tb_jy WHERE id = ?1"), insert(db, sql.insert.constData()),
+          outOfBin(db, "DELETE FROM tb_bin WHERE id = ?1"), update(db, sql.update.constData()),
+          record(db, sql.record.constData()),
+          state(db, "UPDATE tb_log SET state = ?2 WHERE seq = ?1"),
+          read(db, readEntrySql(db).constData()) {}
+    Stmt asLeft, sides, remove, insert, outOfBin, update, record, state, read;
+};
+// Runs a statement once, ready for the next.
+void once(Stmt& q) {
+    q.step();
+    q.reset();
 }
 
 // A change that undo would take back, or an undone one that redo would make again.
@@ -214,6 +237,7 @@ Result<ChangeLog::Step> ChangeLog::step(Direction d) {
             s = Step{Step::Stopped, why, {}, {}};
             return s;
         };
+        StepStatements q(db, sql);
         for (const Target& r : records) {
             if (r.ofClose()) {
                 Stmt asLeft(db, sql.closeIsAsLeft.constData());
@@ -224,35 +248,30 @@ Result<ChangeLog::Step> ChangeLog::step(Direction d) {
                 Stmt(db, sql.closeInsert.constData()).bind(1, r.seq).step();
                 s.days.push_back(QDate::fromString(r.closeDay, QStringLiteral("yyyy-MM-dd")));
             } else {
-                Stmt asLeft(db, sql.isAsLeft.constData());
-                if (asLeft.bind(1, r.seq).step() && asLeft.int64(0) == 0)
+                const bool left = !(q.asLeft.bind(1, r.seq).step() && q.asLeft.int64(0) == 0);
+                q.asLeft.reset();
+                if (!left)
                     return stop(stoppedAt(db, sql, r, what));
-                Stmt sides(db, sql.sides.constData());
-                sides.bind(1, r.seq).step();
-                const bool fromThere = sides.int64(0) != 0, toThere = sides.int64(1) != 0;
+                q.sides.bind(1, r.seq).step();
+                const bool fromThere = q.sides.int64(0) != 0, toThere = q.sides.int64(1) != 0;
+                q.sides.reset();
                 if (!toThere) {
                     // What leaves the journal by a delete goes into the bin, also when a
                     // redo makes the delete again or an undo takes back a put-back.
                     if (r.op == QLatin1String(undo ? kPutBack : kDelete))
                         keepInBin(db, r.entry, at);
-                    Stmt del(db, "DELETE FROM tb_jy WHERE id = ?1");
-                    del.bind(1, r.entry).step();
+                    once(q.remove.bind(1, r.entry));
                 } else if (!fromThere) {
-                    Stmt add(db, sql.insert.constData());
-                    add.bind(1, r.seq).step();
-                    Stmt out(db, "DELETE FROM tb_bin WHERE id = ?1");
-                    out.bind(1, r.entry).step();
+                    once(q.insert.bind(1, r.seq));
+                    once(q.outOfBin.bind(1, r.entry));
                 } else {
-                    Stmt set(db, sql.update.constData());
-                    set.bind(1, r.seq).bind(2, r.entry).step();
+                    once(q.update.bind(1, r.seq).bind(2, r.entry));
                 }
-                s.entries.push_back({r.entry, fromThere, readEntry(db, r.entry)});
+                s.entries.push_back({r.entry, fromThere, readEntry(q.read, r.entry)});
             }
             // The undo or redo is a change too, recorded from the values it went between.
-            Stmt record(db, sql.record.constData());
-            record.bind(1, r.seq).bind(2, at).step();
-            Stmt state(db, "UPDATE tb_log SET state = ?2 WHERE seq = ?1");
-            state.bind(1, r.seq).bind(2, qint64(undo ? 1 : 0)).step();
+            once(q.record.bind(1, r.seq).bind(2, at));
+            once(q.state.bind(1, r.seq).bind(2, qint64(undo ? 1 : 0)));
         }
         tx.commit();
         s.outcome = Step::Done;

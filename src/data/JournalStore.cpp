@@ -346,7 +346,7 @@ Result<QList<JournalEntry>> JournalStore::importEntries(const QList<Imported>& e
             add.bind(1, e.id).bind(2, e.time).bind(3, e.kind).bind(4, e.item);
             add.bind(5, e.amount).bind(6, e.remark).step();
             add.reset();
-            ChangeRecords::finish(db, seq);
+            batch.finish(seq);
             added.append(std::move(e));
         }
         tx.commit();

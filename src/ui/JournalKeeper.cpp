@@ -169,7 +169,15 @@ Status JournalKeeper::deleteEntry(qint64 id, qsizetype hintRow) {
     return removeEntry(id, hintRow);
 }
 
+namespace {
+// A change of more entries than this at once (a bill imported, or its undo) reads the list
+// anew, which takes less time than putting that many in or out one by one.
+constexpr std::size_t kManyEntries = 500;
+} // namespace
+
 Status JournalKeeper::insertEntries(const QList<JournalEntry>& entries) {
+    if (std::size_t(entries.size()) > kManyEntries)
+        return load();
     for (const JournalEntry& e : entries) {
         if (leftToReading(e.id))
             continue;
@@ -188,6 +196,10 @@ Result<JournalKeeper::Stepped> JournalKeeper::step(ChangeLog::Direction directio
     const ChangeLog::Step& step = done.step;
     if (step.outcome != ChangeLog::Step::Done)
         return done;
+    if (step.entries.size() > kManyEntries) {
+        done.list = load();
+        return done;
+    }
     for (const ChangeLog::Step::Changed& c : step.entries) {
         if (c.entry && c.wasThere)
             done.list = changeEntry(*c.entry);

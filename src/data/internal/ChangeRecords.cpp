@@ -24,42 +24,71 @@ qint64 nextId(Db& db) {
     return q.int64(0);
 }
 
-qint64 begin(Db& db, const char* op, qint64 id, const QString& at) {
-    if (!Schema::isCurrent(db))
-        Schema::upgrade(db);
-    db.exec("UPDATE tb_log SET state = 2 WHERE state = 1");
-    // The entry's columns as the engine holds them, Null and all: undo gives back exactly
-    // what was there.
+namespace {
+// The entry's columns as the engine holds them, Null and all: undo gives back exactly what
+// was there.
+const QByteArray& beginSql() {
     static const QByteArray sql =
         "INSERT INTO tb_log (at, op, entry, state, was_there, " + Schema::logColumns("was") +
         ", now_there) SELECT ?1, ?2, ?3, 0, j.id IS NOT NULL, " + Schema::entryColumns("j.") +
         ", 0 FROM (SELECT 1) LEFT JOIN tb_jy j ON j.id = ?3";
-    Stmt add(db, sql.constData());
-    add.bind(1, at).bind(2, QString::fromLatin1(op)).bind(3, id).step();
-    return db.lastInsertRowId();
+    return sql;
 }
-
-void finish(Db& db, qint64 seq) {
+const QByteArray& finishSql() {
     static const QByteArray sql = "UPDATE tb_log SET (now_there, " + Schema::logColumns("now") +
                                   ") = (SELECT j.id IS NOT NULL, " + Schema::entryColumns("j.") +
                                   " FROM (SELECT 1) LEFT JOIN tb_jy j ON j.id = tb_log.entry) "
                                   "WHERE seq = ?1";
-    Stmt q(db, sql.constData());
+    return sql;
+}
+qint64 record(Db& db, Stmt& add, const char* op, qint64 id, const QString& at) {
+    add.bind(1, at).bind(2, QString::fromLatin1(op)).bind(3, id).step();
+    add.reset();
+    return db.lastInsertRowId();
+}
+} // namespace
+
+qint64 begin(Db& db, const char* op, qint64 id, const QString& at) {
+    if (!Schema::isCurrent(db))
+        Schema::upgrade(db);
+    db.exec("UPDATE tb_log SET state = 2 WHERE state = 1");
+    Stmt add(db, beginSql().constData());
+    return record(db, add, op, id, at);
+}
+
+void finish(Db& db, qint64 seq) {
+    Stmt q(db, finishSql().constData());
     q.bind(1, seq).step();
 }
 
+Batch::Batch(QString source) : m_source(std::move(source)) {}
+Batch::~Batch() = default;
+
 qint64 Batch::begin(Db& db, const char* op, qint64 id, const QString& at) {
-    const qint64 seq = ChangeRecords::begin(db, op, id, at);
-    if (m_first == 0)
+    // The first record brings the file up to date and ends what could be redone; the
+    // others only add their records, through statements made once.
+    const qint64 seq =
+        m_first == 0 ? ChangeRecords::begin(db, op, id, at) : record(db, *m_add, op, id, at);
+    if (m_first == 0) {
         m_first = seq;
-    Stmt mark(db, "UPDATE tb_log SET batch = ?2, source = ?3 WHERE seq = ?1");
-    mark.bind(1, seq).bind(2, m_first);
+        m_add = std::make_unique<Stmt>(db, beginSql().constData());
+        m_finish = std::make_unique<Stmt>(db, finishSql().constData());
+        m_mark =
+            std::make_unique<Stmt>(db, "UPDATE tb_log SET batch = ?2, source = ?3 WHERE seq = ?1");
+    }
+    m_mark->bind(1, seq).bind(2, m_first);
     if (m_source.isEmpty())
-        mark.bindNull(3);
+        m_mark->bindNull(3);
     else
-        mark.bind(3, m_source);
-    mark.step();
+        m_mark->bind(3, m_source);
+    m_mark->step();
+    m_mark->reset();
     return seq;
+}
+
+void Batch::finish(qint64 seq) {
+    m_finish->bind(1, seq).step();
+    m_finish->reset();
 }
 
 void keepInBin(Db& db, qint64 id, const QString& at) {

@@ -3,7 +3,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
+
 class Db;
+class Stmt;
 
 // The change log's records as the writes of entries make them, inside the transaction of
 // the change itself: a change and its record are stored together or not at all.
@@ -51,12 +54,18 @@ void finish(Db& db, qint64 seq);
 class Batch {
 public:
     // `source`: where the change came from, as the history names it (a bill's file name).
-    explicit Batch(QString source = QString()) : m_source(std::move(source)) {}
+    explicit Batch(QString source = QString());
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
     qint64 begin(Db& db, const char* op, qint64 id, const QString& at);
+    // As finish() above, for a record this batch began.
+    void finish(qint64 seq);
 
 private:
     QString m_source;
     qint64 m_first = 0;
+    std::unique_ptr<Stmt> m_add, m_finish, m_mark;
 };
 
 // Keeps entry `id` in the bin as it is now, deleted at `at`.
