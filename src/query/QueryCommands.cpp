@@ -11,6 +11,7 @@
 #include "QueryReport.h"
 #include "Report.h"
 #include "SaveFile.h"
+#include "XlsxExport.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,18 +79,24 @@ QString QueryCommands::chooseTarget(const Listed& listed, const QString& title, 
 }
 
 void QueryCommands::exportList(const Listed& listed) {
-    const QString path =
-        chooseTarget(listed, QStringLiteral("导出查询结果"), QStringLiteral("导出"),
-                     QStringLiteral("csv"), QStringLiteral("CSV 文件 (*.csv)"));
+    const QString path = chooseTarget(listed, QStringLiteral("导出查询结果"),
+                                      QStringLiteral("导出"), QStringLiteral("csv"),
+                                      QStringLiteral("CSV 文件 (*.csv);;Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty())
         return;
     const JournalRows rows = listed.rows;
     LongWork work(m_window, QStringLiteral("正在导出…"), rows.size());
     const std::vector<qint64> balances =
         listed.balances ? runningBalances(rows) : std::vector<qint64>();
-    tellWritten(QStringLiteral("导出"),
-                Report::writeCsv(rows, listed.allHeaders(), path, work.progress(), balances,
-                                 listed.measures),
+    // A name ending in .xlsx gets a workbook: the list, the totals by item and by month.
+    const bool excel = path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+    const Result<bool> written = excel
+                                     ? XlsxExport::write({&rows, listed.allHeaders(), balances,
+                                                          listed.measures, listed.from, listed.to},
+                                                         path, work.progress())
+                                     : Report::writeCsv(rows, listed.allHeaders(), path,
+                                                        work.progress(), balances, listed.measures);
+    tellWritten(QStringLiteral("导出"), written,
                 QStringLiteral("已导出 %1 条记录：%2").arg(rows.size()).arg(path));
 }
 

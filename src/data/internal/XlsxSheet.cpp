@@ -158,6 +158,10 @@ int columnOf(QStringView ref) {
 } // namespace
 
 Result<QList<QStringList>> firstSheet(const QByteArray& workbook) {
+    return sheet(workbook, 1);
+}
+
+Result<QList<QStringList>> sheet(const QByteArray& workbook, int number) {
     const Error damaged{QStringLiteral("这个 xlsx 文件已损坏，或不是 Excel 工作簿")};
     Zip zip(workbook);
     if (!zip.isOpen())
@@ -169,11 +173,12 @@ Result<QList<QStringList>> firstSheet(const QByteArray& workbook) {
             return damaged;
         shared = std::move(*read);
     }
-    const std::optional<QByteArray> sheet = zip.part("xl/worksheets/sheet1.xml");
-    if (!sheet)
+    const QByteArray name = "xl/worksheets/sheet" + QByteArray::number(number) + ".xml";
+    const std::optional<QByteArray> part = zip.part(name.constData());
+    if (!part)
         return damaged;
     QList<QStringList> rows;
-    QXmlStreamReader xml(*sheet);
+    QXmlStreamReader xml(*part);
     int row = -1;
     while (!xml.atEnd()) {
         xml.readNext();

@@ -12,5 +12,7 @@
 namespace XlsxSheet {
 
 Result<QList<QStringList>> firstSheet(const QByteArray& workbook);
+// The sheet of that number, from 1 (xl/worksheets/sheetN.xml), the same way.
+Result<QList<QStringList>> sheet(const QByteArray& workbook, int number);
 
 } // namespace XlsxSheet
