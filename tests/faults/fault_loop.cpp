@@ -38,9 +38,10 @@ struct Outcome {
     QString said; // what the operation told the user
 };
 
-const QStringList kAllOps = {"add",      "edit",    "delete",   "undo",   "redo",    "putback",
-                             "emptybin", "close",   "clearlog", "backup", "restore", "password",
-                             "keymove",  "convert", "init",     "csv",    "pdf",     "autobackup"};
+const QStringList kAllOps = {"add",     "edit",     "delete",   "undo",      "redo",
+                             "putback", "emptybin", "close",    "import",    "clearlog",
+                             "backup",  "restore",  "password", "keymove",   "convert",
+                             "init",    "csv",      "pdf",      "autobackup"};
 
 bool copyFolder(const QString& from, const QString& to) {
     if (!QDir().mkpath(to))

@@ -82,6 +82,16 @@ const Op kOps[] = {
          return only(s.changes.putBack({bin->id(0)}));
      }},
     {"emptybin", "", [](Stores& s, const QString&) { return s.changes.emptyBin(); }},
+    {"import", "",
+     [](Stores& s, const QString&) {
+         const QList<JournalStore::Imported> rows = {
+             {EntryKind::Sell, QStringLiteral("2026-06-15 09:30:00"), QStringLiteral("豆浆"), 300,
+              QStringLiteral("微信 张三 单号:1001")},
+             {EntryKind::Buy, QStringLiteral("2026-06-15 10:00:00"), QStringLiteral("大米"), 100000,
+              QStringLiteral("微信 批发市场 单号:1002")}};
+         return only(s.journal.importEntries(rows, QStringLiteral("bill.csv"),
+                                             {QStringLiteral("大米")}, {QStringLiteral("豆浆")}));
+     }},
     {"close", "",
      [](Stores& s, const QString&) {
          const Result<Journal> j = s.journal.loadJournal();
