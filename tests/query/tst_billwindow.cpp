@@ -99,11 +99,15 @@ private slots:
         QCOMPARE(m.p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'billitem0'"),
                  QStringList{"1"});
         w->findChild<QComboBox*>("CmbItemFrom")->setCurrentIndex(0);
-        // A row unticked stays out.
-        lv->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+        // A row unticked by the space bar stays out.
+        lv->setFocus();
+        lv->setCurrentItem(lv->topLevelItem(3));
+        QTest::keyClick(lv, Qt::Key_Space);
+        QCOMPARE(lv->topLevelItem(3)->checkState(0), Qt::Unchecked);
         QCOMPARE(w->findChild<QLabel*>("LblSums")->text(),
                  QStringLiteral("将导入：收入 1 笔 28.50 元，支出 1 笔 1000.00 元"));
-        lv->topLevelItem(3)->setCheckState(0, Qt::Checked);
+        QTest::keyClick(lv, Qt::Key_Space);
+        QCOMPARE(lv->topLevelItem(3)->checkState(0), Qt::Checked);
 
         Msg::answerNext(true);
         Driver::click(w, "CmdImport");
