@@ -100,6 +100,8 @@ Plan plan(const Bill::Bill& bill, ItemFrom from, const QSet<QString>& imported,
         e.item = itemOf(r, from);
         e.remark = remarkFor(bill.format, r);
         e.cents = r.cents;
+        if (meaningful(r.counterparty))
+            e.party = r.counterparty.left(40);
         if (e.skipped.isEmpty()) {
             seen.insert(r.orderNo);
             const bool sale = e.kind == EntryKind::Sell;

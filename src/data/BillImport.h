@@ -25,6 +25,7 @@ struct Planned {
     QString item;
     QString remark;
     qint64 cents = 0;
+    QString party; // the counterparty, when it names one
 };
 
 struct Plan {

@@ -332,8 +332,8 @@ Result<QList<JournalEntry>> JournalStore::importEntries(const QList<Imported>& e
         qint64 id = ChangeRecords::nextId(db);
         QList<JournalEntry> added;
         added.reserve(entries.size());
-        Stmt add(db, "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        Stmt add(db, "INSERT INTO tb_jy (id, Ptime, Plx, Pname, Pcon, Pbz, Pparty) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         for (const Imported& i : entries) {
             JournalEntry e;
             e.id = id++;
@@ -342,9 +342,12 @@ Result<QList<JournalEntry>> JournalStore::importEntries(const QList<Imported>& e
             e.item = i.item.trimmed();
             e.amount = Money::formatAmount(i.cents);
             e.remark = i.remark.trimmed();
+            e.party = i.party.trimmed();
             const qint64 seq = batch.begin(db, ChangeRecords::kImport, e.id, now);
             add.bind(1, e.id).bind(2, e.time).bind(3, e.kind).bind(4, e.item);
-            add.bind(5, e.amount).bind(6, e.remark).step();
+            add.bind(5, e.amount).bind(6, e.remark);
+            bindOrNull(add, 7, e.party);
+            add.step();
             add.reset();
             batch.finish(seq);
             added.append(std::move(e));

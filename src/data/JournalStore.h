@@ -72,6 +72,7 @@ public:
         QString item;
         qint64 cents = 0;
         QString remark;
+        QString party = {}; // the counterparty, where credit is recorded
     };
     Result<QList<JournalEntry>> importEntries(const QList<Imported>& entries, const QString& source,
                                               const QStringList& newBuyItems = {},

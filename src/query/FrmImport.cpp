@@ -64,6 +64,10 @@ FrmImport::FrmImport(DataSession& session, const Journal& journal, const QString
     m_itemFrom->setGeometry(twRect(9060, 120, 2100, 315));
     m_itemFrom->addItems({QStringLiteral("商品说明"), QStringLiteral("交易对方")});
     fromCaption->setBuddy(m_itemFrom);
+    const Result<bool> credit = m_options.recordsCredit();
+    if (!credit)
+        Msg::warn(parent, credit.error());
+    m_credit = credit && *credit;
     const Result<bool> byParty = m_options.itemsFromCounterparty(int(m_bill.format));
     if (!byParty)
         Msg::warn(parent, byParty.error());
@@ -182,7 +186,8 @@ void FrmImport::importRows() {
         if (m_lv->topLevelItem(i)->checkState(ColTime) != Qt::Checked)
             continue;
         const BillImport::Planned& e = m_plan.rows[i];
-        rows.append({e.kind, e.time, e.item, e.cents, e.remark});
+        // With credit recorded, the counterparty becomes the entry's.
+        rows.append({e.kind, e.time, e.item, e.cents, e.remark, m_credit ? e.party : QString()});
         const bool sale = e.kind == EntryKind::Sell;
         QStringList& fresh = sale ? newSell : newBuy;
         if (!(sale ? *sell : *buy).contains(e.item) && !fresh.contains(e.item))

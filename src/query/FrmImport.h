@@ -40,6 +40,7 @@ private:
     OptionStore m_options;
     QSet<QString> m_importedBefore;
     QString m_fileName;
+    bool m_credit = false;
     Bill::Bill m_bill;
     BillImport::Plan m_plan;
     QComboBox* m_itemFrom;

@@ -138,6 +138,30 @@ private slots:
         again->reject();
     }
 
+    // With credit recorded, a row's counterparty becomes the entry's; without, it is only
+    // named in the remark.
+    void theCounterpartyGoesWithCredit_data() {
+        QTest::addColumn<bool>("credit");
+        QTest::addColumn<QStringList>("parties");
+        QTest::newRow("credit") << true << QStringList{"张三", "批发市场", "王五"};
+        QTest::newRow("no credit") << false << QStringList{"<null>", "<null>", "<null>"};
+    }
+    void theCounterpartyGoesWithCredit() {
+        QFETCH(bool, credit);
+        QFETCH(QStringList, parties);
+        MainWindowFixture m(kImportsOn);
+        if (credit)
+            m.p.exec("INSERT INTO tb_sysinf VALUES ('boolcredit', '1')");
+        QTemporaryDir dir;
+        FrmImport* w = importFrom(m.main(), writeBill(dir, kBill));
+        QVERIFY(w);
+        Msg::answerNext(true);
+        Driver::click(w, "CmdImport");
+        QCOMPARE(m.p.column("SELECT coalesce(Pparty, '<null>') FROM tb_jy ORDER BY id"), parties);
+        QCOMPARE(m.p.column("SELECT Pbz FROM tb_jy ORDER BY id").first(),
+                 QStringLiteral("微信 张三 单号:1001"));
+    }
+
     void aFileOfNoKnownFormatIsRefused() {
         MainWindowFixture m(kImportsOn);
         QTemporaryDir dir;
