@@ -316,24 +316,16 @@ void FrmMain::cmdSet() {
 }
 
 void FrmMain::showMeasureColumnsAsSet() {
-    const Result<bool> on = OptionStore(m_session).recordsQuantities();
-    if (!on)
-        Msg::warn(this, on.error());
-    showMeasureColumns(m_lv, m_keeper->model(), on && *on);
-    const Result<bool> credit = OptionStore(m_session).recordsCredit();
-    if (!credit)
-        Msg::warn(this, credit.error());
-    m_menu->owed()->setVisible(credit && *credit);
-    const Result<bool> closes = OptionStore(m_session).closesDays();
-    if (!closes)
-        Msg::warn(this, closes.error());
-    m_menu->dayClose()->setVisible(closes && *closes);
-    const Result<bool> imports = OptionStore(m_session).importsBills();
-    if (!imports)
-        Msg::warn(this, imports.error());
-    m_menu->importBill()->setVisible(imports && *imports);
+    const bool on = Msg::isOn(this, OptionStore(m_session).recordsQuantities());
+    showMeasureColumns(m_lv, m_keeper->model(), on);
+    const bool credit = Msg::isOn(this, OptionStore(m_session).recordsCredit());
+    m_menu->owed()->setVisible(credit);
+    const bool closes = Msg::isOn(this, OptionStore(m_session).closesDays());
+    m_menu->dayClose()->setVisible(closes);
+    const bool imports = Msg::isOn(this, OptionStore(m_session).importsBills());
+    m_menu->importBill()->setVisible(imports);
     // The remark gives up the room they take, so that they are in sight.
-    if (on && *on)
+    if (on)
         m_lv->fillWidthWith(JournalModel::ColRemark, tw(1500));
     else
         m_lv->setColumnWidth(JournalModel::ColRemark, tw(5000));

@@ -44,10 +44,7 @@ QString yuan(qint64 cents) {
 FrmClose::FrmClose(DataSession& session, const Journal& journal, const QDate& day, QWidget* parent)
     : QDialog(parent), m_session(session), m_closes(session), m_journal(journal) {
     setUpDialog(this, "FrmClose", QStringLiteral("日结"), 9000, 7320, EscapeCloses::Yes);
-    const Result<bool> credit = OptionStore(session).recordsCredit();
-    if (!credit)
-        Msg::warn(parent, credit.error());
-    m_credit = credit && *credit;
+    m_credit = Msg::isOn(parent, OptionStore(session).recordsCredit());
 
     auto* dayCaption = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("日期(&D)："),
                                  twRect(240, 180, 900, 255));

@@ -69,14 +69,9 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     m_lv->setAccessibleName(QStringLiteral("查询结果"));
     m_lv->setGeometry(twRect(240, 660, 8835, 5295));
     // The shop's quantities, when it records them.
-    const Result<bool> measures = m_options.recordsQuantities();
-    if (!measures)
-        Msg::warn(this, measures.error());
-    showMeasureColumns(m_lv, m_model, measures && *measures);
-    const Result<bool> credit = m_options.recordsCredit();
-    if (!credit)
-        Msg::warn(this, credit.error());
-    m_credit = credit && *credit;
+    const bool measures = Msg::isOn(this, m_options.recordsQuantities());
+    showMeasureColumns(m_lv, m_model, measures);
+    m_credit = Msg::isOn(this, m_options.recordsCredit());
 
     m_lblTj = new QLabel(this);
     m_lblTj->setObjectName(QStringLiteral("LblTj"));
@@ -117,18 +112,14 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     // The day's close of the first day asked about, when the shop closes its days.
     m_cmdClose = makeButton(this, QStringLiteral("CmdDayClose"), QStringLiteral("日结(&J)"),
                             twRect(3240, 7260, 1155, 435));
-    const Result<bool> closes = m_options.closesDays();
-    if (!closes)
-        Msg::warn(parent, closes.error());
-    m_cmdClose->setVisible(closes && *closes);
+    const bool closes = Msg::isOn(parent, m_options.closesDays());
+    m_cmdClose->setVisible(closes);
     connect(m_cmdClose, &QPushButton::clicked, this, &FrmFind::openDayClose);
     // A bill imported, when the shop imports them.
     m_cmdImport = makeButton(this, QStringLiteral("CmdImport"), QStringLiteral("导入(&B)"),
                              twRect(2100, 7260, 1080, 435));
-    const Result<bool> imports = m_options.importsBills();
-    if (!imports)
-        Msg::warn(parent, imports.error());
-    m_cmdImport->setVisible(imports && *imports);
+    const bool imports = Msg::isOn(parent, m_options.importsBills());
+    m_cmdImport->setVisible(imports);
     connect(m_cmdImport, &QPushButton::clicked, this, &FrmFind::importBill);
 
     setTabOrder(m_dtA, m_dtB);

@@ -64,14 +64,9 @@ FrmImport::FrmImport(DataSession& session, const Journal& journal, const QString
     m_itemFrom->setGeometry(twRect(9060, 120, 2100, 315));
     m_itemFrom->addItems({QStringLiteral("商品说明"), QStringLiteral("交易对方")});
     fromCaption->setBuddy(m_itemFrom);
-    const Result<bool> credit = m_options.recordsCredit();
-    if (!credit)
-        Msg::warn(parent, credit.error());
-    m_credit = credit && *credit;
-    const Result<bool> byParty = m_options.itemsFromCounterparty(int(m_bill.format));
-    if (!byParty)
-        Msg::warn(parent, byParty.error());
-    m_itemFrom->setCurrentIndex(byParty && *byParty ? 1 : 0);
+    m_credit = Msg::isOn(parent, m_options.recordsCredit());
+    const bool byParty = Msg::isOn(parent, m_options.itemsFromCounterparty(int(m_bill.format)));
+    m_itemFrom->setCurrentIndex(byParty ? 1 : 0);
 
     auto* caption =
         makeLabel(this, QStringLiteral("Label2"), QStringLiteral("账单各行（勾选的将导入）(&L)："),

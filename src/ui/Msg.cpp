@@ -66,6 +66,12 @@ void warn(QWidget* parent, const QString& text) {
     show(parent, text, kAppTitle, Icon::Warning);
 }
 
+bool isOn(QWidget* parent, const Result<bool>& option) {
+    if (!option)
+        warn(parent, option.error());
+    return option && *option;
+}
+
 bool ask(QWidget* parent, const QString& text, const QString& title, Default byDefault) {
     if (rec().on) {
         rec().shown.append({text, title, Icon::Question, byDefault});

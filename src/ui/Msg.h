@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QList>
 #include <QString>
 
@@ -20,6 +22,8 @@ inline const QString kAppTitle = QStringLiteral("Quillory");
 void show(QWidget* parent, const QString& text, const QString& title, Icon icon);
 // Shorthand for a failure the user has to know about.
 void warn(QWidget* parent, const QString& text);
+// An option as read from the file; one that could not be read is told and counts as off.
+bool isOn(QWidget* parent, const Result<bool>& option);
 // A question with Yes and No; true for Yes. Yes is the default button, unless the answer
 // throws something away that cannot come back (a wipe, the bin, the change log): then an
 // Enter pressed in haste answers No.
