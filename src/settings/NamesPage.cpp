@@ -12,6 +12,31 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+namespace {
+// The options of the shop's ledger, in the order the page lists them; the second is credit,
+// which also shows the lists of customers and suppliers.
+struct ShopOption {
+    const char* name;
+    const char* text;
+    int top, width;
+    const char* description;
+    Result<bool> (OptionStore::*read)();
+    Status (OptionStore::*store)(bool);
+};
+const ShopOption kShopOptions[] = {
+    {"ChkQty", "记录数量和单价(&Q)", 3960, 2400,
+     "添加和修改记录时填写数量、单位和单价，金额由数量乘单价算出", &OptionStore::recordsQuantities,
+     &OptionStore::setRecordsQuantities},
+    {"ChkCredit", "记录赊账(&R)", 4320, 2400, "添加和修改记录时填写客户或供应商，并可记为赊账",
+     &OptionStore::recordsCredit, &OptionStore::setRecordsCredit},
+    {"ChkClose", "每日结账(&J)", 4680, 2400, "在列表菜单和收支查询中提供日结和月结，核对当日现金",
+     &OptionStore::closesDays, &OptionStore::setClosesDays},
+    {"ChkImport", "导入微信、支付宝账单(&B)", 5040, 3000,
+     "在列表菜单和收支查询中提供导入微信支付、支付宝导出的账单", &OptionStore::importsBills,
+     &OptionStore::setImportsBills},
+};
+} // namespace
+
 NamesPage::NamesPage(DataSession& session, QWidget* parent)
     : Panel(parent), m_session(session), m_names(session),
       m_parties(session, ItemNameStore::Names::Parties), m_options(session) {
@@ -53,53 +78,23 @@ NamesPage::NamesPage(DataSession& session, QWidget* parent)
     connect(del, &QPushButton::clicked, this, &NamesPage::deleteName);
 
     // Off unless the shop asks for them: without them every window is as it always was.
-    m_chkQuantities = new QCheckBox(QStringLiteral("记录数量和单价(&Q)"), this);
-    m_chkQuantities->setObjectName(QStringLiteral("ChkQty"));
-    m_chkQuantities->setGeometry(twRect(300, 3960, 2400, 315));
-    m_chkQuantities->setAccessibleDescription(
-        QStringLiteral("添加和修改记录时填写数量、单位和单价，金额由数量乘单价算出"));
-    m_chkCredit = new QCheckBox(QStringLiteral("记录赊账(&R)"), this);
-    m_chkCredit->setObjectName(QStringLiteral("ChkCredit"));
-    m_chkCredit->setGeometry(twRect(300, 4320, 2400, 315));
-    m_chkCredit->setAccessibleDescription(
-        QStringLiteral("添加和修改记录时填写客户或供应商，并可记为赊账"));
-    m_chkCloses = new QCheckBox(QStringLiteral("每日结账(&J)"), this);
-    m_chkCloses->setObjectName(QStringLiteral("ChkClose"));
-    m_chkCloses->setGeometry(twRect(300, 4680, 2400, 315));
-    m_chkCloses->setAccessibleDescription(
-        QStringLiteral("在列表菜单和收支查询中提供日结和月结，核对当日现金"));
-    m_chkImport = new QCheckBox(QStringLiteral("导入微信、支付宝账单(&B)"), this);
-    m_chkImport->setObjectName(QStringLiteral("ChkImport"));
-    m_chkImport->setGeometry(twRect(300, 5040, 3000, 315));
-    m_chkImport->setAccessibleDescription(
-        QStringLiteral("在列表菜单和收支查询中提供导入微信支付、支付宝导出的账单"));
-    // Only what the user changes is stored; showing the stored state writes nothing.
-    onCheckChanged(m_chkQuantities, [this](bool on) {
-        if (const Status s = m_options.setRecordsQuantities(on); !s) {
-            Msg::warn(window(), s.error());
-            refill();
-        }
-    });
-    onCheckChanged(m_chkCredit, [this](bool on) {
-        if (const Status s = m_options.setRecordsCredit(on); !s) {
-            Msg::warn(window(), s.error());
-            refill();
-            return;
-        }
-        showParties(on);
-    });
-    onCheckChanged(m_chkCloses, [this](bool on) {
-        if (const Status s = m_options.setClosesDays(on); !s) {
-            Msg::warn(window(), s.error());
-            refill();
-        }
-    });
-    onCheckChanged(m_chkImport, [this](bool on) {
-        if (const Status s = m_options.setImportsBills(on); !s) {
-            Msg::warn(window(), s.error());
-            refill();
-        }
-    });
+    for (const ShopOption& o : kShopOptions) {
+        auto* box = new QCheckBox(QString::fromUtf8(o.text), this);
+        box->setObjectName(QString::fromLatin1(o.name));
+        box->setGeometry(twRect(300, o.top, o.width, 315));
+        box->setAccessibleDescription(QString::fromUtf8(o.description));
+        // Only what the user changes is stored; showing the stored state writes nothing.
+        onCheckChanged(box, [this, store = o.store](bool on) {
+            if (const Status s = (m_options.*store)(on); !s) {
+                Msg::warn(window(), s.error());
+                refill();
+                return;
+            }
+            showParties(m_chkCredit->isChecked());
+        });
+        m_shopOptions.push_back(box);
+    }
+    m_chkCredit = m_shopOptions[1];
     showParties(false);
 }
 
@@ -134,27 +129,12 @@ void NamesPage::clear() {
 }
 
 void NamesPage::refill() {
-    const Result<bool> quantities = m_options.recordsQuantities();
-    if (!quantities)
-        Msg::warn(window(), quantities.error());
-    const Result<bool> credit = m_options.recordsCredit();
-    if (!credit)
-        Msg::warn(window(), credit.error());
-    const Result<bool> closes = m_options.closesDays();
-    if (!closes)
-        Msg::warn(window(), closes.error());
-    const Result<bool> imports = m_options.importsBills();
-    if (!imports)
-        Msg::warn(window(), imports.error());
-    {
-        const QSignalBlocker quiet(m_chkQuantities), quietToo(m_chkCredit), quietThree(m_chkCloses),
-            quietFour(m_chkImport);
-        m_chkQuantities->setChecked(quantities && *quantities);
-        m_chkCredit->setChecked(credit && *credit);
-        m_chkCloses->setChecked(closes && *closes);
-        m_chkImport->setChecked(imports && *imports);
+    for (size_t i = 0; i < std::size(kShopOptions); ++i) {
+        const bool on = Msg::isOn(window(), (m_options.*kShopOptions[i].read)());
+        const QSignalBlocker quiet(m_shopOptions[i]);
+        m_shopOptions[i]->setChecked(on);
     }
-    showParties(credit && *credit);
+    showParties(m_chkCredit->isChecked());
     m_lt->setAccessibleName(names() == ItemNameStore::Names::Items ? QStringLiteral("物品名称")
                             : kind() == EntryKind::Buy ? QStringLiteral("供应商名称")
                                                        : QStringLiteral("客户名称"));

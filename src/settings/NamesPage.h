@@ -5,6 +5,8 @@
 #include "OptionStore.h"
 #include "Panel.h"
 
+#include <vector>
+
 class DataSession;
 class QCheckBox;
 class QListWidget;
@@ -39,10 +41,9 @@ private:
     ItemNameStore m_names;
     ItemNameStore m_parties;
     OptionStore m_options;
-    QCheckBox* m_chkQuantities;
+    // The options of the shop's ledger, and the one of credit among them.
+    std::vector<QCheckBox*> m_shopOptions;
     QCheckBox* m_chkCredit;
-    QCheckBox* m_chkCloses;
-    QCheckBox* m_chkImport;
     QRadioButton* m_optBuy;
     QRadioButton* m_optSell;
     QRadioButton* m_optCustomer;
