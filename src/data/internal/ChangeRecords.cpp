@@ -99,4 +99,45 @@ void keepInBin(Db& db, qint64 id, const QString& at) {
     q.bind(1, id).bind(2, at).step();
 }
 
+int valueCount() {
+    return int(Schema::entryValues().size());
+}
+
+QString shownName(const QString& op) {
+    const Operation* o = operation(op.toUtf8());
+    return o ? QString::fromUtf8(o->shown) : op;
+}
+
+// The values of an entry from columns `first` on (in the order of Schema::entryValues()),
+// with its id.
+JournalEntry entryAt(Stmt& q, int first, qint64 id) {
+    return {id,
+            q.text(first),
+            q.text(first + 1),
+            q.text(first + 2),
+            q.text(first + 3),
+            q.text(first + 4),
+            q.text(first + 5),
+            q.text(first + 6),
+            q.text(first + 7),
+            q.text(first + 8),
+            q.text(first + 9),
+            q.text(first + 10)};
+}
+
+// The statement that reads an entry's values, of the file as it is now.
+QByteArray readEntrySql(Db& db) {
+    return "SELECT " + Schema::entryColumnsIn(db, "tb_jy") + " FROM tb_jy WHERE id = ?1";
+}
+std::optional<JournalEntry> readEntry(Stmt& q, qint64 id) {
+    const bool there = q.bind(1, id).step();
+    std::optional<JournalEntry> e = there ? std::optional(entryAt(q, 0, id)) : std::nullopt;
+    q.reset();
+    return e;
+}
+std::optional<JournalEntry> readEntry(Db& db, qint64 id) {
+    Stmt q(db, readEntrySql(db).constData());
+    return readEntry(q, id);
+}
+
 } // namespace ChangeRecords

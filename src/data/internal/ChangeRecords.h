@@ -1,9 +1,12 @@
 #pragma once
 
+#include "JournalEntry.h"
+
 #include <QByteArrayView>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Db;
 class Stmt;
@@ -70,5 +73,18 @@ private:
 
 // Keeps entry `id` in the bin as it is now, deleted at `at`.
 void keepInBin(Db& db, qint64 id, const QString& at);
+
+// How the history and the status bar name the operation stored as `op`.
+QString shownName(const QString& op);
+
+// The number of an entry's values (Schema::entryValues()), and the values from column
+// `first` on of a row that holds them in that order, with its id.
+int valueCount();
+JournalEntry entryAt(Stmt& q, int first, qint64 id);
+// The statement that reads an entry's values, of the file as it is now, and the values of
+// entry `id` read through it (or made for it); none when the entry is not in the journal.
+QByteArray readEntrySql(Db& db);
+std::optional<JournalEntry> readEntry(Stmt& q, qint64 id);
+std::optional<JournalEntry> readEntry(Db& db, qint64 id);
 
 } // namespace ChangeRecords
