@@ -116,7 +116,7 @@ FrmFind::FrmFind(DataSession& session, JournalSnapshot loaded, QWidget* parent)
     m_cmdClose->setVisible(closes);
     connect(m_cmdClose, &QPushButton::clicked, this, &FrmFind::openDayClose);
     // A bill imported, when the shop imports them.
-    m_cmdImport = makeButton(this, QStringLiteral("CmdImport"), QStringLiteral("导入(&B)"),
+    m_cmdImport = makeButton(this, QStringLiteral("CmdImport"), QStringLiteral("导入(&M)"),
                              twRect(2100, 7260, 1080, 435));
     const bool imports = Msg::isOn(parent, m_options.importsBills());
     m_cmdImport->setVisible(imports);
