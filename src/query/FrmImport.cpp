@@ -1,5 +1,6 @@
 #include "FrmImport.h"
 
+#include "Announce.h"
 #include "Controls.h"
 #include "DialogSetup.h"
 #include "ItemNameStore.h"
@@ -28,6 +29,16 @@ enum Column {
     ColOrder,
     ColBecomes
 };
+} // namespace
+
+namespace {
+// "卖出 豆浆" for a row imported; why it is not: "跳过：退款", or "不导入" for one unticked.
+QString becomes(const BillImport::Planned& e, bool ticked) {
+    if (ticked)
+        return QStringLiteral("%1 %2").arg(kindText(e.kind), e.item);
+    return e.skipped.isEmpty() ? QStringLiteral("不导入")
+                               : QStringLiteral("跳过：%1").arg(e.skipped);
+}
 } // namespace
 
 FrmImport* FrmImport::askForBill(DataSession& session, const Journal& journal, QWidget* parent) {
@@ -96,7 +107,7 @@ FrmImport::FrmImport(DataSession& session, const Journal& journal, const QString
                               twRect(9860, 7080, 1300, 435));
     connect(import, &QPushButton::clicked, this, &FrmImport::importRows);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_lv, &QTreeWidget::itemChanged, this, &FrmImport::showSums);
+    connect(m_lv, &QTreeWidget::itemChanged, this, &FrmImport::ticked);
     onItemChosen(m_itemFrom, [this](int index) {
         if (const Status s = m_options.setItemsFromCounterparty(int(m_bill.format), index == 1); !s)
             Msg::warn(this, s.error());
@@ -125,11 +136,10 @@ void FrmImport::plan() {
     items.reserve(m_plan.rows.size());
     for (const BillImport::Planned& e : m_plan.rows) {
         const Bill::Row& r = m_bill.rows[e.row];
-        auto* item = new QTreeWidgetItem(
-            {r.time, r.directionText, r.counterparty, r.goods,
-             r.cents >= 0 ? Money::formatAmount(r.cents) : r.amountText, r.status, r.orderNo,
-             e.skipped.isEmpty() ? QStringLiteral("%1 %2").arg(kindText(e.kind), e.item)
-                                 : QStringLiteral("跳过：%1").arg(e.skipped)});
+        auto* item =
+            new QTreeWidgetItem({r.time, r.directionText, r.counterparty, r.goods,
+                                 r.cents >= 0 ? Money::formatAmount(r.cents) : r.amountText,
+                                 r.status, r.orderNo, becomes(e, e.skipped.isEmpty())});
         item->setTextAlignment(ColAmount, Qt::AlignRight | Qt::AlignVCenter);
         // A row that has no amount or time could not be an entry; any other may be ticked.
         const bool possible =
@@ -146,6 +156,19 @@ void FrmImport::plan() {
     m_lv->addTopLevelItems(items);
     if (!items.isEmpty())
         m_lv->setCurrentItem(items.front());
+    showSums();
+}
+
+void FrmImport::ticked(QTreeWidgetItem* item) {
+    // What the row becomes now, in its last column: seen, and said by a screen reader with
+    // the row and at once.
+    const BillImport::Planned& e = m_plan.rows[m_lv->indexOfTopLevelItem(item)];
+    const QString now = becomes(e, item->checkState(ColTime) == Qt::Checked);
+    {
+        const QSignalBlocker quiet(m_lv);
+        item->setText(ColBecomes, now);
+    }
+    announce(now, this);
     showSums();
 }
 

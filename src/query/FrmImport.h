@@ -32,6 +32,7 @@ signals:
 
 private:
     void plan();
+    void ticked(QTreeWidgetItem* item);
     void showSums();
     void importRows();
 

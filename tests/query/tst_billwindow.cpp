@@ -104,10 +104,17 @@ private slots:
         lv->setCurrentItem(lv->topLevelItem(3));
         QTest::keyClick(lv, Qt::Key_Space);
         QCOMPARE(lv->topLevelItem(3)->checkState(0), Qt::Unchecked);
+        QCOMPARE(lv->topLevelItem(3)->text(7), QStringLiteral("不导入"));
         QCOMPARE(w->findChild<QLabel*>("LblSums")->text(),
                  QStringLiteral("将导入：收入 1 笔 28.50 元，支出 1 笔 1000.00 元"));
         QTest::keyClick(lv, Qt::Key_Space);
         QCOMPARE(lv->topLevelItem(3)->checkState(0), Qt::Checked);
+        QCOMPARE(lv->topLevelItem(3)->text(7), QStringLiteral("卖出 豆浆"));
+        // A skipped row ticked becomes an entry too.
+        lv->topLevelItem(2)->setCheckState(0, Qt::Checked);
+        QCOMPARE(lv->topLevelItem(2)->text(7), QStringLiteral("买入 水"));
+        lv->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+        QCOMPARE(lv->topLevelItem(2)->text(7), QStringLiteral("跳过：退款"));
 
         Msg::answerNext(true);
         Driver::click(w, "CmdImport");
