@@ -19,6 +19,9 @@ std::atomic<int> boxDelayMs{400};
 struct Running {
     QProgressDialog* box = nullptr;
     QTimer* showBox = nullptr;
+    // How many questions of the work are open now: while one is, its keys and clicks are
+    // the user's answer and go through.
+    int asking = 0;
 };
 Running* running = nullptr;
 } // namespace
@@ -29,16 +32,21 @@ void BusyWork::setBoxDelayMs(int ms) {
 
 namespace {
 // While cancellable work runs, only the box takes keys and clicks: the window's wait as
-// they would while it was busy, the box's "取消" must get through.
+// they would while it was busy, the box's "取消" must get through, and so must the answer
+// to a question the work asks (the box is hidden then, the window behind the question).
 class OnlyTheBox : public QObject {
 public:
-    explicit OnlyTheBox(QWidget* box) : m_box(box) { qApp->installEventFilter(this); }
+    OnlyTheBox(QWidget* box, const Running& now) : m_box(box), m_now(now) {
+        qApp->installEventFilter(this);
+    }
     ~OnlyTheBox() override { qApp->removeEventFilter(this); }
     OnlyTheBox(const OnlyTheBox&) = delete;
     OnlyTheBox& operator=(const OnlyTheBox&) = delete;
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
+        if (m_now.asking > 0)
+            return false;
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -60,6 +68,7 @@ protected:
 
 private:
     QWidget* m_box;
+    const Running& m_now;
 };
 } // namespace
 
@@ -117,7 +126,7 @@ void BusyWork::runInWorker(QWidget* window, const QString& what, const std::func
     // opens a box of its own, which takes input as usual.
     std::optional<OnlyTheBox> onlyTheBox;
     if (cancel)
-        onlyTheBox.emplace(&box);
+        onlyTheBox.emplace(&box, now);
     loop.exec(cancel ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     onlyTheBox.reset();
     worker->wait();
@@ -152,15 +161,19 @@ void BusyWork::onWindowThread(const std::function<void()>& f) {
         [&f] {
             // The question comes to the front with the usual cursor; the box comes back
             // after the usual delay if the work goes on long after it.
-            if (running) {
-                running->showBox->stop();
-                running->box->hide();
+            Running* const asker = running;
+            if (asker) {
+                asker->showBox->stop();
+                asker->box->hide();
+                ++asker->asking;
             }
             QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
             f();
             QGuiApplication::restoreOverrideCursor();
-            if (running)
-                running->showBox->start(boxDelayMs.load());
+            if (asker) {
+                --asker->asking;
+                asker->showBox->start(boxDelayMs.load());
+            }
         },
         Qt::BlockingQueuedConnection);
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -137,6 +138,59 @@ private slots:
         QCOMPARE(answer, QStringLiteral("密码"));
         QCOMPARE(askedOn, qApp->thread());
         QVERIFY(!boxInTheWay);
+    }
+
+    // A question that cancellable work asks (a restore's "是否还原？", a backup's password)
+    // takes the user's keys and clicks although the box takes all others while it runs.
+    void aQuestionOfCancellableWorkTakesKeysAndClicks_data() {
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("Return on the default 是") << false << true;
+        QTest::newRow("a click on 否") << true << false;
+    }
+    void aQuestionOfCancellableWorkTakesKeysAndClicks() {
+        QFETCH(bool, byClick);
+        QFETCH(bool, expected);
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        BusyWork::setBoxDelayMs(0);
+        bool answeredByUser = false;
+        // The user answers the box once it is up; a box still open after that is closed
+        // so that a fault fails the test instead of hanging it.
+        QTimer answer;
+        answer.setInterval(50);
+        int tries = 0;
+        connect(&answer, &QTimer::timeout, &window, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (++tries == 1) {
+                if (byClick)
+                    QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+                else
+                    QTest::keyClick(box, Qt::Key_Return);
+                answeredByUser = !box->isVisible();
+            } else {
+                box->done(QMessageBox::Cancel);
+            }
+        });
+        answer.start();
+        const bool yes = BusyWork::runCancellable(
+            &window, QStringLiteral("正在恢复数据"), [](const std::atomic<bool>&) {
+                QThread::msleep(100);
+                return BusyWork::askFromWorker([] {
+                    QMessageBox box(QMessageBox::Question, QStringLiteral("提示信息"),
+                                    QStringLiteral("是否还原？"),
+                                    QMessageBox::Yes | QMessageBox::No);
+                    box.setDefaultButton(QMessageBox::Yes);
+                    return box.exec() == QMessageBox::Yes;
+                });
+            });
+        answer.stop();
+        BusyWork::setBoxDelayMs(400);
+        QVERIFY(answeredByUser);
+        QCOMPARE(yes, expected);
     }
 };
 
