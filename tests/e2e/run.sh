@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs scenarios of tests/e2e against the built program as a user meets it: a private X
+# display with a window manager, a D-Bus session and the accessibility bus; the program
+# driven by real key presses and clicks (XTest), read back over the bus and in screenshots.
+#
+#   tests/e2e/run.sh PROGRAM MKDATA SCENARIOS.py [SCENARIO ...]
+#
+# QUILLORY_E2E_KEEP=DIR keeps every scenario's folder (screenshots, program.log) in DIR.
+# Several runs may go at once: each display takes a number no other uses (-displayfd).
+set -eu
+if [ -z "${QUILLORY_E2E_INSIDE:-}" ]; then
+  here=$(cd "$(dirname "$0")" && pwd)
+  if [ -n "${QUILLORY_E2E_KEEP:-}" ]; then
+    mkdir -p "$QUILLORY_E2E_KEEP"; work=$(mktemp -d "$QUILLORY_E2E_KEEP/run-XXXXXX")
+  else
+    work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+  fi
+  rc=0
+  QUILLORY_E2E_INSIDE="$work" HERE="$here" dbus-run-session -- "$0" "$@" \
+    2> >(grep -v -e '^dbus-daemon' -e 'Activating service' -e 'Successfully activated' >&2) \
+    || rc=$?
+  exit $rc
+fi
+work=$QUILLORY_E2E_INSIDE
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+bus=$!
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+exe=$1 mkdata=$2 scenarios=$3
+shift 3
+rc=0
+PYTHONPATH="$HERE" /usr/bin/python3 "$scenarios" "$exe" "$mkdata" "$work" "$@" || rc=$?
+kill "$wm" "$bus" "$xvfb" 2>/dev/null || true
+exit $rc
