@@ -246,26 +246,12 @@ QString safetyCopyFolder(const QString& dataPath) {
     return QFileInfo(dataPath).dir().filePath(QStringLiteral("backups"));
 }
 
-namespace {
-// The path a file has or will have once made, with every link in it resolved.
 QString realPath(const QString& path) {
     const QFileInfo f(path);
     if (f.exists())
         return f.canonicalFilePath();
     const QString folder = QFileInfo(f.absolutePath()).canonicalFilePath();
     return folder.isEmpty() ? f.absoluteFilePath() : QDir(folder).filePath(f.fileName());
-}
-} // namespace
-
-bool isOwnFile(const QString& dataPath, const QString& target, const QString& programFile) {
-    const QString real = realPath(target);
-    const QFileInfo data(realPath(dataPath));
-    if (real == data.absoluteFilePath() || real == realPath(programFile))
-        return true;
-    const QFileInfo t(real);
-    if (t.absolutePath() == data.absolutePath() && t.fileName().startsWith(data.fileName()))
-        return true;
-    return t.absolutePath() == realPath(safetyCopyFolder(dataPath));
 }
 
 namespace {

@@ -96,13 +96,10 @@ QString safetyCopyFolder(const QString& dataPath);
 // missing, readable by its owner only; one an earlier version made readable by others is
 // closed too, while a link the user made to a folder of his own is left as he set it.
 Status makeCopyFolder(const QString& folder);
-// Whether `target` is one of the program's own files, which nothing but the program may
-// write: the data file (also through a link), what the engine and the program keep beside
-// it (data.hdb-journal, data.hdb.restore-…), anything in the safety-copy folder, and the
-// program itself (`programFile`).
-bool isOwnFile(const QString& dataPath, const QString& target, const QString& programFile);
-// The program's own executable, for isOwnFile(): the running one, unless a test named a
-// copy of it with setProgramFile() (an empty path goes back to the running one).
+// The path a file has or will have once made, with every link in it resolved.
+QString realPath(const QString& path);
+// The program's own executable, which no export may replace: the running one, unless a
+// test named a copy of it with setProgramFile() (an empty path goes back to the running one).
 QString programFile();
 void setProgramFile(const QString& path);
 

@@ -1,4 +1,5 @@
 #include "FileOperations.h"
+#include "OwnFiles.h"
 
 #include "DataFile.h"
 #include "FileCopy.h"
@@ -54,6 +55,16 @@ Status FileOperations::backupTo(const QString& path) {
     const QFileInfo to(target);
     if (to.exists() && to.canonicalFilePath() == QFileInfo(m_session.path()).canonicalFilePath())
         return Error{prefix + QStringLiteral("不能备份到数据文件本身")};
+    // Nor over a safety copy, one of the program's own copies or the program: a backup
+    // there would take the place of a copy the user may need.
+    {
+        const Result<OwnFiles> own = OwnFiles::forSession(m_session);
+        if (!own)
+            return Error{prefix + own.error()};
+        if (Status s = own->refuse(target, QStringLiteral("数据备份"), OwnFiles::Writer::Backup);
+            !s)
+            return Error{prefix + s.error()};
+    }
     if (to.isDir())
         return Error{prefix + QStringLiteral("%1 是一个文件夹").arg(target)};
     if (!QFileInfo::exists(m_session.path()))

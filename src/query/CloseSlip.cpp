@@ -2,11 +2,11 @@
 
 #include "Money.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace CloseSlip {
 
@@ -147,9 +147,13 @@ void paint(QPagedPaintDevice& device, Paper paper, const Content& content) {
 }
 
 Status writePdf(const QString& path, Paper paper, const Content& content) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the target and put in its place whole: a failed write leaves the file
+    // that was there as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return Error{QStringLiteral("无法写入 PDF 文件 %1：%2").arg(path, file.errorString())};
+    // The shop's takings are nobody else's business.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     {
         QPdfWriter pdf(&file);
         pdf.setCreator(QStringLiteral("Quillory"));
@@ -157,12 +161,15 @@ Status writePdf(const QString& path, Paper paper, const Content& content) {
         pdf.setResolution(300);
         paint(pdf, paper, content);
     }
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
+    // A failed write, or a last flush onto a full disk, fails here; the commit alone does
+    // not say so.
+    if (file.error() != QFileDevice::NoError || !file.flush() || file.size() == 0) {
         const QString why = file.errorString();
-        file.close();
-        file.remove();
+        file.cancelWriting();
         return Error{QStringLiteral("无法写入 PDF 文件 %1：%2").arg(path, why)};
     }
+    if (!file.commit())
+        return Error{QStringLiteral("无法写入 PDF 文件 %1：%2").arg(path, file.errorString())};
     return Done{};
 }
 

@@ -12,6 +12,7 @@
 #include "PrintPreview.h"
 #include "SaveFile.h"
 #include "Twips.h"
+#include "WriteTarget.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -271,8 +272,10 @@ void FrmClose::print() {
     preview.setWindowTitle(QStringLiteral("打印预览 - 日结"));
     const CloseSlip::Content c = content();
     const CloseSlip::Paper p = paper();
-    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-            [&](QPrinter* device) { CloseSlip::paint(*device, p, c); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* device) {
+        if (!refusesPrintFile(&preview, m_session, device))
+            CloseSlip::paint(*device, p, c);
+    });
     preview.exec();
 }
 
@@ -285,6 +288,9 @@ void FrmClose::savePdf() {
                                         QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
+    // The chooser asked whether to replace the file; the books are never replaced.
+    if (const Status s = refuseOwnFile(m_session, path, QStringLiteral("存为 PDF")); !s)
+        return Msg::warn(this, QStringLiteral("存为 PDF 失败：%1").arg(s.error()));
     if (const Status s = CloseSlip::writePdf(path, paper(), content()); !s)
         return Msg::warn(this, s.error());
     Msg::show(this, QStringLiteral("已写入：%1").arg(QDir::toNativeSeparators(path)),

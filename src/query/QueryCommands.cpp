@@ -1,6 +1,5 @@
 #include "QueryCommands.h"
 
-#include "DataFile.h"
 #include "DataSession.h"
 #include "FrmChart.h"
 #include "FrmItems.h"
@@ -11,6 +10,7 @@
 #include "QueryReport.h"
 #include "Report.h"
 #include "SaveFile.h"
+#include "WriteTarget.h"
 #include "XlsxExport.h"
 
 #include <QDir>
@@ -43,7 +43,7 @@ QString QueryCommands::Listed::range() const {
              to.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
-QueryCommands::QueryCommands(QWidget* window, const DataSession& session)
+QueryCommands::QueryCommands(QWidget* window, DataSession& session)
     : m_window(window), m_session(session) {}
 
 namespace {
@@ -66,12 +66,10 @@ QString QueryCommands::chooseTarget(const Listed& listed, const QString& title, 
     const QString path = chooseSaveFile(m_window, title, QDir(folder).filePath(name), filter);
     if (path.isEmpty())
         return path;
-    // The chooser has asked whether to replace the file, but no answer may turn the data
-    // file, a safety copy or the program into a spreadsheet or a PDF.
-    if (DataFile::isOwnFile(m_session.path(), path, DataFile::programFile())) {
-        Msg::warn(m_window, QStringLiteral("%1失败：%2 是本软件自己的文件，不能用来%1。"
-                                           "请另选一个文件。")
-                                .arg(what, path));
+    // The chooser has asked whether to replace the file, but no answer may turn the books
+    // or one of their copies into a spreadsheet or a PDF.
+    if (const Status s = refuseOwnFile(m_session, path, what); !s) {
+        Msg::warn(m_window, QStringLiteral("%1失败：%2").arg(what, s.error()));
         return QString();
     }
     lastFolder() = QFileInfo(path).absolutePath();
@@ -149,6 +147,8 @@ void QueryCommands::printList(const Listed& listed) {
                 : QStringLiteral("打印预览 - 收支查询"));
         QObject::connect(
             &preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* device) {
+                if (refusesPrintFile(&preview, m_session, device))
+                    return;
                 LongWork work(&preview, QStringLiteral("正在排版…"), listed.rows.size());
                 if (!report.paint(device, work.progress(), limit))
                     Msg::show(&preview, QStringLiteral("排版已取消，预览只有前面几页。"),

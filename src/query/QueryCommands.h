@@ -32,7 +32,7 @@ public:
         QStringList allHeaders() const;
     };
 
-    QueryCommands(QWidget* window, const DataSession& session);
+    QueryCommands(QWidget* window, DataSession& session);
 
     void exportList(const Listed& listed);
     void printList(const Listed& listed);
@@ -51,5 +51,5 @@ private:
     void writePdf(const Listed& listed, const QueryReport& report, int pages);
 
     QWidget* m_window;
-    const DataSession& m_session;
+    DataSession& m_session;
 };

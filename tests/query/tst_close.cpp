@@ -6,6 +6,7 @@
 #include "CloseStore.h"
 #include "ClosedDays.h"
 #include "Driver.h"
+#include "Files.h"
 #include "Fixture.h"
 #include "FrmClose.h"
 #include "FrmEdit.h"
@@ -15,6 +16,7 @@
 #include "FrmMonth.h"
 #include "JournalView.h"
 #include "Msg.h"
+#include "SaveFile.h"
 #include "TestClock.h"
 
 #include <QComboBox>
@@ -24,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -314,6 +317,36 @@ private slots:
                                      "稻花香", "明天再核对一次", "赊账卖出未收"})
             QVERIFY2(flat.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(rightmostWord(path) <= read.page.width() - 2.5 / 25.4 * 72);
+    }
+
+    // 存为 PDF never lands on the books, whatever the chooser's 替换？ was answered; onto a
+    // file of the user's it replaces it whole, readable by the owner alone.
+    void savedPdfSparesTheBooksAndIsTheOwnersAlone() {
+        MainWindowFixture m(kClosesOn);
+        FrmClose* w = openClose(m.main());
+        QVERIFY(w);
+        const QByteArray books = bytesOf(m.p.dataPath());
+        QString target = m.p.dataPath();
+        setSaveFileAnswer([&](const QString&) { return target; });
+        const auto chooser = qScopeGuard([] { setSaveFileAnswer({}); });
+        Driver::click(w, "CmdPdf");
+        QVERIFY2(Msg::recorded().last().text.startsWith(QStringLiteral("存为 PDF 失败：")) &&
+                     Msg::recorded().last().text.contains(QStringLiteral("是数据文件")),
+                 qPrintable(Msg::recorded().last().text));
+        QCOMPARE(bytesOf(m.p.dataPath()), books);
+        QTemporaryDir dir;
+        target = dir.filePath("close.pdf");
+        QVERIFY(writeFile(target, "an earlier file"));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadOther));
+        Driver::click(w, "CmdPdf");
+        QVERIFY2(Msg::recorded().last().text.startsWith(QStringLiteral("已写入")),
+                 qPrintable(Msg::recorded().last().text));
+        QVERIFY(bytesOf(target).startsWith("%PDF"));
+        QCOMPARE(permissionsOf(target), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("close.pdf")});
+        w->reject();
     }
 
     void closeOnTheWrongPathIsRefused() {

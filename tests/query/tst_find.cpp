@@ -46,6 +46,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 struct FindFixture {
     ProgramDir p;
@@ -691,8 +693,10 @@ private slots:
     }
 
     // Whatever the chooser answered, the data file, a safety copy, what lies beside the
-    // data file and the program itself are never written. The program is a copy of this
-    // test's: were the rule broken, the export would overwrite the copy, not the test.
+    // data file, the user's backup file, the program's copies in the folder chosen for them
+    // and the program itself are never written, and the refusal says which it is. The
+    // program is a copy of this test's: were the rule broken, the export would overwrite
+    // the copy, not the test.
     void exportRefusesTheProgramsOwnFiles() {
         FixedDay day;
         FindFixture f;
@@ -710,26 +714,53 @@ private slots:
         QVERIFY(QDir(f.p.dir()).mkdir("backups"));
         const QString copy = QDir(f.p.dir()).filePath("backups/data-20260101-000000-init.hdb");
         writeFile(copy, "a safety copy");
-        const QString targets[] = {f.p.dataPath(),
-                                   link,
-                                   copy,
-                                   QDir(f.p.dir()).filePath("backups/new.csv"),
-                                   f.p.dataPath() + "-journal",
-                                   program};
+        QTemporaryDir stick;
+        const QString backup = stick.filePath("databak.hdb");
+        QVERIFY(f.p.store().options.setBackupPath(backup));
+        writeFile(backup, "the user's backup");
+        const QString autoCopy = stick.filePath("auto-20260614-090000.hdb");
+        writeFile(autoCopy, "a copy of its own");
+        QVERIFY(f.p.store().options.setAutoBackupFolder(stick.path()));
+        QVERIFY(QFile::link(backup, other.filePath("backup-link.csv")));
+        const QString hardLink = other.filePath("hard.csv");
+        QVERIFY(::link(QFile::encodeName(f.p.dataPath()).constData(),
+                       QFile::encodeName(hardLink).constData()) == 0);
+        const std::pair<QString, QString> targets[] = {
+            {f.p.dataPath(), "数据文件"},
+            {link, "数据文件"},
+            {hardLink, "数据文件"},
+            {copy, "备份文件夹"},
+            {QDir(f.p.dir()).filePath("backups/new.csv"), "备份文件夹"},
+            {f.p.dataPath() + "-journal", "数据文件的日志"},
+            {backup, "您的数据备份文件"},
+            {other.filePath("backup-link.csv"), "您的数据备份文件"},
+            {autoCopy, "本软件的自动备份"},
+            {autoCopy + ".part", "本软件的自动备份"},
+            {program, "本软件的程序文件"}};
         const QByteArray data = bytesOf(f.p.dataPath()), programBytes = bytesOf(program);
-        for (const QString& target : targets) {
+        for (const auto& [target, kind] : targets) {
             setSaveFileAnswer([&](const QString&) { return target; });
             Driver::click(&f.open(), "CmdExport");
-            QVERIFY2(Msg::recorded().last().text.startsWith(QStringLiteral("导出失败：")) &&
-                         Msg::recorded().last().text.contains(QStringLiteral("本软件自己的文件")),
-                     qPrintable(target));
+            const QString said = Msg::recorded().last().text;
+            QVERIFY2(said.startsWith(QStringLiteral("导出失败：") + target) && said.contains(kind),
+                     qPrintable(said));
         }
+        // A file of the user's own in the copies' folder is his to write.
+        const QString mine = stick.filePath("auto-list.csv");
+        setSaveFileAnswer([&](const QString&) { return mine; });
+        Driver::click(&f.open(), "CmdExport");
+        QVERIFY2(Msg::recorded().last().text.startsWith(QStringLiteral("已导出")),
+                 qPrintable(Msg::recorded().last().text));
+        QCOMPARE(permissionsOf(mine), 0);
         setSaveFileAnswer({});
         QCOMPARE(bytesOf(f.p.dataPath()), data);
         QCOMPARE(bytesOf(copy), QByteArray("a safety copy"));
         QVERIFY(!QFileInfo::exists(QDir(f.p.dir()).filePath("backups/new.csv")));
         QVERIFY(!QFileInfo::exists(f.p.dataPath() + "-journal"));
         QCOMPARE(bytesOf(program), programBytes);
+        QCOMPARE(bytesOf(backup), QByteArray("the user's backup"));
+        QCOMPARE(bytesOf(autoCopy), QByteArray("a copy of its own"));
+        QVERIFY(!QFileInfo::exists(autoCopy + ".part"));
         QVERIFY(f.p.store().journal.loadJournal().ok());
     }
 

@@ -192,8 +192,12 @@ private slots:
     }
 
     void failedBackupsSayWhy_data() {
-        QTest::addColumn<QString>("target"); // %1: a scratch folder, %2: the data file
+        // %1: a scratch folder, %2: the data file, %3: the data file's folder
+        QTest::addColumn<QString>("target");
         QTest::newRow("missing folder") << "%1/no/such/folder/databak.hdb";
+        QTest::newRow("among the safety copies") << "%3/backups/databak.hdb";
+        QTest::newRow("a name of the program's copies") << "%3/backups/auto-20260101-090000.hdb";
+        QTest::newRow("beside the data file, as its journal") << "%2-journal";
         QTest::newRow("a folder") << "%1";
         QTest::newRow("empty") << "";
         QTest::newRow("the data file itself") << "%2";
@@ -205,13 +209,16 @@ private slots:
         const QByteArray before = bytesOf(d.p.dataPath());
         d.backupTo(QString(target)
                        .replace(QLatin1String("%1"), scratch.path())
-                       .replace(QLatin1String("%2"), d.p.dataPath()));
+                       .replace(QLatin1String("%2"), d.p.dataPath())
+                       .replace(QLatin1String("%3"), d.p.dir()));
         QCOMPARE(Msg::recorded().size(), 1);
         QVERIFY2(d.lastMessage().startsWith(QStringLiteral("数据备份失败：")),
                  qPrintable(d.lastMessage()));
         QCOMPARE(Msg::recorded().last().icon, Msg::Icon::Warning);
         QVERIFY(QDir(scratch.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
         QCOMPARE(bytesOf(d.p.dataPath()), before);
+        QVERIFY(!QFileInfo::exists(d.p.dir() + "/backups/databak.hdb"));
+        QVERIFY(!QFileInfo::exists(d.p.dataPath() + "-journal"));
     }
 
     void restoreReplacesTheFileAndReloadsTheList() {
