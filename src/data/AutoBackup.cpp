@@ -1,5 +1,6 @@
 #include "AutoBackup.h"
 
+#include "Clock.h"
 #include "CopySummary.h"
 #include "DataFile.h"
 #include "EngineError.h"
@@ -47,41 +48,66 @@ QDateTime AutoBackup::madeOf(const QString& name) {
     return m.hasMatch() ? QDateTime::fromString(m.captured(1), kStampFormat) : QDateTime();
 }
 
-AutoBackup::AutoBackup(QString dataPath, QByteArray key, QString folder)
+AutoBackup::AutoBackup(QString dataPath, QByteArray key, QString folder, QString bookId)
     : m_dataPath(std::move(dataPath)), m_key(std::move(key)), m_chosenFolder(!folder.isEmpty()),
-      m_folder(folder.isEmpty() ? DataFile::safetyCopyFolder(m_dataPath) : std::move(folder)) {}
+      m_folder(folder.isEmpty() ? DataFile::safetyCopyFolder(m_dataPath) : std::move(folder)),
+      m_bookId(std::move(bookId)) {}
 
 QString AutoBackup::pathOf(const QDateTime& made) const {
     return QDir(m_folder).filePath(kPrefix + made.toString(kStampFormat) + QStringLiteral(".hdb"));
 }
 
-QList<QDateTime> AutoBackup::copies() const {
-    QList<QDateTime> made;
+QList<AutoBackup::Found> AutoBackup::survey(const QDateTime& now) const {
+    QList<Found> found;
     for (const QString& name : QDir(m_folder).entryList(QDir::Files))
-        if (const QDateTime t = madeOf(name); t.isValid())
-            made << t;
-    std::sort(made.begin(), made.end(), std::greater<>());
+        if (const QDateTime t = madeOf(name); t.isValid() && t <= now)
+            found.append({t});
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.made > b.made; });
+    for (Found& f : found) {
+        try {
+            auto db = Db::openExisting(pathOf(f.made), m_key);
+            Stmt id(*db, "SELECT sysvalue FROM tb_sysinf WHERE syskey = 'bookid' "
+                         "ORDER BY rowid LIMIT 1");
+            const QString of = id.step() ? id.text(0) : QString();
+            // A copy made before books had an identity is this book's only in backups/
+            // beside its data file, which is the book's alone.
+            const bool ours =
+                m_bookId.isEmpty() || of == m_bookId || (of.isEmpty() && !m_chosenFolder);
+            f.whose = ours ? Whose::Ours : Whose::Others;
+            if (ours)
+                f.summary = CopySummary::count(*db);
+        } catch (const SqlError&) {
+            f.whose = Whose::Unopened; // damaged since, or another key guards it
+        }
+    }
+    return found;
+}
+
+QList<QDateTime> AutoBackup::copies(const QDateTime& now) const {
+    QList<QDateTime> made;
+    for (const Found& f : survey(now))
+        if (f.whose == Whose::Ours)
+            made << f.made;
     return made;
 }
 
 bool AutoBackup::dueOn(const QDateTime& now) const {
-    const QList<QDateTime> made = copies();
+    const QList<QDateTime> made = copies(now);
     return std::none_of(made.begin(), made.end(),
                         [&](const QDateTime& t) { return t.date() == now.date(); });
 }
 
 std::optional<AutoBackup::Copy> AutoBackup::newest() const {
-    const QList<QDateTime> made = copies();
-    if (made.isEmpty())
-        return std::nullopt;
-    Copy c{pathOf(made.first()), made.first(), {}, true};
-    try {
-        auto db = Db::openExisting(c.path, m_key);
-        c.summary = CopySummary::count(*db);
-    } catch (const SqlError&) {
-        c.opens = false; // what is on the disk changed since, or another key guards it
+    const QList<Found> found = survey(Clock::now());
+    std::optional<Copy> unopened;
+    for (const Found& f : found) {
+        if (f.whose == Whose::Ours)
+            return Copy{pathOf(f.made), f.made, f.summary, true};
+        if (f.whose == Whose::Unopened && !unopened)
+            unopened = Copy{pathOf(f.made), f.made, {}, false};
     }
-    return c;
+    return unopened;
 }
 
 QList<QDateTime> AutoBackup::kept(QList<QDateTime> made) {
@@ -105,8 +131,9 @@ QList<QDateTime> AutoBackup::kept(QList<QDateTime> made) {
     return out;
 }
 
-void AutoBackup::retain() const {
-    const QList<QDateTime> made = copies();
+void AutoBackup::retain(const QDateTime& now) const {
+    // Only this book's good copies count and go; nothing else in the folder is touched.
+    const QList<QDateTime> made = copies(now);
     const QList<QDateTime> keep = kept(made);
     for (const QDateTime& t : made)
         if (!keep.contains(t))
@@ -193,6 +220,6 @@ Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
     if (Status s = FileCopy::putNew(part, made.path); !s)
         return Error{prefix + s.error()};
     Phase::reach("copy named");
-    retain();
+    retain(now);
     return copy;
 }

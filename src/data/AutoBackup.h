@@ -19,11 +19,19 @@
 // good copy of each of the last 7 days, 4 ISO weeks and 12 months that have one is kept;
 // the rest go. The folder is backups/ beside the data file, or one the user chose.
 //
+// The copies belong to their book: each carries the data file's identity (its bookid), and
+// only copies of this book that open with its key count, for retention, for the newest
+// copy and for whether one is due today. A copy of another book in the same folder is never
+// removed nor taken for this one's; a copy dated after now (made once with the clock wrong)
+// does not count; a copy that does not open is left alone and does not hide a good one.
+//
 // It opens connections of its own to the data file and its copies, so that it may run on
 // a thread of its own beside the window's session.
 class AutoBackup {
 public:
-    AutoBackup(QString dataPath, QByteArray key, QString folder = {});
+    // Without `bookId` (a file whose identity does not read) every copy that opens with
+    // the key is taken for this book's.
+    AutoBackup(QString dataPath, QByteArray key, QString folder = {}, QString bookId = {});
 
     // The folder of the copies: backups/ beside the data file unless another was given.
     const QString& folder() const { return m_folder; }
@@ -37,13 +45,15 @@ public:
     // Makes a verified copy, dated `now`, and lets go of the copies retention no longer
     // keeps. The error says why not; no part of a failed copy is left.
     Result<Copy> makeCopy(const QDateTime& now);
-    // Whether the day of `now` has no copy yet: the first start of a day makes one.
+    // Whether the day of `now` has no copy of this book yet: the first start of a day
+    // makes one.
     bool dueOn(const QDateTime& now) const;
-    // The newest copy in the folder, with its count of entries and the newest one's time
-    // (not its sums, which take a read of every row); none when there is none.
+    // The newest copy of this book made up to now, with its count of entries and the
+    // newest one's time (not its sums, which take a read of every row); when none opens,
+    // the newest that does not (opens false); none when there is neither.
     std::optional<Copy> newest() const;
-    // When each copy in the folder was made, newest first.
-    QList<QDateTime> copies() const;
+    // When each copy of this book made up to `now` was made, newest first.
+    QList<QDateTime> copies(const QDateTime& now) const;
 
     // Which of the copies made at `made` retention keeps: the newest of each of the last 7
     // days, 4 ISO weeks and 12 months that have one.
@@ -55,16 +65,26 @@ public:
 
 private:
     QString pathOf(const QDateTime& made) const;
+    // Every file named as a copy in the folder, made up to `now`, newest first, each
+    // opened with the key: this book's, another book's, or one that does not open.
+    enum class Whose { Ours, Others, Unopened };
+    struct Found {
+        QDateTime made;
+        Whose whose = Whose::Unopened;
+        CopySummary summary; // the count and the newest entry, for this book's
+    };
+    QList<Found> survey(const QDateTime& now) const;
     // What a copy must hold: as many entries as the file held then.
     struct Expected {
         qint64 entries = 0;
     };
     // What the copy holds, once it is found to be what was read.
     Result<CopySummary> checkCopy(const QString& path, const Expected& expected) const;
-    void retain() const;
+    void retain(const QDateTime& now) const;
 
     QString m_dataPath;
     QByteArray m_key;
     bool m_chosenFolder; // by the user, not backups/ beside the data file
     QString m_folder;
+    QString m_bookId;
 };

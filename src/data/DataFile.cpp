@@ -116,6 +116,9 @@ Status create(const QString& path, const QByteArray& key) {
             auto db = Db::openExisting(temp, key);
             Transaction tx(*db);
             Schema::create(*db);
+            // Its identity, which its copies carry.
+            Stmt id(*db, "INSERT INTO tb_sysinf (syskey, sysvalue) VALUES ('bookid', ?1)");
+            id.bind(1, QUuid::createUuid().toString(QUuid::WithoutBraces)).step();
             tx.commit();
         }
         // rename() never replaces an existing file, so a file made meanwhile is kept.

@@ -3,6 +3,8 @@
 #include "Money.h"
 #include "SessionRun.h"
 
+#include <QUuid>
+
 Result<bool> OptionStore::flag(const QString& key, bool whenMissing) {
     return m_session.run(QStringLiteral("读取设置"), [&](Db& db) {
         Stmt q(db, "SELECT sysvalue FROM tb_sysinf WHERE syskey = ?1 ORDER BY rowid LIMIT 1");
@@ -37,6 +39,20 @@ Status OptionStore::setText(const QString& key, const QString& value, Missing mi
         }
         return Done{};
     });
+}
+
+QString OptionStore::newBookId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+Result<QString> OptionStore::bookId() {
+    const Result<QString> id = text(kBookId);
+    if (!id || !id->isEmpty())
+        return id;
+    const QString made = newBookId();
+    if (Status s = setText(kBookId, made, Missing::Add); !s)
+        return Error{s.error()};
+    return made;
 }
 
 Result<QString> OptionStore::backupPath() {

@@ -27,6 +27,11 @@ public:
         return setText(kAutoBackupFolder, folder, Missing::Add);
     }
 
+    // The book's identity (bookid): made with the data file, kept by its conversions and
+    // copies; a file of an earlier version gets one here, the first time it is asked for.
+    Result<QString> bookId();
+    static QString newBookId();
+
     // Whether entries record a quantity, unit and unit price (boolqty; off in a file without
     // the row).
     Result<bool> recordsQuantities() { return flag(kQuantities); }
@@ -59,6 +64,7 @@ public:
 private:
     inline static const QString kAutoBackup = QStringLiteral("autobak");
     inline static const QString kAutoBackupFolder = QStringLiteral("autobakdir");
+    inline static const QString kBookId = QStringLiteral("bookid");
     inline static const QString kQuantities = QStringLiteral("boolqty");
     inline static const QString kCredit = QStringLiteral("boolcredit");
     inline static const QString kCloses = QStringLiteral("boolclose");

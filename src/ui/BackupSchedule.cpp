@@ -17,7 +17,10 @@ BackupSchedule::~BackupSchedule() {
 }
 
 AutoBackup BackupSchedule::backup() {
-    return AutoBackup(m_session.path(), m_session.key(), folder());
+    // A file whose identity does not read (one that can only be read, of an earlier
+    // version) takes every copy that opens with its key for its own, as before.
+    const Result<QString> id = OptionStore(m_session).bookId();
+    return AutoBackup(m_session.path(), m_session.key(), folder(), id ? *id : QString());
 }
 
 bool BackupSchedule::enabled() {

@@ -10,9 +10,11 @@
 #include "KillAt.h"
 #include "Phase.h"
 #include "Sqlite.h"
+#include "TestClock.h"
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <map>
@@ -172,13 +174,82 @@ private slots:
             want.unite(newestIn(
                 [](const QDateTime& t) { return qint64(t.date().year()) * 100 + t.date().month(); },
                 12));
-            const QList<QDateTime> have = auto_.copies();
+            const QList<QDateTime> have =
+                auto_.copies(QDateTime(kFirstDay.date().addDays(d), QTime(23, 59, 59)));
             QCOMPARE(QSet<QDateTime>(have.begin(), have.end()), want);
             QVERIFY(have.size() <= 23);
             if (!made.isEmpty())
                 QCOMPARE(have.first(), made.last());
         }
-        QVERIFY(auto_.copies().size() >= 17); // days, weeks and months, some in common
+        // Days, weeks and months, some in common.
+        QVERIFY(auto_.copies(made.last()).size() >= 17);
+    }
+
+    // Two books copying into one folder (one USB stick for two PCs) for two weeks of moved
+    // clocks: each keeps its own copies by its own retention, is due by its own copies and
+    // sees only its own as the newest. A copy dated after now, one of a book without a
+    // key of its own, and a damaged copy hide nothing, and none of them is removed.
+    void copiesBelongToTheirBook() {
+        ProgramDir a, b(ProgramDir::Salt::Fresh);
+        a.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
+        for (int i = 0; i < 3; ++i)
+            b.addRaw(QStringLiteral("2026-01-01 10:00:00"), kSell, QStringLiteral("2.00"));
+        const QString idA = a.store().options.bookId().value();
+        const QString idB = b.store().options.bookId().value();
+        QVERIFY(!idA.isEmpty() && idA != idB);
+        QCOMPARE(a.store().options.bookId().value(), idA); // made once, then read
+        a.store().session.close();
+        b.store().session.close();
+        QTemporaryDir stick;
+        AutoBackup copiesA(a.dataPath(), ProgramDir::key(), stick.path(), idA);
+        AutoBackup copiesB(b.dataPath(), ProgramDir::key(), stick.path(), idB);
+        // Made once with the clock at 2030: never the newest, never counted, never removed.
+        const QDateTime future(QDate(2030, 1, 1), QTime(9, 0));
+        QVERIFY(copiesB.makeCopy(future));
+        TestClock clock;
+        QList<QDateTime> madeA, madeB;
+        for (int d = 0; d < 14; ++d) {
+            const QDateTime morningA = kFirstDay.addDays(d), morningB = morningA.addSecs(600);
+            clock.now = morningA;
+            QVERIFY(copiesA.dueOn(morningA));
+            QVERIFY(copiesA.makeCopy(morningA));
+            madeA << morningA;
+            QVERIFY(!copiesA.dueOn(morningA.addSecs(60)));
+            // The other book's copy of the day does not make this one's.
+            clock.now = morningB;
+            QVERIFY(copiesB.dueOn(morningB));
+            QVERIFY(copiesB.makeCopy(morningB));
+            madeB << morningB;
+            QCOMPARE(copiesA.newest()->made, morningA);
+            QCOMPARE(copiesA.newest()->summary.entries, 1);
+            QCOMPARE(copiesB.newest()->made, morningB);
+            QCOMPARE(copiesB.newest()->summary.entries, 3);
+        }
+        const QDateTime last = kFirstDay.addDays(13).addSecs(600);
+        // Each book's retention as if it were alone in the folder: 7 days and the week before.
+        QCOMPARE(copiesA.copies(last), AutoBackup::kept(madeA));
+        QCOMPARE(copiesB.copies(last), AutoBackup::kept(madeB));
+        QCOMPARE(copiesA.copies(last).size(), 8);
+        QVERIFY(QFileInfo::exists(QDir(stick.path()).filePath("auto-20300101-090000.hdb")));
+        QCOMPARE(QDir(stick.path()).entryList(QDir::Files).size(), 8 + 8 + 1);
+
+        // A damaged copy made later hides neither the good one nor pushes it out.
+        const QDateTime spoiled = last.addSecs(3600);
+        clock.now = spoiled;
+        QVERIFY(copiesA.makeCopy(spoiled));
+        const QString damaged =
+            QDir(stick.path())
+                .filePath(QStringLiteral("auto-%1.hdb")
+                              .arg(spoiled.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+        QVERIFY(damagePage(damaged, 1));
+        // The day's earlier copy went when the later one was made: the newest good copy is
+        // the day before's.
+        QCOMPARE(copiesA.newest()->made, kFirstDay.addDays(12));
+        QVERIFY(copiesA.newest()->opens);
+        clock.now = spoiled.addSecs(60);
+        QVERIFY(copiesA.makeCopy(spoiled.addSecs(60)));
+        QVERIFY(QFileInfo::exists(damaged));
+        QCOMPARE(copiesA.newest()->made, spoiled.addSecs(60));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <ctime>
@@ -37,8 +38,19 @@ private slots:
         QVERIFY(opensWithKey(p.dataPath(), ProgramDir::key()));
         QVERIFY(!opensWithKey(p.dataPath(), "qvm2046"));
         QCOMPARE(p.column("SELECT pwd FROM tb_pwd"), QStringList{"*initmark*"});
-        QCOMPARE(p.column("SELECT syskey || '=' || sysvalue FROM tb_sysinf ORDER BY rowid"),
-                 (QStringList{"booladd=0", "boolbuy=0", "datapath="}));
+        const QStringList settings =
+            p.column("SELECT syskey || '=' || sysvalue FROM tb_sysinf ORDER BY rowid");
+        QCOMPARE(settings.mid(0, 3), (QStringList{"booladd=0", "boolbuy=0", "datapath="}));
+        // And its identity, which its copies carry: a file of its own.
+        QCOMPARE(settings.size(), 4);
+        QVERIFY2(QRegularExpression(QStringLiteral("^bookid=[0-9a-f-]{36}$"))
+                     .match(settings.value(3))
+                     .hasMatch(),
+                 qPrintable(settings.value(3)));
+        QVERIFY(settings.value(3) != ProgramDir(ProgramDir::Salt::Fresh)
+                                         .column("SELECT 'bookid=' || sysvalue FROM tb_sysinf "
+                                                 "WHERE syskey = 'bookid'")
+                                         .value(0));
         QCOMPARE(p.column("PRAGMA user_version"), QStringList{QString::number(Schema::kVersion)});
         QVERIFY(!bytesOf(p.dataPath()).contains("tb_jy")); // encrypted, not plain SQLite
     }

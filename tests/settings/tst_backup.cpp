@@ -365,8 +365,9 @@ private slots:
         }
     }
 
-    void initialisationWipesAllButThePaths() {
+    void initialisationWipesAllButThePathsAndTheBook() {
         DataTab d;
+        const QString id = d.p.store().options.bookId().value();
         d.p.exec("UPDATE tb_pwd SET pwd = 'geheim';"
                  "UPDATE tb_sysinf SET sysvalue = '1' WHERE syskey IN ('booladd', 'boolbuy');"
                  "UPDATE tb_sysinf SET sysvalue = '/backups/databak.hdb' WHERE syskey = 'datapath';"
@@ -387,9 +388,10 @@ private slots:
                                 "SELECT count(*) FROM tb_sell"})
             QCOMPARE(d.p.column(sql), QStringList{"0"});
         QCOMPARE(d.p.column("SELECT pwd FROM tb_pwd"), QStringList{"*initmark*"});
+        // The book stays itself: its identity goes on with the emptied file.
         QCOMPARE(d.p.column("SELECT syskey || '=' || sysvalue FROM tb_sysinf ORDER BY rowid"),
                  (QStringList{"booladd=0", "boolbuy=0", "datapath=/backups/databak.hdb",
-                              "autobakdir=/media/usb"}));
+                              "autobakdir=/media/usb", "bookid=" + id}));
         QCOMPARE(journalRows(d.main.get())->rowCount(), 0);
         QCOMPARE(d.total(), QStringLiteral("合计金额：0 元"));
         QCOMPARE(d.get<QListWidget>("Lt")->count(), 0);

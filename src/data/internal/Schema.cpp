@@ -170,6 +170,9 @@ const Setting kSettingRows[] = {
     // (backups/ beside the data file when empty).
     {"autobak", "1", SettingRule::Flag, "选项 autobak", false},
     {"autobakdir", "", SettingRule::Text, "自动备份目录", false},
+    // The book's own identity, made with the file and carried by its copies, so that the
+    // copies of two books in one folder (one USB stick for two PCs) stay apart.
+    {"bookid", "", SettingRule::Text, "账本标识", false},
     // The shop's ledger: quantities and unit prices in the entry dialogs and the lists.
     {"boolqty", "0", SettingRule::Flag, "选项 boolqty", false},
     // And counterparties, credit and payments.
