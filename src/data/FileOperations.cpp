@@ -174,7 +174,36 @@ QString FileOperations::Preview::question() const {
         q += QStringLiteral("当前数据中有 %1 条记录不在备份中。").arg(notInBackup);
     if (backupHasPassword)
         q += QStringLiteral("还原后需使用备份时的登陆密码。");
+    if (!backupCopiesFolder.isEmpty() && backupCopiesFolder != copiesFolder)
+        q += QStringLiteral("备份中的自动备份目录 %1 不会沿用，本机的自动备份仍在 %2。")
+                 .arg(QDir::toNativeSeparators(backupCopiesFolder),
+                      copiesFolder.isEmpty() ? QStringLiteral("数据文件旁的 backups 文件夹")
+                                             : QDir::toNativeSeparators(copiesFolder));
     return q + QStringLiteral("是否还原？");
+}
+
+QString FileOperations::settingIn(Db& db, const QString& key) {
+    Stmt q(db, "SELECT sysvalue FROM tb_sysinf WHERE syskey = ?1 ORDER BY rowid LIMIT 1");
+    q.bind(1, key);
+    return q.step() ? q.text(0).trimmed() : QString();
+}
+
+FreshFile::Settings FileOperations::keptOnThisMachine() {
+    // The book stays this book, and its copies go where this machine puts them: a backup
+    // made elsewhere (another PC, another book) brings its entries, not its identity nor a
+    // folder of another machine's. When the current file does not read (a damaged one,
+    // restored from the logon), the backup's identity is taken, and the copies go to
+    // backups/ beside the data file.
+    FreshFile::Settings kept{{QStringLiteral("autobakdir"), QString()}};
+    try {
+        auto current = Db::openExisting(m_session.path(), m_session.key());
+        kept.insert(QStringLiteral("autobakdir"),
+                    settingIn(*current, QStringLiteral("autobakdir")));
+        if (const QString id = settingIn(*current, QStringLiteral("bookid")); !id.isEmpty())
+            kept.insert(QStringLiteral("bookid"), id);
+    } catch (const SqlError&) {
+    }
+    return kept;
 }
 
 FileOperations::Preview FileOperations::previewOf(Db& backup, bool backupHasPassword) {
@@ -261,9 +290,14 @@ Status FileOperations::restoreFrom(const QString& path, const PasswordPrompt& as
             return unusable(s.error());
         m_restoredHasPassword =
             key->fresh != m_session.settingKey() || CopySummary::passwordRowIn(*db);
-        fresh = FreshFile::write(m_session.path(), key->fresh, *db, FreshFile::Rows::All);
-        if (fresh && confirm)
+        const FreshFile::Settings kept = keptOnThisMachine();
+        fresh = FreshFile::write(m_session.path(), key->fresh, *db, FreshFile::Rows::All, {},
+                                 FreshFile::Origin::Outside, kept);
+        if (fresh && confirm) {
             preview = previewOf(*db, m_restoredHasPassword);
+            preview->copiesFolder = kept.value(QStringLiteral("autobakdir"));
+            preview->backupCopiesFolder = settingIn(*db, QStringLiteral("autobakdir"));
+        }
     } catch (const SqlError& e) {
         if (fresh)
             QFile::remove(*fresh);

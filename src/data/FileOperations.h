@@ -3,6 +3,7 @@
 #include "CopySummary.h"
 #include "Result.h"
 
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -45,6 +46,9 @@ public:
         // changed since.
         qint64 notInBackup = 0;
         bool backupHasPassword = false;
+        // The folder of the program's copies on this machine, which the restore keeps, and
+        // the backup's, which it does not take (empty: backups/ beside the data file).
+        QString copiesFolder, backupCopiesFolder;
         // "当前数据有 N 条记录（最近一条 …），备份中有 M 条…是否还原？"
         QString question() const;
     };
@@ -87,6 +91,10 @@ private:
     // Whether the safety-copy folder holds a copy named for `operation` of the data file as
     // it is now, byte for byte.
     bool holdsCopy(const QString& operation);
+    // The settings a restore keeps from the current file (the book's identity, the folder
+    // of its copies); the folder alone, empty, when the current file does not read.
+    QHash<QString, QString> keptOnThisMachine();
+    static QString settingIn(Db& db, const QString& key);
     // What a restore from the checked copy `backup` will change.
     Preview previewOf(Db& backup, bool backupHasPassword);
     // Folds the log (-wal) that came along with a restore's private copy into it.

@@ -459,6 +459,39 @@ private slots:
         QCOMPARE(p.store().journal.journalTotalCents().value(), 300);
     }
 
+    // A backup of another book, made on another PC with copies going to a folder of that
+    // PC's, brings its entries, not its identity nor its folder: this book's copies go on
+    // where they went, as its own, and the question says so. A data file that does not read
+    // (restored from the logon) takes the backup's identity.
+    void restoreKeepsThisMachinesBookAndCopyFolder() {
+        ProgramDir p, other(ProgramDir::Salt::Fresh);
+        QTemporaryDir scratch;
+        const QString source = scratch.filePath("b.hdb");
+        QVERIFY(p.store().options.setAutoBackupFolder(QStringLiteral("/media/mine")));
+        const QString id = p.store().options.bookId().value();
+        QVERIFY(other.store().options.setAutoBackupFolder(QStringLiteral("/etc")));
+        const QString otherId = other.store().options.bookId().value();
+        other.addRaw(QStringLiteral("2026-01-02 10:00:00"), kBuy, QStringLiteral("1.00"));
+        QVERIFY(other.store().files.backupTo(source));
+        QString asked;
+        const auto answer = [&](const FileOperations::Preview& preview) {
+            asked = preview.question();
+            return true;
+        };
+        QVERIFY(p.store().files.restoreFrom(source, {}, nullptr, answer));
+        QVERIFY2(asked.contains(QStringLiteral("备份中的自动备份目录 /etc 不会沿用，本机的自动备份"
+                                               "仍在 /media/mine。")),
+                 qPrintable(asked));
+        QCOMPARE(p.store().journal.journalTotalCents().value(), 100);
+        QCOMPARE(p.store().options.autoBackupFolder().value(), QStringLiteral("/media/mine"));
+        QCOMPARE(p.store().options.bookId().value(), id);
+        p.store().session.close();
+        QVERIFY(damagePage(p.dataPath(), 1));
+        QVERIFY(p.store().files.restoreFrom(source, {}, nullptr, answer));
+        QCOMPARE(p.store().options.bookId().value(), otherId);
+        QCOMPARE(p.store().options.autoBackupFolder().value(), QString());
+    }
+
     // An earlier program wrote a time stamp in another form: the conversion keeps it as it
     // was (no entry is lost), and says what it means. A backup is refused, since its
     // restore would be, until the entry is given a day; then it works.
@@ -649,7 +682,8 @@ private slots:
 
     // A restore and a conversion carry every value of every table over as it was: each
     // column of the schema, Null and kind included; the password row and the settings as
-    // the program keeps them.
+    // the program keeps them, but for what a restore keeps of this machine's: the book's
+    // identity and the folder of its copies.
     void restoreAndConversionKeepEveryColumn_data() {
         QTest::addColumn<bool>("convert");
         QTest::newRow("restore") << false;
@@ -678,7 +712,10 @@ private slots:
             QVERIFY(s.logon.checkLogon(QString()).value());
             QVERIFY2(s.logon.logonNotice().isEmpty(), qPrintable(s.logon.logonNotice()));
             QVERIFY(opensWithKey(p.dataPath(), ProgramDir::key()));
-        } else {
+        }
+        QString id;
+        if (!convert) {
+            id = p.store().options.bookId().value();
             const Status restored = p.store().files.restoreFrom(source);
             QVERIFY2(restored.ok(), qPrintable(restored.error()));
             p.store().session.close();
@@ -686,7 +723,21 @@ private slots:
         QCOMPARE(before.keys(), (QStringList{"tb_bin", "tb_buy", "tb_jy", "tb_log", "tb_pwd",
                                              "tb_sell", "tb_sysinf"}));
         QCOMPARE(before.value("tb_log").size(), 3);
-        QCOMPARE(everyValue(*Db::openExisting(p.dataPath(), ProgramDir::key())), before);
+        QMap<QString, QStringList> after =
+            everyValue(*Db::openExisting(p.dataPath(), ProgramDir::key()));
+        if (!convert) {
+            QCOMPARE(p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'bookid'"),
+                     QStringList{id});
+            QCOMPARE(p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'autobakdir'"),
+                     QStringList{QString()});
+            QCOMPARE(p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'boolbalance'"),
+                     QStringList{"1"});
+            QCOMPARE(p.column("SELECT sysvalue FROM tb_sysinf WHERE syskey = 'datapath'"),
+                     QStringList{QChar(0xFEFF) + QStringLiteral("/备份/databak.hdb")});
+            after.remove("tb_sysinf");
+            before.remove("tb_sysinf");
+        }
+        QCOMPARE(after, before);
     }
 
     // A backup of an earlier version restores as any backup does, asking for its password

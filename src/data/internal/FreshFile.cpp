@@ -137,7 +137,7 @@ QString checkedPasswordRow(Db& from) {
 
 // The program's settings as the source holds them (only the first row of each is ever
 // read), each by its rule; what is not a setting of the program's is dropped.
-QByteArray copySettings(Db& from, Db* to, Rows rows) {
+QByteArray copySettings(Db& from, Db* to, Rows rows, const Settings& kept) {
     QHash<QString, QString> value;
     Stmt read(from, "SELECT syskey, sysvalue FROM tb_sysinf ORDER BY rowid");
     while (read.step()) {
@@ -160,6 +160,10 @@ QByteArray copySettings(Db& from, Db* to, Rows rows) {
             }
         }
     }
+    // What this machine keeps whatever the source says (a restore: the book's identity and
+    // the folder of its copies).
+    for (auto k = kept.begin(); k != kept.end(); ++k)
+        value.insert(k.key(), k.value());
     if (!to)
         return {};
     // The new file holds the rows of a first start; a setting written only once changed
@@ -195,7 +199,8 @@ QByteArray copyPasswordRow(Db& from, Db* to, Rows rows, const QString& passwordR
 
 // What the digest of each table read back from the new file must be, in the order of
 // the description.
-QList<QByteArray> copyRows(Db& from, Db* to, Rows rows, const QString& passwordRow, Origin origin) {
+QList<QByteArray> copyRows(Db& from, Db* to, Rows rows, const QString& passwordRow, Origin origin,
+                           const Settings& kept = {}) {
     QList<QByteArray> digests;
     for (const Table& t : Schema::tables()) {
         switch (t.copy) {
@@ -207,7 +212,7 @@ QList<QByteArray> copyRows(Db& from, Db* to, Rows rows, const QString& passwordR
             digests << copyPasswordRow(from, to, rows, passwordRow);
             break;
         case Schema::Copy::Settings:
-            digests << copySettings(from, to, rows);
+            digests << copySettings(from, to, rows, kept);
             break;
         }
     }
@@ -311,7 +316,7 @@ qint64 oddTimeStamps(Db& db) {
 }
 
 Result<QString> write(const QString& dataPath, const QByteArray& key, Db& source, Rows rows,
-                      const QString& passwordRow, Origin origin) {
+                      const QString& passwordRow, Origin origin, const Settings& kept) {
     const QString path =
         dataPath + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
     {
@@ -346,7 +351,7 @@ Result<QString> write(const QString& dataPath, const QByteArray& key, Db& source
             for (const Table& t : Schema::tables())
                 for (const Schema::Index& i : t.indexes)
                     db->exec(QByteArray(QByteArrayLiteral("DROP INDEX ") + i.name).constData());
-            copied = copyRows(source, db.get(), rows, passwordRow, origin);
+            copied = copyRows(source, db.get(), rows, passwordRow, origin, kept);
             Schema::upgrade(*db);
             tx.commit();
         }

@@ -3,6 +3,7 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -52,9 +53,12 @@ enum class Rows {
 // written refuses the whole copy with what is wrong, and where. The new file is then
 // checked: sound, and holding every column of every row that was copied, as a digest of
 // each table read back shows. Returns its path; on failure nothing is left behind.
-// `passwordRow`, when not empty, is stored instead of the source's.
+// `passwordRow`, when not empty, is stored instead of the source's, and so are the settings
+// in `kept` (by key).
+using Settings = QHash<QString, QString>;
 Result<QString> write(const QString& dataPath, const QByteArray& key, Db& source, Rows rows,
-                      const QString& passwordRow = {}, Origin origin = Origin::Outside);
+                      const QString& passwordRow = {}, Origin origin = Origin::Outside,
+                      const Settings& kept = {});
 
 // How many entries have a time stamp that is not of the program's form: a query by date
 // does not find them, and a backup of the file is refused until they are given a day.
