@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,6 +56,15 @@ AutoBackup::AutoBackup(QString dataPath, QByteArray key, QString folder, QString
 
 QString AutoBackup::pathOf(const QDateTime& made) const {
     return QDir(m_folder).filePath(kPrefix + made.toString(kStampFormat) + QStringLiteral(".hdb"));
+}
+
+bool AutoBackup::onTheDataDisk() const {
+    struct stat folder {
+    }, data{};
+    return ::stat(QFile::encodeName(m_folder).constData(), &folder) == 0 &&
+           ::stat(QFile::encodeName(QFileInfo(m_dataPath).absolutePath()).constData(), &data) ==
+               0 &&
+           folder.st_dev == data.st_dev;
 }
 
 QList<AutoBackup::Found> AutoBackup::survey(const QDateTime& now) const {
@@ -160,11 +170,12 @@ Result<CopySummary> AutoBackup::checkCopy(const QString& path, const Expected& e
 Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
     const QString prefix = QStringLiteral("自动备份失败：");
     // The program's own folder is the user's alone; a folder the user chose keeps the
-    // rights it has (a USB stick may not take any), and only the copies are private.
-    if (m_chosenFolder && !QFileInfo(m_folder).isDir() &&
-        !QDir().mkdir(m_folder,
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        return Error{prefix + QStringLiteral("无法建立文件夹 %1").arg(m_folder)};
+    // rights it has (a USB stick may not take any), and only the copies are private. One
+    // that is missing is never made again: a stick that was pulled would have its folder
+    // made on the PC's own disk, and the copy said to be safe there.
+    if (m_chosenFolder && !QFileInfo(m_folder).isDir())
+        return Error{prefix + QStringLiteral("备份目录 %1 不存在：U 盘没有插上？")
+                                  .arg(QDir::toNativeSeparators(m_folder))};
     if (!m_chosenFolder)
         if (Status s = DataFile::makeCopyFolder(m_folder); !s)
             return Error{prefix + s.error()};

@@ -35,6 +35,9 @@ public:
 
     // The folder of the copies: backups/ beside the data file unless another was given.
     const QString& folder() const { return m_folder; }
+    // Whether the folder is on the disk that holds the data file: a broken disk takes the
+    // copies with the books.
+    bool onTheDataDisk() const;
 
     struct Copy {
         QString path;

@@ -119,7 +119,8 @@ private slots:
     }
 
     // A copy that cannot be made says so in the status bar, aloud, and on the data page,
-    // and is tried again at the next start.
+    // and is tried again at the next start. A chosen folder that is missing (the stick was
+    // pulled) is never made again on the PC's disk.
     void failedCopyIsSaidAndTriedAgain() {
         Shop s;
         QTemporaryDir scratch;
@@ -135,7 +136,14 @@ private slots:
         set->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(2);
         QVERIFY(set->findChild<QLabel*>("LblAutoLast")->text().contains(s.status()));
         delete set;
-        QVERIFY(s.backups().setFolder(scratch.filePath("copies")));
+        const QString stick = scratch.filePath("copies");
+        QVERIFY(s.backups().setFolder(stick));
+        s.backups().startOfRun();
+        QVERIFY(s.settle());
+        QCOMPARE(s.status(), QStringLiteral("自动备份失败：备份目录 %1 不存在：U 盘没有插上？")
+                                 .arg(QDir::toNativeSeparators(stick)));
+        QVERIFY(!QFileInfo::exists(stick));
+        QVERIFY(QDir().mkdir(stick)); // plugged in again
         s.backups().startOfRun();
         QVERIFY(s.settle());
         QVERIFY(s.backups().lastFailure().isEmpty());
@@ -144,8 +152,10 @@ private slots:
     }
 
     // The data page: the newest copy, a copy made now, the option and the folder kept in
-    // the data file.
+    // the data file; that the copies lie on the data file's disk (all of the test's do).
     void dataPageShowsAndMakesCopies() {
+        const QString kSameDisk =
+            QStringLiteral("\n备份和数据文件在同一个磁盘上，磁盘坏了会一起丢失。");
         Shop s;
         QTemporaryDir stick;
         s.main->cmdSet();
@@ -161,14 +171,15 @@ private slots:
         QCOMPARE(last->text(), QStringLiteral("正在备份……"));
         QVERIFY(!now->isEnabled());
         QVERIFY(s.settle());
-        QCOMPARE(last->text(), QStringLiteral("最近一次可用备份：2026-03-02 08:30（2 条记录）"));
+        QCOMPARE(last->text(),
+                 QStringLiteral("最近一次可用备份：2026-03-02 08:30（2 条记录）") + kSameDisk);
         QVERIFY(now->isEnabled());
 
         setBrowseFolderAnswer([&] { return stick.path(); });
         QTest::mouseClick(set->findChild<QPushButton*>("CmdAutoDir"), Qt::LeftButton);
         QCOMPARE(set->findChild<QLineEdit*>("TxtAutoDir")->text(),
                  QDir::toNativeSeparators(stick.path()));
-        QCOMPARE(last->text(), QStringLiteral("最近一次可用备份：无"));
+        QCOMPARE(last->text(), QStringLiteral("最近一次可用备份：无") + kSameDisk);
         g_now = kMorning.addSecs(60);
         QTest::mouseClick(now, Qt::LeftButton);
         QVERIFY(s.settle());
