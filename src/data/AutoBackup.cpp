@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -71,7 +72,7 @@ QList<AutoBackup::Found> AutoBackup::survey(const QDateTime& now) const {
     QList<Found> found;
     for (const QString& name : QDir(m_folder).entryList(QDir::Files))
         if (const QDateTime t = madeOf(name); t.isValid() && t <= now)
-            found.append({t});
+            found.append(Found{t, Whose::Unopened, {}});
     std::sort(found.begin(), found.end(),
               [](const Found& a, const Found& b) { return a.made > b.made; });
     for (Found& f : found) {
@@ -153,18 +154,42 @@ void AutoBackup::retain(const QDateTime& now) const {
 Result<CopySummary> AutoBackup::checkCopy(const QString& path, const Expected& expected) const {
     // A file that opens with the key, every page sound (each page's code covers its bytes
     // and its number, so a page written wrong, elsewhere or not at all is found); every row
-    // read back, as many as the data file held then.
+    // read back, as many as the data file held then; and every value one a restore takes,
+    // as a manual backup's are: a copy that its restore would refuse is no copy. The pages
+    // and the rows are checked side by side, each over a connection of its own to the copy
+    // (at 10^6 entries 0.7 s each).
+    const auto unreadable = [](const SqlError& e) {
+        return Error{QStringLiteral("副本无法读出：%1").arg(EngineError::describe(e))};
+    };
+    Status sound = Done{};
+    std::thread pages([&] {
+        try {
+            auto copy = Db::openExisting(path, m_key);
+            sound = FreshFile::checkSound(*copy);
+            if (!sound)
+                sound = Error{QStringLiteral("副本未通过检查：%1").arg(sound.error())};
+        } catch (const SqlError& e) {
+            sound = unreadable(e);
+        }
+    });
+    Result<CopySummary> held = Error{QString()};
     try {
         auto copy = Db::openExisting(path, m_key);
-        if (Status s = FreshFile::checkSound(*copy); !s)
-            return Error{QStringLiteral("副本未通过检查：%1").arg(s.error())};
-        CopySummary held = CopySummary::read(*copy);
-        if (held.entries != expected.entries)
-            return Error{QStringLiteral("副本的记录条数与数据文件不符")};
-        return held;
+        QString table;
+        if (Status s = FreshFile::checkRows(*copy, &table); !s)
+            held = Error{FreshFile::unrestorable(s.error(), table)};
+        else
+            held = CopySummary::read(*copy);
     } catch (const SqlError& e) {
-        return Error{QStringLiteral("副本无法读出：%1").arg(EngineError::describe(e))};
+        held = unreadable(e);
     }
+    pages.join();
+    // A damaged page explains whatever the rows showed.
+    if (!sound)
+        return Error{sound.error()};
+    if (held && held->entries != expected.entries)
+        return Error{QStringLiteral("副本的记录条数与数据文件不符")};
+    return held;
 }
 
 Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {

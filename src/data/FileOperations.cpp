@@ -87,19 +87,8 @@ Status FileOperations::backupTo(const QString& path) {
         return FreshFile::checkRows(db, &table);
     });
     m_session.close();
-    if (!rows) {
-        // What the user can do about it, where the program offers a way.
-        const QString remedy =
-            table == QLatin1String("tb_jy")
-                ? QStringLiteral("请在主窗口中修改这条记录（时间不对的，为它选择日期）。")
-            : table == QLatin1String("tb_log")
-                ? QStringLiteral("可在“软件设置”的“数据库操作”页清除这条修改记录。")
-            : table == QLatin1String("tb_bin") ? QStringLiteral("可清空回收站，或恢复这条记录。")
-                                               : QString();
-        return Error{
-            prefix +
-            QStringLiteral("数据文件中%1，用它做的备份将无法恢复。%2").arg(rows.error(), remedy)};
-    }
+    if (!rows)
+        return Error{prefix + FreshFile::unrestorable(rows.error(), table)};
     if (Status s = FileCopy::copyWhole(m_session.path(), target); !s)
         return Error{prefix + s.error()};
     return Done{};

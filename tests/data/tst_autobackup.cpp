@@ -93,6 +93,27 @@ private slots:
         QVERIFY(auto_.makeCopy(kFirstDay.addDays(400).addSecs(1)));
     }
 
+    // A copy that the program's own restore would refuse is a failed copy, said with the
+    // value refused and what to mend, as a manual backup says it (an older file converted
+    // with one odd time stamp is enough).
+    void copyThatARestoreWouldRefuseFails() {
+        ProgramDir p;
+        p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
+        p.addRaw(QStringLiteral("2026/1/2 10:00"), kBuy, QStringLiteral("2.00"));
+        const Status manual = p.store().files.backupTo(p.dir() + "/databak.hdb");
+        p.store().session.close();
+        AutoBackup auto_(p.dataPath(), ProgramDir::key());
+        const Result<AutoBackup::Copy> c = auto_.makeCopy(kFirstDay);
+        QVERIFY(!c && !manual);
+        QCOMPARE(c.error(),
+                 QString(manual.error())
+                     .replace(QStringLiteral("数据备份失败："), QStringLiteral("自动备份失败：")));
+        QVERIFY2(c.error().contains(QStringLiteral("请在主窗口中修改这条记录")),
+                 qPrintable(c.error()));
+        QCOMPARE(QDir(auto_.folder()).entryList(QDir::Files), QStringList());
+        QVERIFY(auto_.dueOn(kFirstDay));
+    }
+
     // Killed at any moment of a copy, the data file is as it was, the next start takes away
     // what the copy left, and the newest copy in the folder restores to the same rows.
     void killedCopyLeavesTheFileAndTheNewestCopyWhole() {

@@ -295,6 +295,18 @@ Status checkRows(Db& db, QString* table) {
     return Done{};
 }
 
+QString unrestorable(const QString& refused, const QString& table) {
+    // What the user can do about it, where the program offers a way.
+    const QString remedy =
+        table == QLatin1String("tb_jy")
+            ? QStringLiteral("请在主窗口中修改这条记录（时间不对的，为它选择日期）。")
+        : table == QLatin1String("tb_log")
+            ? QStringLiteral("可在“软件设置”的“数据库操作”页清除这条修改记录。")
+        : table == QLatin1String("tb_bin") ? QStringLiteral("可清空回收站，或恢复这条记录。")
+                                           : QString();
+    return QStringLiteral("数据文件中%1，用它做的备份将无法恢复。%2").arg(refused, remedy);
+}
+
 Status checkSound(Db& db) {
     {
         Stmt mac(db, "PRAGMA cipher_integrity_check");

@@ -27,6 +27,9 @@ Status checkOwnSchema(Db& db);
 // what would make a backup of it unrestorable. Reads every row; the error says where.
 // `table`, when given, is set to the name of the table of the value refused.
 Status checkRows(Db& db, QString* table = nullptr);
+// What a backup refused by checkRows says: the value refused, and what the user can do
+// about it in the table `table`.
+QString unrestorable(const QString& refused, const QString& table);
 
 // Checks every page: its MAC (cipher_integrity_check), then the structure (integrity_check).
 Status checkSound(Db& db);
