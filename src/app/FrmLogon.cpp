@@ -3,6 +3,8 @@
 #include "AppIcon.h"
 #include "BusyWork.h"
 #include "Controls.h"
+#include "CopyChooser.h"
+#include "DataFile.h"
 #include "DataSession.h"
 #include "FileOperations.h"
 #include "Msg.h"
@@ -70,20 +72,27 @@ FrmLogon::FrmLogon(DataSession& session, QWidget* parent)
                            twRect(3900, 1740, 1155, 375));
 
     auto* hint = new QLabel(QStringLiteral("初始登陆密码为空！"), this);
+    m_hint = hint;
     hint->setObjectName(QStringLiteral("Label1"));
     // Wholly inside the window, which ends at 2850: its foot was cut at 2895.
     hint->setGeometry(twRect(2400, 2340, 2655, 315));
     hint->setStyleSheet(QStringLiteral("color: rgb(128,128,128);"));
     hint->setFont(QFont(QStringLiteral("宋体"), 9, QFont::Bold));
+    // In the hint's place once a password was wrong.
+    m_cmdForgot = makeButton(this, QStringLiteral("CmdForgot"), QStringLiteral("忘记密码(&F)..."),
+                             twRect(2400, 2250, 2655, 375));
+    m_cmdForgot->hide();
 
     centreOnScreen(this);
 
     setTabOrder(m_txtPwd, m_cmdOk);
     setTabOrder(m_cmdOk, m_cmdExit);
+    setTabOrder(m_cmdExit, m_cmdForgot);
     m_txtPwd->setFocus();
 
     connect(m_cmdOk, &QPushButton::clicked, this, &FrmLogon::logon);
     connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_cmdForgot, &QPushButton::clicked, this, &FrmLogon::forgotPassword);
 }
 
 void FrmLogon::logon() {
@@ -101,8 +110,11 @@ void FrmLogon::logon() {
         offerRestore(verdict.error());
     else if (!verdict)
         Msg::warn(this, verdict.error());
-    else
+    else {
         Msg::show(this, QStringLiteral("密码不正确！"), Msg::kAppTitle, Msg::Icon::Warning);
+        m_hint->hide();
+        m_cmdForgot->show();
+    }
     // Let the Tab queued by Enter land first, so the box keeps the focus for retyping.
     QCoreApplication::sendPostedEvents(m_txtPwd, QEvent::KeyPress);
     m_txtPwd->setFocus();
@@ -119,8 +131,27 @@ void FrmLogon::offerRestore(const QString& why) {
     const QString source = chooseOpenFile(this, QStringLiteral("请选择备份文件"),
                                           QFileInfo(m_session.path()).absolutePath(),
                                           QStringLiteral("数据文件 (*.hdb);;所有文件 (*)"));
-    if (source.isEmpty())
+    if (!source.isEmpty())
+        restoreFrom(source);
+}
+
+void FrmLogon::forgotPassword() {
+    if (!Msg::ask(this,
+                  QStringLiteral("登陆密码无法找回：账本是用它加密的，没有它谁也打不开。\n"
+                                 "唯一的办法是还原一份设置密码以前的备份（“设置密码前的副本”），"
+                                 "那以后记的账要重新录入；当前的数据文件会先复制到 backups "
+                                 "文件夹中保留，想起密码时仍可还原它。\n是否现在选择备份来还原？"),
+                  Msg::kAppTitle, Msg::Default::No))
         return;
+    // The copies beside the data file: the settings that name another folder are locked
+    // in the file with the password.
+    const QString source =
+        CopyChooser::ask(m_session, DataFile::safetyCopyFolder(m_session.path()), this);
+    if (!source.isEmpty())
+        restoreFrom(source);
+}
+
+void FrmLogon::restoreFrom(const QString& source) {
     FileOperations files(m_session);
     if (const Status restored = restoreFromBackup(this, files, source); !restored) {
         Msg::warn(this, restored.error());

@@ -24,10 +24,17 @@ private:
     // The file's first page is damaged (`why`): asks whether to restore it from a backup,
     // and does.
     void offerRestore(const QString& why);
+    // After a wrong password: the one way on from a forgotten one, a restore of a copy made
+    // before the password, chosen among the copies beside the data file.
+    void forgotPassword();
+    // Restores the data file from `source`, and says how it went.
+    void restoreFrom(const QString& source);
 
     DataSession& m_session;
     LogonStore m_logon;
     QLineEdit* m_txtPwd;
     QPushButton* m_cmdOk;
     QPushButton* m_cmdExit;
+    QLabel* m_hint;
+    QPushButton* m_cmdForgot;
 };

@@ -25,6 +25,7 @@ namespace {
 
 const QString kPrefix = QStringLiteral("auto-");
 const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
+const QString kBeforePassword = QStringLiteral("before-password-");
 
 // Keeps the newest of each of the last `count` periods that have a copy, as `periodOf`
 // names them; `newestFirst` is sorted so.
@@ -204,8 +205,38 @@ Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
     if (!m_chosenFolder)
         if (Status s = DataFile::makeCopyFolder(m_folder); !s)
             return Error{prefix + s.error()};
+    Result<Copy> copy = writeVerified(pathOf(now), now, prefix);
+    if (copy)
+        retain(now);
+    return copy;
+}
+
+Result<AutoBackup::Copy> AutoBackup::keepBeforePassword(const QDateTime& now) {
+    const QString prefix = QStringLiteral("无法备份设置密码前的数据：");
+    const QString name = kBeforePassword + now.toString(kStampFormat) + QStringLiteral(".hdb");
+    const QString safety = DataFile::safetyCopyFolder(m_dataPath);
+    if (Status s = DataFile::makeCopyFolder(safety); !s)
+        return Error{prefix + s.error()};
+    Result<Copy> kept = writeVerified(QDir(safety).filePath(name), now, prefix);
+    if (!kept || !m_chosenFolder)
+        return kept;
+    // And where the other copies go (a USB stick), so that it outlives the PC's disk.
+    if (!QFileInfo(m_folder).isDir())
+        return Error{prefix + QStringLiteral("备份目录 %1 不存在：U 盘没有插上？")
+                                  .arg(QDir::toNativeSeparators(m_folder))};
+    Result<Copy> there = writeVerified(QDir(m_folder).filePath(name), now, prefix);
+    return there ? kept : there;
+}
+
+bool AutoBackup::isBeforePasswordName(const QString& name) {
+    static const QRegularExpression named(QStringLiteral("^before-password-\\d{8}-\\d{6}\\.hdb$"));
+    return named.match(name).hasMatch();
+}
+
+Result<AutoBackup::Copy> AutoBackup::writeVerified(const QString& path, const QDateTime& now,
+                                                   const QString& prefix) {
     // One a second at most: a second copy in the same second would only repeat the first.
-    const Copy made{pathOf(now), now, {}, true};
+    const Copy made{path, now, {}, true};
     if (QFileInfo::exists(made.path))
         return Error{prefix + QStringLiteral("%1 已经存在").arg(made.path)};
     const QString part = made.path + QStringLiteral(".part");
@@ -256,6 +287,5 @@ Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
     if (Status s = FileCopy::putNew(part, made.path); !s)
         return Error{prefix + s.error()};
     Phase::reach("copy named");
-    retain(now);
     return copy;
 }

@@ -48,6 +48,13 @@ public:
     // Makes a verified copy, dated `now`, and lets go of the copies retention no longer
     // keeps. The error says why not; no part of a failed copy is left.
     Result<Copy> makeCopy(const QDateTime& now);
+    // Keeps a verified copy of the data file as it is before its first password, apart from
+    // the rotation, under a name of its own ("before-password-20261213-093000.hdb") in
+    // backups/ beside the data file and in the chosen folder too: the one way back from a
+    // forgotten password. Returns the copy in backups/.
+    Result<Copy> keepBeforePassword(const QDateTime& now);
+    static bool isBeforePasswordName(const QString& name);
+
     // Whether the day of `now` has no copy of this book yet: the first start of a day
     // makes one.
     bool dueOn(const QDateTime& now) const;
@@ -77,6 +84,9 @@ private:
         CopySummary summary; // the count and the newest entry, for this book's
     };
     QList<Found> survey(const QDateTime& now) const;
+    // Writes a verified copy of the data file at `path` (through `path`.part), dated `now`;
+    // the error starts with `prefix`.
+    Result<Copy> writeVerified(const QString& path, const QDateTime& now, const QString& prefix);
     // What a copy must hold: as many entries as the file held then.
     struct Expected {
         qint64 entries = 0;

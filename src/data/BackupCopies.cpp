@@ -23,6 +23,8 @@ QString kindText(Kind kind) {
         return QStringLiteral("转换格式前的副本");
     case Kind::BeforePassword:
         return QStringLiteral("修改密码前的副本");
+    case Kind::BeforeFirstPassword:
+        return QStringLiteral("设置密码前的副本");
     }
     return {};
 }
@@ -33,6 +35,9 @@ const QString kStamp = QStringLiteral("yyyyMMdd-HHmmss");
 std::optional<Listed> listed(const QDir& folder, const QString& name) {
     if (const QDateTime made = AutoBackup::madeOf(name); made.isValid())
         return Listed{folder.filePath(name), made, Kind::Auto};
+    if (AutoBackup::isBeforePasswordName(name))
+        return Listed{folder.filePath(name), QDateTime::fromString(name.mid(16, 15), kStamp),
+                      Kind::BeforeFirstPassword};
     if (!DataFile::isSafetyCopyName(name))
         return std::nullopt;
     // "data-20261213-093000-restore.hdb", "data-…-init-2.hdb"

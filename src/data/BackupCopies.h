@@ -10,11 +10,19 @@
 #include <optional>
 
 // The copies a restore may start from without a search of the disk: the program's own
-// (auto-…hdb) in their folder, and the safety copies kept before a restore, a wipe, a
-// conversion or a password change (data-…-restore.hdb and the like).
+// (auto-…hdb) in their folder, the safety copies kept before a restore, a wipe, a
+// conversion or a password change (data-…-restore.hdb and the like), and the copies kept
+// before the first password (before-password-…hdb) in either.
 namespace BackupCopies {
 
-enum class Kind { Auto, BeforeRestore, BeforeWipe, BeforeConversion, BeforePassword };
+enum class Kind {
+    Auto,
+    BeforeRestore,
+    BeforeWipe,
+    BeforeConversion,
+    BeforePassword,
+    BeforeFirstPassword // before-password-…hdb: the way back from a forgotten password
+};
 // How the chooser names the kind: "自动备份", "还原前的副本", ...
 QString kindText(Kind kind);
 

@@ -63,7 +63,8 @@ QString OwnFiles::kindOf(const QString& target) const {
     QString name = t.fileName();
     if (name.endsWith(QLatin1String(".part")))
         name.chop(5);
-    if (inFolder(target, p.copiesFolder) && AutoBackup::madeOf(name).isValid())
+    if (inFolder(target, p.copiesFolder) &&
+        (AutoBackup::madeOf(name).isValid() || AutoBackup::isBeforePasswordName(name)))
         return QStringLiteral("本软件的自动备份");
     return QString();
 }

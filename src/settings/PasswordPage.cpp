@@ -50,7 +50,7 @@ bool PasswordPage::warnOfTheFirstPassword() {
     AutoBackup copies = m_backups.backup();
     const Result<AutoBackup::Copy> made =
         BusyWork::run(window(), QStringLiteral("正在备份数据，请稍候……"),
-                      [&] { return copies.makeCopy(Clock::now()); });
+                      [&] { return copies.keepBeforePassword(Clock::now()); });
     if (!made) {
         Msg::warn(window(), made.error() + QStringLiteral("\n密码没有设置。"));
         return false;

@@ -84,6 +84,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QSignalSpy accepted(&w, &FrmLogon::accepted);
         auto* txt = w.findChild<QLineEdit*>("TxtPwd");
+        auto* forgot = w.findChild<QPushButton*>("CmdForgot");
+        QVERIFY(forgot && !forgot->isVisible());
         for (int attempt = 0; attempt < 5; ++attempt) { // no limit on attempts
             txt->selectAll();
             QTest::keyClicks(txt, QStringLiteral("ABC"));
@@ -96,11 +98,22 @@ private slots:
             QCOMPARE(txt->selectedText(), QStringLiteral("ABC"));
             QCOMPARE(txt->selectionStart(), 0);
         }
+        // A wrong password offers the one way on from a forgotten one; 否 changes nothing.
+        QVERIFY(forgot->isVisible());
+        QVERIFY(!w.findChild<QLabel*>("Label1")->isVisible());
+        Msg::answerNext(false);
+        Driver::click(&w, "CmdForgot");
+        QVERIFY2(Msg::recorded().last().text.startsWith(QStringLiteral("登陆密码无法找回")),
+                 qPrintable(Msg::recorded().last().text));
+        QCOMPARE(Msg::recorded().last().byDefault, Msg::Default::No);
+        Msg::startRecording();
+        txt->setFocus();
+        txt->selectAll();
         QTest::keyClicks(txt, QStringLiteral("abc")); // replaces the selected text
         QCOMPARE(txt->text(), QStringLiteral("abc"));
         QTest::keyClick(txt, Qt::Key_Return);
         QCOMPARE(accepted.count(), 1);
-        QCOMPARE(Msg::recorded().size(), 5);
+        QCOMPARE(Msg::recorded().size(), 0);
         // Either way the file is keyed with the password now.
         QVERIFY(!opensWithKey(p.dataPath(), ProgramDir::key()));
         QVERIFY(opensWithKey(p.dataPath(), FileKey::forFile(p.dataPath(), QStringLiteral("abc"))));

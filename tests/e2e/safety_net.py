@@ -234,6 +234,52 @@ def restore_at_logon(u):
     wait_total(u, "20 元")
 
 
+def forgotten_password(u):
+    """The first password with its copy; forgotten: the logon's 忘记密码 restores that copy."""
+    data = books(u)
+    u.start(data)
+    logon(u)
+    u.key("s")
+    u.wait_active("软件设置")
+    u.key("Tab")
+    u.wait_focus(role="password text")
+    u.key("Tab")
+    u.type("lost1")
+    u.key("Tab")
+    u.type("lost1")
+    u.key("alt+o")
+    u.answer("请记住这个密码", "alt+y")
+    u.answer("密码修改成功！", "Return")
+    u.key("Escape")
+    u.key("alt+F4")
+    u.wait_exit()
+    u.start(data)
+    logon_window = u.wait_active("登陆软件")
+    u.type("what-was-it")
+    u.key("Return")
+    u.answer("密码不正确！", "Return")
+    u.shot("forgot-button")
+    u.key("alt+f")
+    said = u.answer("登陆密码无法找回", "alt+y")
+    check("设置密码前的副本" in said, f"the question said {said!r}")
+    chooser = u.wait_active("选择要还原的备份")
+    before = u.wait("the copy made before the password", lambda: next(
+        (a for a in __import__("user").walk(chooser)
+         if role_of(a) == "table cell" and name_of(a) == "设置密码前的副本"), None))
+    u.wait("its figures", lambda: "20 元" in [
+        name_of(a) for a in __import__("user").walk(chooser) if role_of(a) == "table cell"])
+    u.shot("chooser-at-logon")
+    u.click(before)
+    u.key("alt+o")
+    u.answer("是否还原", "alt+y")
+    u.answer("还原成功！", "Return")
+    u.wait_active("登陆软件")
+    u.wait_focus("登陆密码")
+    u.key("ctrl+a", "BackSpace", "Return")
+    u.wait_active("Quillory")
+    wait_total(u, "20 元")
+
+
 def wipe(u):
     """初始化本软件: 否 keeps everything, 是 empties the books."""
     data = books(u)
@@ -253,4 +299,5 @@ if __name__ == "__main__":
          ("restore_with_password", restore_with_password),
          ("restore_from_chooser", restore_from_chooser),
          ("restore_at_logon", restore_at_logon),
+         ("forgotten_password", forgotten_password),
          ("wipe", wipe)])

@@ -1,3 +1,4 @@
+#include "AutoBackup.h"
 #include "DataFile.h"
 #include "Driver.h"
 #include "Fixture.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -489,9 +491,13 @@ private slots:
     }
 
     // Before the first password is set the user hears that it cannot be recovered, and is
-    // offered a verified copy of the books as they are, which then opens without it.
+    // offered a verified copy of the books as they are, which then opens without it: kept
+    // apart from the rotation of the other copies, beside the data file and in the folder
+    // chosen for the copies.
     void firstPasswordOffersAVerifiedCopyFirst() {
         SetFixture f;
+        QTemporaryDir stick;
+        QVERIFY(f.p.store().options.setAutoBackupFolder(stick.path()));
         f.get<QLineEdit>("TxtNewPwd1")->setText(QStringLiteral("geheim"));
         f.get<QLineEdit>("TxtNewPwd2")->setText(QStringLiteral("geheim"));
         Msg::answerNext(true);
@@ -502,10 +508,20 @@ private slots:
                                 "没有它就打不开账本。\n是否先做一个经过检查的备份，再设置密码？"));
         QCOMPARE(Msg::recorded().last().text, QStringLiteral("密码修改成功！"));
         const QDir copies(DataFile::safetyCopyFolder(f.p.dataPath()));
-        const QStringList made = copies.entryList({QStringLiteral("auto-*.hdb")}, QDir::Files);
+        const QStringList made =
+            copies.entryList({QStringLiteral("before-password-*.hdb")}, QDir::Files);
         QCOMPARE(made.size(), 1);
         QVERIFY(DataFile::check(copies.filePath(made.first()), ProgramDir::key()));
+        QVERIFY(DataFile::check(QDir(stick.path()).filePath(made.first()), ProgramDir::key()));
         f.p.knowPassword(QStringLiteral("geheim"));
+        // A month of the program's copies and ten safety copies later, it is still there.
+        AutoBackup daily(f.p.dataPath(), f.p.currentKey(), stick.path());
+        for (int d = 0; d < 30; ++d)
+            QVERIFY(daily.makeCopy(QDateTime::currentDateTime().addDays(-d - 1)));
+        for (int i = 0; i < 11; ++i)
+            QVERIFY(f.p.store().files.keepSafetyCopy(QStringLiteral("restore")));
+        QVERIFY(copies.exists(made.first()));
+        QVERIFY(QDir(stick.path()).exists(made.first()));
         QVERIFY(f.p.store().logon.checkLogon(QStringLiteral("geheim")).value());
         // A second change is of a password that is set: no question.
         Msg::startRecording();
