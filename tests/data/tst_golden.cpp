@@ -299,6 +299,33 @@ private slots:
         }
     }
 
+    // Every earlier version's file restores into a new data file, its password asked for
+    // when it has one, with every entry and exact sum it was made with; the restored file
+    // backs up again, so its values are all the program's own.
+    void everyGoldenFileRestoresAndBacksUp_data() { filesLogOnWithTheirPasswordOnly_data(); }
+    void everyGoldenFileRestoresAndBacksUp() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QTemporaryDir dir;
+        QVERIFY(DataFile::create(DataFile::pathIn(dir.path()), DataFile::key()).ok());
+        Stores s(DataFile::pathIn(dir.path()), DataFile::key());
+        QVERIFY(s.logon.checkLogon(QString()).value());
+        int asked = 0;
+        const Status restored = s.files.restoreFrom(QDir(goldenDir()).filePath(name), [&] {
+            ++asked;
+            return std::optional<QString>(password);
+        });
+        QVERIFY2(restored.ok(), qPrintable(restored.error()));
+        QCOMPARE(asked, password.isEmpty() ? 0 : 1);
+        if (!password.isEmpty()) {
+            s.session.close();
+            QVERIFY(s.logon.checkLogon(password).value());
+        }
+        checkContent(s, versionOf(name));
+        const Status backedUp = s.files.backupTo(dir.filePath("databak.hdb"));
+        QVERIFY2(backedUp.ok(), qPrintable(backedUp.error()));
+    }
+
     void passwordFileRestoresIntoAnotherFolderWithItsPassword() {
         QTemporaryDir dir;
         QVERIFY(DataFile::create(DataFile::pathIn(dir.path()), DataFile::key()).ok());
