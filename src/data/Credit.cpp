@@ -1,6 +1,7 @@
 #include "Credit.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QDate>
 #include <QTime>
@@ -61,9 +62,12 @@ std::optional<std::vector<Payment>> read(QByteArrayView utf8) {
 qint64 paidCents(QByteArrayView utf8) {
     if (utf8.isEmpty())
         return 0;
+    // A file the program wrote holds no more than its entry's amount; anything else is
+    // held at the largest sum instead of wrapping round.
     qint64 sum = 0;
     for (const Payment& p : read(utf8).value_or(std::vector<Payment>()))
-        sum += p.cents;
+        if (__builtin_add_overflow(sum, p.cents, &sum))
+            return std::numeric_limits<qint64>::max();
     return sum;
 }
 

@@ -251,6 +251,33 @@ private slots:
             << "第 1 号记录的付款不是本软件写的付款记录";
         QTest::newRow("credit neither 0 nor 1") << "UPDATE tb_jy SET Pcredit = 2 WHERE id = 1"
                                                 << "第 1 号记录的赊账既不是 0 也不是 1";
+        // What the change log holds of the shop's columns follows the journal's rules: an
+        // undo would write it back into an entry.
+        QTest::newRow("a change's quantity the program never writes")
+            << "INSERT INTO tb_log (seq, at, op, entry, state, was_there, now_there, was_qty) "
+               "VALUES (1, '2026-01-02 10:00:00', 'edit', 1, 0, 1, 1, '-5')"
+            << "第 1 条修改记录的修改前的数量不是本软件写的数量";
+        QTest::newRow("a change's payments the program never writes")
+            << "INSERT INTO tb_log (seq, at, op, entry, state, was_there, now_there, now_paid) "
+               "VALUES (1, '2026-01-02 10:00:00', 'edit', 1, 0, 1, 1, 'garbage')"
+            << "第 1 条修改记录的修改后的付款不是本软件写的付款记录";
+        QTest::newRow("payments above their entry")
+            << "UPDATE tb_jy SET Pcredit = 1, Ppaid = '[[\"2026-01-02 12:00:00\",101]]' "
+               "WHERE id = 1"
+            << "第 1 号记录的付款合计 1.01 元超过了它所付的金额";
+        QTest::newRow("10,000 payments of 10^15 cents")
+            << "UPDATE tb_jy SET Pcredit = 1, Ppaid = '[' || (WITH RECURSIVE n(i) AS (SELECT 1 "
+               "UNION ALL SELECT i + 1 FROM n WHERE i < 10000) SELECT group_concat("
+               "'[\"2026-01-02 12:00:00\",1000000000000000]') FROM n) || ']' WHERE id = 2"
+            << "第 2 号记录的付款合计超出了本软件使用的范围";
+        QTest::newRow("a close of 2^63-1 sold")
+            << "INSERT INTO tb_close VALUES (1, '2026-01-02', 1, 0, 9223372036854775807, 0, 0, "
+               "0, 0, 0, 0, NULL, 0, '', '2026-01-02 20:00:00', NULL)"
+            << "日结中第 1 条的卖出超出了本软件使用的范围";
+        QTest::newRow("a close with cash counted below nothing")
+            << "INSERT INTO tb_close VALUES (1, '2026-01-02', 1, 0, 200, 0, 0, 0, 0, 0, 0, NULL, "
+               "-5, '', '2026-01-02 20:00:00', NULL)"
+            << "日结中第 1 条的实点现金超出了本软件使用的范围";
         QTest::newRow("option neither 0 nor 1")
             << "UPDATE tb_sysinf SET sysvalue = 'yes' WHERE syskey = 'boolbuy'"
             << "选项 boolbuy 的值既不是 0 也不是 1";

@@ -64,6 +64,16 @@ bool isClose(QByteArrayView utf8) {
             fits = (v.isNull() && c.rule == Schema::Rule::IntegerOrNull) ||
                    (v.isDouble() && v.toDouble() == double(qint64(v.toDouble())));
             break;
+        case Schema::Rule::Count:
+        case Schema::Rule::Cents:
+        case Schema::Rule::CentsOrNull: {
+            const double most =
+                double(c.rule == Schema::Rule::Count ? Schema::kMaxKey : Schema::kMaxCents);
+            fits = (v.isNull() && c.rule == Schema::Rule::CentsOrNull) ||
+                   (v.isDouble() && v.toDouble() >= 0 && v.toDouble() <= most &&
+                    v.toDouble() == double(qint64(v.toDouble())));
+            break;
+        }
         case Schema::Rule::Text:
             fits = v.isString();
             break;

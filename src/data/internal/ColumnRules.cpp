@@ -63,6 +63,18 @@ QString fault(const Stmt& q, int col, Rule rule, bool ownFile) {
                    : QStringLiteral("既不是 0 也不是 1");
     case Rule::IntegerOrNull:
         return null || integer ? QString() : QStringLiteral("不是整数");
+    case Rule::Count:
+    case Rule::Cents:
+    case Rule::CentsOrNull: {
+        if (null && rule == Rule::CentsOrNull)
+            return QString();
+        if (!integer)
+            return QStringLiteral("不是整数");
+        const qint64 most = rule == Rule::Count ? Schema::kMaxKey : Schema::kMaxCents;
+        return q.int64(col) >= 0 && q.int64(col) <= most
+                   ? QString()
+                   : QStringLiteral("超出了本软件使用的范围（0 到 %1）").arg(most);
+    }
     case Rule::Text:
         return text ? QString() : QStringLiteral("不是文本");
     case Rule::TextOrNull:

@@ -2,8 +2,10 @@
 
 #include "ChangeRecords.h"
 #include "ColumnRules.h"
+#include "Credit.h"
 #include "EngineError.h"
 #include "FileCopy.h"
+#include "Money.h"
 #include "Password.h"
 #include "Phase.h"
 #include "RowDigest.h"
@@ -83,6 +85,45 @@ QByteArray insertOf(const Table& t) {
 
 // Every row of `t`, each value checked by its column's rule and copied as it is (into
 // nothing, when `to` is null: only checked); returns the digest of what was copied.
+// An amount and the payments against it, as a table holds them side by side (an entry, a
+// deleted one, an entry before and after a change).
+struct PaidAgainst {
+    int amount, paid;
+};
+std::vector<PaidAgainst> paidAgainst(const Table& t) {
+    static const std::pair<const char*, const char*> pairs[] = {
+        {"Pcon", "Ppaid"}, {"was_amount", "was_paid"}, {"now_amount", "now_paid"}};
+    const auto at = [&](const char* name) {
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            if (qstrcmp(t.columns[i].name, name) == 0)
+                return int(i);
+        return -1;
+    };
+    std::vector<PaidAgainst> out;
+    for (const auto& [amount, paid] : pairs)
+        if (at(amount) >= 0 && at(paid) >= 0)
+            out.push_back({at(amount), at(paid)});
+    return out;
+}
+
+// What is wrong with the payments of a row: never more than the amount they are paid
+// against, which would make what is owed negative and every sum over it wrong. Each
+// payment has passed its column's rule.
+QString paidFault(const Stmt& q, const PaidAgainst& p) {
+    if (q.isNull(p.paid))
+        return QString();
+    qint64 sum = 0;
+    for (const Credit::Payment& payment :
+         Credit::read(q.utf8(p.paid)).value_or(std::vector<Credit::Payment>()))
+        if (__builtin_add_overflow(sum, payment.cents, &sum))
+            return QStringLiteral("合计超出了本软件使用的范围");
+    const std::optional<qint64> amount =
+        q.isText(p.amount) ? Money::readStored(q.utf8(p.amount)) : std::nullopt;
+    if (sum > amount.value_or(0))
+        return QStringLiteral("合计 %1 元超过了它所付的金额").arg(Money::formatTotal(sum));
+    return QString();
+}
+
 QByteArray copyTable(Db& from, Db* to, const Table& t, Origin origin) {
     // Only the journal's own times may be of an earlier program's form; what the bin and
     // the log hold beside them came from this program.
@@ -97,21 +138,28 @@ QByteArray copyTable(Db& from, Db* to, const Table& t, Origin origin) {
     // A refusal names a row by its key, or else by its place.
     const auto key = std::find_if(t.columns.begin(), t.columns.end(),
                                   [](const Column& c) { return c.rule == Rule::Key; });
+    const std::vector<PaidAgainst> paid = paidAgainst(t);
     qint64 place = 0;
     while (read.step()) {
         ++place;
+        const auto refuse = [&](const QString& why) {
+            return Refused{
+                QString::fromUtf8(t.row).arg(
+                    key == t.columns.end() ? place : read.int64(int(key - t.columns.begin()))) +
+                    why,
+                QString::fromLatin1(t.name)};
+        };
         for (int col = 0; col < count; ++col) {
             const Column& c = t.columns[size_t(col)];
             if (const QString why = ColumnRules::fault(read, col, c.rule, origin == Origin::Own);
                 !why.isEmpty())
-                throw Refused{
-                    QString::fromUtf8(t.row).arg(
-                        key == t.columns.end() ? place : read.int64(int(key - t.columns.begin()))) +
-                        QString::fromUtf8(c.word) + why,
-                    QString::fromLatin1(t.name)};
+                throw refuse(QString::fromUtf8(c.word) + why);
             if (add)
                 add->bindColumn(col + 1, read, col);
         }
+        for (const PaidAgainst& p : paid)
+            if (const QString why = paidFault(read, p); !why.isEmpty())
+                throw refuse(QString::fromUtf8(t.columns[size_t(p.paid)].word) + why);
         // Only a copy is read back and compared; a check copies nothing.
         if (add) {
             digest.addRow(read, count);

@@ -32,6 +32,9 @@ enum class Rule {
     EntryNumber,     // the number of an entry, as a key above; 0 for a change of no entry
     Integer,         // an integer
     IntegerOrNull,   // an integer, or Null
+    Count,           // a number of entries: an integer from 0 to kMaxKey
+    Cents,           // a sum of money in cents: an integer from 0 to kMaxCents
+    CentsOrNull,     // a sum as above, or Null
     Flag,            // 0 or 1
     Text,            // a text, never Null
     TextOrNull,      // a text, or Null, as files of earlier versions hold
@@ -53,6 +56,10 @@ enum class Rule {
 // largest; a row numbered near 2^63 would leave it none to give, and every later add would
 // fail. No journal reaches this by adding.
 constexpr qint64 kMaxKey = qint64(1) << 50;
+// The largest sum of money a file may hold in a figure of its own (a day's close): 2^53
+// cents, which a double (the change log's copy of a close) still holds exactly and a sum of
+// a few of them cannot take past a 64-bit total.
+constexpr qint64 kMaxCents = qint64(1) << 53;
 
 struct Column {
     const char* name;
