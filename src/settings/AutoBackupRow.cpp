@@ -81,7 +81,7 @@ void AutoBackupRow::refresh() {
     }
     if (!m_backups.lastFailure().isEmpty())
         text += QLatin1Char('\n') + m_backups.lastFailure();
-    else if (m_backups.backup().onTheDataDisk())
+    else if (!m_backups.busy() && m_backups.backup().onTheDataDisk())
         text += QStringLiteral("\n备份和数据文件在同一个磁盘上，磁盘坏了会一起丢失。");
     m_last->setText(text);
     m_last->setToolTip(text);
