@@ -147,10 +147,21 @@ class User:
                       f"active: {name_of(self.active()) if self.active() else None}")
 
     def wait_active(self, title, timeout=TIMEOUT):
-        """The active window once it is the one titled `title`."""
+        """The active window once it is the one titled `title`. A window that came up behind
+        no active one (the window manager gave a new process's first window no focus) is
+        brought to the front the way a user does, through the window manager."""
         def find():
             w = self.active()
             return w if w is not None and name_of(w) == title else None
+        try:
+            return self.wait(f"the window {title!r} to be active", find, min(timeout, 5.0))
+        except Failure:
+            if self.active() is not None or title not in self.titles():
+                if timeout <= 5.0:
+                    raise
+                return self.wait(f"the window {title!r} to be active", find, timeout - 5.0)
+        subprocess.run(["xdotool", "search", "--name", f"^{title}$", "windowactivate"],
+                       capture_output=True)
         return self.wait(f"the window {title!r} to be active", find, timeout)
 
     def wait_message(self, text, timeout=TIMEOUT):
