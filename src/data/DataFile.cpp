@@ -16,6 +16,8 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
+#include <sys/vfs.h>
+
 namespace DataFile {
 
 QByteArray key() {
@@ -247,6 +249,58 @@ QString rekeyTempTemplate(const QString& dataPath) {
 
 QString safetyCopyFolder(const QString& dataPath) {
     return QFileInfo(dataPath).dir().filePath(QStringLiteral("backups"));
+}
+
+namespace {
+std::function<QString(const QString&)> g_fileSystemProbe;
+} // namespace
+
+void setFileSystemProbe(std::function<QString(const QString& folder)> probe) {
+    g_fileSystemProbe = std::move(probe);
+}
+
+QString sharedFileSystem(const QString& folder) {
+    if (g_fileSystemProbe)
+        return g_fileSystemProbe(folder);
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return QString();
+    // The magic numbers of linux/magic.h and the file systems' own headers.
+    constexpr unsigned long nfs = 0x6969, smb = 0x517B, cifs = 0xFF534D42, smb2 = 0xFE534D42,
+                            fuse = 0x65735546, coda = 0x73757245, afs = 0x5346414F,
+                            ninep = 0x01021997, ceph = 0x00C36400;
+    const auto type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFUL;
+    const QString name = QString::fromLatin1(QStorageInfo(folder).fileSystemType());
+    if (type == fuse) {
+        // A local disk through FUSE (an NTFS stick's ntfs-3g) is one machine's: its locks hold.
+        return name == QLatin1String("fuseblk") ? QString()
+                                                : (name.isEmpty() ? QStringLiteral("fuse") : name);
+    }
+    for (const unsigned long shared : {nfs, smb, cifs, smb2, coda, afs, ninep, ceph})
+        if (type == shared)
+            return name.isEmpty() ? QStringLiteral("网络文件系统") : name;
+    return QString();
+}
+
+QString syncTool(const QString& folder) {
+    // Each tool's mark in the root of the folder it syncs. Dropbox's is a file: its client
+    // keeps a folder of the same name in the home folder, above any data file there.
+    static const std::pair<const char*, const char*> marks[] = {{".stfolder", "Syncthing"},
+                                                                {".dropbox.cache", "Dropbox"},
+                                                                {".nextcloudsync.log", "Nextcloud"},
+                                                                {".owncloudsync.log", "ownCloud"}};
+    for (QDir dir(QFileInfo(folder).absoluteFilePath());;) {
+        for (const auto& [mark, tool] : marks)
+            if (QFileInfo::exists(dir.filePath(QString::fromLatin1(mark))))
+                return QString::fromLatin1(tool);
+        if (QFileInfo(dir.filePath(QStringLiteral(".dropbox"))).isFile())
+            return QStringLiteral("Dropbox");
+        // Nextcloud's and ownCloud's clients name their journal with a hash.
+        if (!dir.entryList({QStringLiteral(".sync_*.db")}, QDir::Files | QDir::Hidden).isEmpty())
+            return QStringLiteral("Nextcloud");
+        if (!dir.cdUp())
+            return QString();
+    }
 }
 
 QString realPath(const QString& path) {

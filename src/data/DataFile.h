@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace DataFile {
 
 inline const QString kFileName = QStringLiteral("data.hdb");
@@ -96,6 +98,17 @@ QString safetyCopyFolder(const QString& dataPath);
 // missing, readable by its owner only; one an earlier version made readable by others is
 // closed too, while a link the user made to a folder of his own is left as he set it.
 Status makeCopyFolder(const QString& folder);
+// The kind of file system that holds `folder` when it is one where SQLite's locks do not
+// hold (NFS, SMB/CIFS, FUSE other than a local disk's: "nfs4", "cifs", "fuse.sshfs"): two
+// PCs on one file there destroy it. Empty for a local disk.
+QString sharedFileSystem(const QString& folder);
+// The sync tool that owns `folder` or a folder above it ("Syncthing", "Dropbox",
+// "Nextcloud"), by the marks each leaves in the folder it syncs; empty when none.
+QString syncTool(const QString& folder);
+// For tests: what sharedFileSystem() reports, instead of asking the system (an empty
+// function asks it again).
+void setFileSystemProbe(std::function<QString(const QString& folder)> probe);
+
 // The path a file has or will have once made, with every link in it resolved.
 QString realPath(const QString& path);
 // The program's own executable, which no export may replace: the running one, unless a

@@ -96,6 +96,12 @@ Result<bool> DataSession::connectWith(const QByteArray& key) {
         else if (!QFileInfo(info.absolutePath()).isWritable())
             m_readOnly =
                 QStringLiteral("数据文件所在的文件夹 %1 不能写入").arg(info.absolutePath());
+        else if (const QString fs = DataFile::sharedFileSystem(info.absolutePath()); !fs.isEmpty())
+            // SQLite's locks do not hold there: two PCs writing one file destroy it.
+            m_readOnly = QStringLiteral("数据文件 %1 在网络或 FUSE 文件系统（%2）上，那里的文件锁"
+                                        "不可靠，两台电脑同时使用它会把它毁掉；请把它复制到本机"
+                                        "的磁盘上再用")
+                             .arg(m_path, fs);
         db->exec("PRAGMA synchronous = FULL");
         if (m_readOnly.isEmpty()) {
             keepRollbackJournal(*db);

@@ -7,6 +7,7 @@
 #include "FreshFile.h"
 #include "SessionRun.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <vector>
@@ -155,6 +156,15 @@ Result<bool> LogonStore::checkLogon(const QString& typed) {
         convert(typed, *checked);
     else
         upgrade(typed, *checked);
+    // A folder that a sync tool owns takes the file, but the user hears what it risks.
+    if (const QString tool = DataFile::syncTool(QFileInfo(m_session.path()).absolutePath());
+        !tool.isEmpty() && !m_session.readOnly()) {
+        const QString warning =
+            QStringLiteral("数据文件 %1 在 %2 同步的文件夹中：两台电脑都改动它时，同步会"
+                           "留下冲突的副本，甚至毁掉它。请只在一台电脑上记账，别处只放备份。")
+                .arg(m_session.path(), tool);
+        m_logonNotice = m_logonNotice.isEmpty() ? warning : m_logonNotice + u'\n' + warning;
+    }
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <ctime>
@@ -631,23 +633,35 @@ private slots:
 
     // A data file on a read-only disk, or in a folder that cannot be written, is still
     // read: the logon says that changes cannot be saved, and every write says so too and
-    // leaves the file as it was. A backup to elsewhere still works.
+    // leaves the file as it was. A backup to elsewhere still works. So is one on a network
+    // or FUSE file system, where SQLite's locks do not hold: two PCs on it destroy it.
     void readOnlyFileIsViewedAndNeverWritten_data() {
-        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("why");
-        QTest::newRow("folder") << true << "数据文件所在的文件夹 %1 不能写入";
-        QTest::newRow("file") << false << "数据文件 %1 是只读的";
+        QTest::newRow("folder") << "folder"
+                                << "数据文件所在的文件夹 %1 不能写入";
+        QTest::newRow("file") << "file"
+                              << "数据文件 %1 是只读的";
+        QTest::newRow("network file system")
+            << "nfs4"
+            << "数据文件 %1 在网络或 FUSE 文件系统（nfs4）上，那里的文件锁不可靠，两台电脑同时使用"
+               "它会把它毁掉；请把它复制到本机的磁盘上再用";
     }
     void readOnlyFileIsViewedAndNeverWritten() {
-        QFETCH(bool, folder);
+        QFETCH(QString, where);
         QFETCH(QString, why);
+        const bool folder = where == QLatin1String("folder");
         ProgramDir p;
         p.addRaw(QStringLiteral("2026-01-01 00:00:00"), kBuy, QStringLiteral("1.00"));
         p.store().session.close();
         QTemporaryDir elsewhere;
         const QByteArray before = bytesOf(p.dataPath());
-        const Immutable lock{folder ? p.dir() : p.dataPath()};
-        if (!lock.on)
+        const bool network = where == QLatin1String("nfs4");
+        if (network)
+            DataFile::setFileSystemProbe([](const QString&) { return QStringLiteral("nfs4"); });
+        const auto probe = qScopeGuard([] { DataFile::setFileSystemProbe({}); });
+        const Immutable lock{network ? QString() : folder ? p.dir() : p.dataPath()};
+        if (!network && !lock.on)
             QSKIP("cannot make the file or folder immutable here");
         Stores s(p.dataPath(), ProgramDir::key());
         QVERIFY(s.logon.checkLogon(QString()).value());
@@ -662,6 +676,43 @@ private slots:
         QCOMPARE(s.files.wipeAll().error(), QStringLiteral("初始化失败：") + notice);
         QVERIFY(s.files.backupTo(elsewhere.filePath("b.hdb")));
         QCOMPARE(bytesOf(p.dataPath()), before);
+    }
+
+    // A data file in a folder that a sync tool owns opens with a warning, and works; the
+    // Dropbox client's own folder in the home folder is no synced folder.
+    void fileInASyncedFolderIsWarnedOf_data() {
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("Syncthing") << "sub/.stfolder/"
+                                   << "Syncthing";
+        QTest::newRow("Dropbox") << ".dropbox"
+                                 << "Dropbox";
+        QTest::newRow("Nextcloud") << ".sync_1a2b3c.db"
+                                   << "Nextcloud";
+        QTest::newRow("Dropbox's own folder above") << ".dropbox/"
+                                                    << "";
+    }
+    void fileInASyncedFolderIsWarnedOf() {
+        QFETCH(QString, mark);
+        QFETCH(QString, tool);
+        QTemporaryDir home;
+        const QString books = home.filePath("sub/books");
+        QVERIFY(QDir().mkpath(books));
+        if (mark.endsWith(u'/'))
+            QVERIFY(QDir().mkpath(home.filePath(mark)));
+        else
+            QVERIFY(writeFile(home.filePath(mark), "mark"));
+        const QString path = DataFile::pathIn(books);
+        QVERIFY(DataFile::create(path, ProgramDir::key()));
+        Stores s(path, ProgramDir::key());
+        QVERIFY(s.logon.checkLogon(QString()).value());
+        if (tool.isEmpty())
+            QCOMPARE(s.logon.logonNotice(), QString());
+        else
+            QVERIFY2(s.logon.logonNotice().startsWith(
+                         QStringLiteral("数据文件 %1 在 %2 同步的文件夹中").arg(path, tool)),
+                     qPrintable(s.logon.logonNotice()));
+        QVERIFY(s.journal.addEntry(EntryKind::Sell, QStringLiteral("x"), 100, {}));
     }
 
     // A writer killed before its journal was whole leaves a journal with nothing to undo;
