@@ -228,6 +228,18 @@ Result<AutoBackup::Copy> AutoBackup::keepBeforePassword(const QDateTime& now) {
     return there ? kept : there;
 }
 
+void AutoBackup::removeLeftovers(const QDateTime& now) const {
+    if (!m_chosenFolder)
+        return;
+    QDir folder(m_folder);
+    for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("*.hdb.part")}, QDir::Files)) {
+        const QString name = f.fileName().chopped(5);
+        if ((madeOf(name).isValid() || isBeforePasswordName(name)) &&
+            f.lastModified().addSecs(kPartMinutes * 60) < now)
+            folder.remove(f.fileName());
+    }
+}
+
 bool AutoBackup::isBeforePasswordName(const QString& name) {
     static const QRegularExpression named(QStringLiteral("^before-password-\\d{8}-\\d{6}\\.hdb$"));
     return named.match(name).hasMatch();

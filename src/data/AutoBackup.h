@@ -55,6 +55,12 @@ public:
     Result<Copy> keepBeforePassword(const QDateTime& now);
     static bool isBeforePasswordName(const QString& name);
 
+    // Removes what a copy killed midway left in a folder chosen for the copies (a .part
+    // beside them), once it is older than any copy in progress could be: another book's
+    // program may be writing into the same folder now. backups/ is removeLeftovers()'s.
+    void removeLeftovers(const QDateTime& now) const;
+    static constexpr int kPartMinutes = 10;
+
     // Whether the day of `now` has no copy of this book yet: the first start of a day
     // makes one.
     bool dueOn(const QDateTime& now) const;

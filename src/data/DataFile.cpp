@@ -345,7 +345,8 @@ void removeLeftovers(const QString& dataPath) {
     QDir copies(safetyCopyFolder(dataPath));
     static const QRegularExpression partCopy(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
     // An automatic copy is written as "<its name>.part" and renamed once verified.
-    static const QRegularExpression partAuto(QStringLiteral("^auto-\\d{8}-\\d{6}\\.hdb\\.part$"));
+    static const QRegularExpression partAuto(
+        QStringLiteral("^(auto|before-password)-\\d{8}-\\d{6}\\.hdb\\.part$"));
     for (const QString& name : copies.entryList(QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch m = partCopy.match(name);
         if ((m.hasMatch() && isSafetyCopyName(m.captured(1))) || partAuto.match(name).hasMatch())

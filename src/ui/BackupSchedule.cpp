@@ -46,6 +46,8 @@ std::optional<AutoBackup::Copy> BackupSchedule::newestCopy() {
 }
 
 void BackupSchedule::startOfRun() {
+    // What a copy killed midway left in the chosen folder goes at the next start.
+    backup().removeLeftovers(QDateTime::currentDateTime());
     if (enabled() && backup().dueOn(Clock::now()))
         start();
 }

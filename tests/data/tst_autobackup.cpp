@@ -114,6 +114,27 @@ private slots:
         QVERIFY(auto_.dueOn(kFirstDay));
     }
 
+    // What a killed copy left in a chosen folder (a USB stick) goes at the next start, but
+    // only once no copy can still be writing it: another book's program may be.
+    void leftoversInAChosenFolderGo() {
+        ProgramDir p;
+        QTemporaryDir stick;
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto part = [&](const QString& name, int minutesOld) {
+            const QString path = stick.filePath(name);
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write("x") == 1 && f.flush() &&
+                   f.setFileTime(now.addSecs(-60 * minutesOld), QFileDevice::FileModificationTime);
+        };
+        QVERIFY(part("auto-20260101-090000.hdb.part", 60));
+        QVERIFY(part("before-password-20260101-090000.hdb.part", 11));
+        QVERIFY(part("auto-20260102-090000.hdb.part", 1)); // being written now
+        QVERIFY(part("notes.hdb.part", 60));               // the user's
+        AutoBackup(p.dataPath(), ProgramDir::key(), stick.path()).removeLeftovers(now);
+        QCOMPARE(QDir(stick.path()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"auto-20260102-090000.hdb.part", "notes.hdb.part"}));
+    }
+
     // Killed at any moment of a copy, the data file is as it was, the next start takes away
     // what the copy left, and the newest copy in the folder restores to the same rows.
     void killedCopyLeavesTheFileAndTheNewestCopyWhole() {
