@@ -1,0 +1,113 @@
+"""Exports and PDFs as a user meets them: every file chooser and question answered by keys,
+the books and their backup refused as targets whatever 替换？ was answered, the rest written.
+
+    tests/e2e/run.sh PROGRAM MKDATA tests/e2e/exports.py [SCENARIO ...]
+"""
+import datetime
+import os
+import stat
+import subprocess
+
+from safety_net import books, logon, seed, KEY
+from user import check, run
+
+# Today's, which the query lists at first.
+TODAY = datetime.date.today().isoformat()
+ENTRIES = ((f"{TODAY} 09:00:00", "买入", "大米", "12.50"),
+           (f"{TODAY} 10:00:00", "卖出", "面粉", "7.50"))
+
+
+def setting(path, key, value):
+    out = subprocess.run(["sqlcipher", path], text=True, capture_output=True,
+                         input=f"PRAGMA key='{KEY}';"
+                               f"DELETE FROM tb_sysinf WHERE syskey = '{key}';"
+                               f"INSERT INTO tb_sysinf VALUES ('{key}', '{value}');")
+    check(out.returncode == 0, out.stderr)
+
+
+def save_as(u, title, path, replace=False):
+    """In Qt's file chooser titled `title`: the whole name typed, Return, 是 to 替换？."""
+    u.wait_active(title)
+    u.key("ctrl+a")
+    u.type(path)
+    u.key("Return")
+    if replace:
+        u.answer("替换", "alt+y")
+
+
+def owner_only(path):
+    return stat.S_IMODE(os.stat(path).st_mode) == 0o600
+
+
+def query_exports(u):
+    """查询统计 → 导出: onto the data file and onto the backup refused, a CSV and a workbook made."""
+    data = books(u, entries=ENTRIES)
+    backup = os.path.join(u.work, "stick", "databak.hdb")
+    os.makedirs(os.path.dirname(backup))
+    with open(backup, "wb") as f:
+        f.write(b"the shop's only backup")
+    setting(data, "datapath", backup)
+    before = open(data, "rb").read()
+    u.start(data)
+    logon(u)
+    u.key("f")
+    u.wait_active("查询统计")
+    for target, kind in ((data, "是数据文件"), (backup, "是您的数据备份文件")):
+        u.key("alt+e")
+        save_as(u, "导出查询结果", target, replace=True)
+        said = u.answer("导出失败", "Return")
+        check(kind in said, f"the refusal said {said!r}")
+        u.wait_active("查询统计")
+    check(open(backup, "rb").read() == b"the shop's only backup", "the backup was written over")
+    csv = os.path.join(u.work, "out", "list.csv")
+    xlsx = os.path.join(u.work, "out", "list.xlsx")
+    os.makedirs(os.path.dirname(csv))
+    for target in (csv, xlsx):
+        u.key("alt+e")
+        save_as(u, "导出查询结果", target)
+        u.answer("已导出", "Return")
+        u.wait_active("查询统计")
+        check(os.path.getsize(target) > 0 and owner_only(target), f"{target} not written whole")
+    check("大米" in open(csv, encoding="utf-8-sig").read(), "the CSV lacks the entries")
+    check(sorted(os.listdir(os.path.dirname(csv))) == ["list.csv", "list.xlsx"],
+          f"left beside the exports: {os.listdir(os.path.dirname(csv))}")
+    u.shot("query")
+    u.key("alt+c")
+    u.wait_active("Quillory")
+    u.key("alt+F4")
+    u.wait_exit()
+    check(open(data, "rb").read()[:16] == before[:16], "the data file changed its header")
+    u.start(data)
+    logon(u)
+
+
+def close_pdf(u):
+    """日结 → 存为 PDF: onto the data file refused after 替换？ 是; a PDF written, owner-only."""
+    data = books(u, entries=ENTRIES)
+    setting(data, "boolclose", "1")
+    u.start(data)
+    logon(u)
+    u.key("ctrl+j")
+    u.wait_active("日结")
+    u.key("alt+f")
+    save_as(u, "存为 PDF", data, replace=True)
+    said = u.answer("存为 PDF 失败", "Return")
+    check("是数据文件" in said, f"the refusal said {said!r}")
+    pdf = os.path.join(u.work, "close.pdf")
+    u.wait_active("日结")
+    u.key("alt+f")
+    save_as(u, "存为 PDF", pdf)
+    u.answer("已写入", "Return")
+    check(open(pdf, "rb").read(4) == b"%PDF" and owner_only(pdf), "the PDF is not whole")
+    u.shot("close")
+    u.key("Escape")
+    u.wait_active("Quillory")
+    u.key("alt+F4")
+    u.wait_exit()
+    # The books still open.
+    u.start(data)
+    logon(u)
+
+
+if __name__ == "__main__":
+    run([("query_exports", query_exports), ("close_pdf", close_pdf)])
