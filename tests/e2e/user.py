@@ -160,9 +160,20 @@ class User:
                 if timeout <= 5.0:
                     raise
                 return self.wait(f"the window {title!r} to be active", find, timeout - 5.0)
-        subprocess.run(["xdotool", "search", "--name", f"^{title}$", "windowactivate"],
-                       capture_output=True)
+        self.bring_to_front(title)
         return self.wait(f"the window {title!r} to be active", find, timeout)
+
+    def bring_to_front(self, title):
+        """What a click on the task bar does: the window manager activates the window."""
+        found = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid)],
+                               capture_output=True, text=True).stdout.split()
+        for wid in found:
+            name = subprocess.run(["xdotool", "getwindowname", wid], capture_output=True,
+                                  text=True).stdout.strip()
+            if name == title:
+                subprocess.run(["xdotool", "windowactivate", "--sync", wid], capture_output=True,
+                               timeout=10)
+                return
 
     def wait_message(self, text, timeout=TIMEOUT):
         """The active window (a message box or question) once it shows `text`."""
@@ -254,6 +265,10 @@ class User:
         box = self.wait_message(text)
         said = self.message_text(box)
         title = name_of(box)
+        # Keys go where the focus is: once a control of the box has it, as a user sees.
+        self.wait(f"the focus in {title!r} with {text!r}",
+                  lambda: self.focused() is not None and any(
+                      text in t for t in self.texts(self.active())))
         self.key(*keys)
         self.wait(f"{title!r} with {text!r} to close",
                   lambda: self.active() is None or not any(
