@@ -7,6 +7,7 @@
 #include "FrmMain.h"
 #include "Msg.h"
 #include "SingleInstance.h"
+#include "XlsxExport.h"
 
 #include <QThreadPool>
 
@@ -40,6 +41,7 @@ bool Startup::start() {
     }
     // This copy holds the lock: whatever a killed restore left is nobody's work any more.
     DataFile::removeLeftovers(dataPath);
+    XlsxExport::removeLeftovers(QDateTime::currentDateTime());
     if (const Status made = DataFile::makeIfMissing(
             {dataPath, m_where.perUser, m_where.portableNew}, DataFile::key());
         !made) {

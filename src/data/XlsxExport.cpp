@@ -68,6 +68,8 @@ private:
     std::vector<double> m_widths;
 };
 
+const QString kTempName = QStringLiteral("quillory-export-");
+
 double yuan(qint64 cents) {
     return double(cents) / 100.0;
 }
@@ -77,9 +79,10 @@ double yuan(qint64 cents) {
 Result<bool> write(const Content& c, const QString& path, const Report::Progress& progress) {
     const JournalRows& rows = *c.rows;
     const Journal& j = rows.journal();
-    // Written beside the target and put in its place whole.
-    QTemporaryFile temp(
-        QDir(QFileInfo(path).absolutePath()).filePath(QStringLiteral(".export-XXXXXX.xlsx")));
+    // The workbook's writer needs a name of its own: it is made in the system's temporary
+    // folder (where the next start removes what a killed export left, never beside the
+    // user's files) and copied whole into the target's place.
+    QTemporaryFile temp(QDir::temp().filePath(kTempName + QStringLiteral("XXXXXX.xlsx")));
     if (!temp.open())
         return Error{QStringLiteral("无法写入 %1（%2）").arg(path, temp.errorString())};
     const QByteArray tempPath = QFile::encodeName(temp.fileName());
@@ -199,11 +202,22 @@ Result<bool> write(const Content& c, const QString& path, const Report::Progress
         if (written.open(QIODevice::ReadWrite))
             FileCopy::ownerOnly(written); // the books are nobody else's business
     }
-    if (const Status s = FileCopy::replace(QString::fromUtf8(tempPath), path); !s) {
-        QFile::remove(QString::fromUtf8(tempPath));
-        return Error{s.error()};
-    }
+    // Copied into a file of its own beside the target, put in its place when whole, and
+    // readable by the owner alone.
+    const Status copied = FileCopy::copyWhole(QString::fromUtf8(tempPath), path);
+    QFile::remove(QString::fromUtf8(tempPath));
+    if (!copied)
+        return Error{QStringLiteral("无法写入 %1（%2）").arg(path, copied.error())};
     return true;
+}
+
+void removeLeftovers(const QDateTime& now) {
+    QDir temp = QDir::temp();
+    for (const QFileInfo& f :
+         temp.entryInfoList({kTempName + QStringLiteral("??????.xlsx")}, QDir::Files))
+        // Another run of the program may be exporting now.
+        if (f.lastModified().addSecs(10 * 60) < now && f.isWritable())
+            temp.remove(f.fileName());
 }
 
 } // namespace XlsxExport

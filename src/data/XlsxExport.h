@@ -5,6 +5,7 @@
 #include "Result.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -28,5 +29,9 @@ struct Content {
 // False when `progress` stopped it (no file then).
 Result<bool> write(const Content& content, const QString& path,
                    const Report::Progress& progress = {});
+
+// Removes what an export killed midway left in the system's temporary folder, once it is
+// older than any export in progress could be.
+void removeLeftovers(const QDateTime& now);
 
 } // namespace XlsxExport

@@ -8,6 +8,7 @@
 #include "XlsxExport.h"
 #include "XlsxSheet.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -77,6 +78,32 @@ private slots:
     }
 
     // LibreOffice, where it is installed, reads back the rows and cents of the CSV export.
+    // Nothing of the workbook's making is left beside the target, whatever happens to it:
+    // the writer's own file lies in the system's temporary folder, and what a killed export
+    // left there goes at the next start, once no export can still be writing it.
+    void aWorkbookLeavesNothingBehind() {
+        ProgramDir p;
+        p.addRaw(QStringLiteral("2026-06-15 09:30:05"), kSell, QStringLiteral("1.00"));
+        const Journal j = p.store().journal.loadJournal().value();
+        const JournalRows rows(j);
+        QTemporaryDir dir;
+        QVERIFY(
+            *XlsxExport::write({&rows, kHeaders, {}, false, QDate(2026, 6, 1), QDate(2026, 6, 30)},
+                               dir.filePath("a.xlsx")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto left = [&](const QString& name, int minutesOld) {
+            QFile f(QDir::temp().filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write("PK") == 2 && f.flush() &&
+                   f.setFileTime(now.addSecs(-60 * minutesOld), QFileDevice::FileModificationTime);
+        };
+        QVERIFY(left("quillory-export-Ab12Cd.xlsx", 30));
+        QVERIFY(left("quillory-export-Xy34Zw.xlsx", 1)); // being written now
+        XlsxExport::removeLeftovers(now);
+        QVERIFY(!QFileInfo::exists(QDir::temp().filePath("quillory-export-Ab12Cd.xlsx")));
+        QVERIFY(QFile::remove(QDir::temp().filePath("quillory-export-Xy34Zw.xlsx")));
+    }
+
     void aSpreadsheetReadsTheSameCents() {
         const QString office = QStandardPaths::findExecutable("soffice");
         if (office.isEmpty())
