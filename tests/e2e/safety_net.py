@@ -268,6 +268,64 @@ def forgotten_password(u):
     wait_total(u, "20 元")
 
 
+def stick_pulled(u):
+    """The copies go to a USB stick; with it pulled, the copy fails and says so, and the
+    stick's folder is not made again on the PC's own disk."""
+    data = books(u)
+    stick = os.path.join(u.work, "media", "usb", "copies")
+    setting_sql = (f"PRAGMA key='{KEY}';DELETE FROM tb_sysinf WHERE syskey = 'autobakdir';"
+                   f"INSERT INTO tb_sysinf VALUES ('autobakdir', '{stick}');")
+    out = subprocess.run(["sqlcipher", data], input=setting_sql, text=True, capture_output=True)
+    check(out.returncode == 0, out.stderr)
+    u.start(data)
+    logon(u)
+    said = u.wait("the copy's failure in the status bar",
+                  lambda: u.status("自动备份失败"))
+    check(said == f"自动备份失败：备份目录 {stick} 不存在：U 盘没有插上？", f"it said {said!r}")
+    check(not os.path.exists(stick), "the stick's folder was made on the PC's disk")
+    data_page(u)
+    page = u.active()
+    check(any("U 盘没有插上" in t for t in u.texts(page)), "the data page does not say it")
+    u.shot("stick-pulled")
+    u.key("Escape")
+
+
+def new_pc(u):
+    """The books moved to a second PC by the guide's steps: a backup to the stick on the old
+    one, a restore from it on the new one, each PC's copies its own."""
+    old = books(u, "old.hdb")
+    stick = os.path.join(u.work, "stick")
+    os.makedirs(stick)
+    backup = os.path.join(stick, "databak.hdb")
+    u.start(old)
+    logon(u)
+    back_up(u, backup)
+    u.key("alt+F4")
+    u.wait_exit()
+    # The new PC: another home, a new empty data file made at the first start.
+    u.home = os.path.join(u.work, "home2")
+    os.makedirs(u.home)
+    new = os.path.join(u.work, "pc2", "data.hdb")
+    os.makedirs(os.path.dirname(new))
+    u.start(new)
+    logon(u)
+    wait_total(u, "0 元")
+    choose_restore(u)
+    u.fill(backup)
+    u.key("alt+o")
+    said = u.answer("是否还原", "alt+y")
+    check("当前数据有 0 条记录" in said and "备份中有 2 条" in said, f"the question said {said!r}")
+    u.answer("还原成功！", "Return")
+    u.key("Escape")
+    wait_total(u, "20 元")
+    u.key("alt+F4")
+    u.wait_exit()
+    check(sorted(os.listdir(stick)) == ["databak.hdb"], f"the stick holds {os.listdir(stick)}")
+    u.start(new)
+    logon(u)
+    wait_total(u, "20 元")
+
+
 def wipe(u):
     """初始化本软件: 否 keeps everything, 是 empties the books."""
     data = books(u)
@@ -288,4 +346,6 @@ if __name__ == "__main__":
          ("restore_from_chooser", restore_from_chooser),
          ("restore_at_logon", restore_at_logon),
          ("forgotten_password", forgotten_password),
+         ("stick_pulled", stick_pulled),
+         ("new_pc", new_pc),
          ("wipe", wipe)])
