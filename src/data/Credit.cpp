@@ -1,5 +1,7 @@
 #include "Credit.h"
 
+#include "Money.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -90,10 +92,12 @@ QList<Party> open(const Journal& journal) {
         auto found = at.constFind(name);
         if (found == at.cend()) {
             found = at.insert(name, out.size());
-            out.append(Party{name, 0, 0, {}});
+            out.append(Party{name, 0, 0, false, {}});
         }
         Party& p = out[*found];
-        (journal.kindCode(row) == KindCode::Sell ? p.receivable : p.payable) += owed;
+        if (!Money::addChecked(journal.kindCode(row) == KindCode::Sell ? p.receivable : p.payable,
+                               owed))
+            p.overflowed = true;
         p.open.push_back({row, owed});
         return true;
     });
@@ -108,8 +112,9 @@ Unpaid unpaid(const JournalRows& rows) {
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const qsizetype row = rows.row(i);
         const qint64 owed = owedCents(j, row);
-        if (owed > 0)
-            (j.kindCode(row) == KindCode::Sell ? u.receivable : u.payable) += owed;
+        if (owed > 0 &&
+            !Money::addChecked(j.kindCode(row) == KindCode::Sell ? u.receivable : u.payable, owed))
+            u.overflowed = true;
     }
     return u;
 }
@@ -117,7 +122,8 @@ Unpaid unpaid(const JournalRows& rows) {
 std::vector<qint64> spread(std::span<const qint64> owed, qint64 cents) {
     qint64 total = 0;
     for (const qint64 o : owed)
-        total += std::max<qint64>(o, 0);
+        if (!Money::addChecked(total, std::max<qint64>(o, 0)))
+            return {}; // more than any payment could be
     if (cents <= 0 || cents > total)
         return {};
     std::vector<qint64> parts;

@@ -46,6 +46,7 @@ qint64 owedCents(const Journal& journal, qsizetype row);
 struct Party {
     QString name;
     qint64 receivable = 0, payable = 0;
+    bool overflowed = false; // a sum ran past 64 bits: out of range, never wrapped
     struct Open {
         qsizetype row;
         qint64 owed;
@@ -63,6 +64,7 @@ std::vector<qint64> spread(std::span<const qint64> owed, qint64 cents);
 // What is still owed on the listed rows: to the shop for sales, by it for purchases.
 struct Unpaid {
     qint64 receivable = 0, payable = 0;
+    bool overflowed = false; // a sum ran past 64 bits: out of range, never wrapped
 };
 Unpaid unpaid(const JournalRows& rows);
 

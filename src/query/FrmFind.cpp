@@ -286,8 +286,10 @@ void FrmFind::showTotals() {
     // With credit recorded, what of it is still owed.
     if (m_credit) {
         const Credit::Unpaid unpaid = Credit::unpaid(m_model->rows());
-        sums += QStringLiteral("　其中赊账未收 %1 元 / 未付 %2 元")
-                    .arg(Money::formatTotal(unpaid.receivable), Money::formatTotal(unpaid.payable));
+        sums += unpaid.overflowed ? QStringLiteral("　其中赊账未收 / 未付超出范围")
+                                  : QStringLiteral("　其中赊账未收 %1 元 / 未付 %2 元")
+                                        .arg(Money::formatTotal(unpaid.receivable),
+                                             Money::formatTotal(unpaid.payable));
     }
     m_lblSums->setText(sums);
 }

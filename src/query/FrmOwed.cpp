@@ -73,18 +73,23 @@ FrmOwed::FrmOwed(DataSession& session, const Journal& journal, QWidget* parent)
 
 void FrmOwed::fill() {
     m_lv->clear();
+    // Every sum checked: past 64 bits it is out of range, never wrapped round.
     qint64 receivable = 0, payable = 0;
+    bool overflowed = false;
     for (size_t s = 0; s < m_sides.size(); ++s) {
         const Side& side = m_sides[s];
         qint64 owed = 0;
+        bool partyOverflowed = false;
         for (const Open& o : side.open)
-            owed += o.owed;
-        (side.sales ? receivable : payable) += owed;
+            partyOverflowed |= !Money::addChecked(owed, o.owed);
+        overflowed |=
+            partyOverflowed || !Money::addChecked(side.sales ? receivable : payable, owed);
         const QString name = side.party.isEmpty() ? QStringLiteral("（未填往来单位）") : side.party;
         auto* top = new QTreeWidgetItem(
             {QStringLiteral("%1 %2").arg(name, side.sales ? QStringLiteral("应收")
                                                           : QStringLiteral("应付")),
-             QString(), QString(), QString(), Money::formatAmount(owed)});
+             QString(), QString(), QString(),
+             partyOverflowed ? QStringLiteral("超出范围") : Money::formatAmount(owed)});
         top->setData(0, Qt::UserRole, qint64(s));
         top->setData(1, Qt::UserRole, qint64(-1));
         top->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -95,8 +100,10 @@ void FrmOwed::fill() {
     if (m_sides.size() <= 20)
         for (int i = 0; i < m_lv->topLevelItemCount(); ++i)
             m_lv->topLevelItem(i)->setExpanded(true);
-    m_totals->setText(QStringLiteral("应收合计：%1 元　　应付合计：%2 元")
-                          .arg(Money::formatTotal(receivable), Money::formatTotal(payable)));
+    m_totals->setText(overflowed
+                          ? QStringLiteral("应收合计、应付合计超出范围")
+                          : QStringLiteral("应收合计：%1 元　　应付合计：%2 元")
+                                .arg(Money::formatTotal(receivable), Money::formatTotal(payable)));
     if (m_lv->topLevelItemCount() > 0)
         m_lv->setCurrentItem(m_lv->topLevelItem(0));
     m_pay->setEnabled(m_lv->topLevelItemCount() > 0);

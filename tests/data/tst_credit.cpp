@@ -136,6 +136,21 @@ private slots:
         QCOMPARE(Credit::spread(owed, cents), parts);
     }
 
+    // What is owed is summed with every sum checked: 100,000 entries of the largest amount
+    // on credit run past 64 bits, which is said as out of range, never wrapped round.
+    void owedSumsNeverWrap() {
+        ProgramDir p;
+        p.exec("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz, Pparty, Pcredit) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+               "SELECT '2026-01-01 10:00:00', '卖出', '米', '999999999999.99', NULL, '张三', 1 "
+               "FROM n");
+        const Journal j = p.store().journal.loadJournal().value();
+        const QList<Credit::Party> parties = Credit::open(j);
+        QCOMPARE(parties.size(), 1);
+        QVERIFY(parties[0].overflowed);
+        QVERIFY(Credit::unpaid(JournalRows(j)).overflowed);
+    }
+
     // A payment spread over several entries is one change: one undo takes it all back and
     // one redo makes it again; refused or stopped anywhere, nothing of it is written.
     void aSpreadPaymentIsOneStep() {
