@@ -35,6 +35,16 @@ def save_as(u, title, path, replace=False):
         u.answer("替换", "alt+y")
 
 
+def export(u, window, chooser, target, refusal=None):
+    """The window's 导出 (Alt+E) to `target`: refused with `refusal` after 替换？ 是, or
+    written; back in `window` after."""
+    u.key("alt+e")
+    save_as(u, chooser, target, replace=refusal is not None)
+    said = u.answer("导出失败" if refusal else "已导出", "Return")
+    check(refusal is None or refusal in said, f"the refusal said {said!r}")
+    u.wait_active(window)
+
+
 def owner_only(path):
     return stat.S_IMODE(os.stat(path).st_mode) == 0o600
 
@@ -53,37 +63,23 @@ def query_exports(u):
     u.key("f")
     u.wait_active("查询统计")
     for target, kind in ((data, "是数据文件"), (backup, "是您的数据备份文件")):
-        u.key("alt+e")
-        save_as(u, "导出查询结果", target, replace=True)
-        said = u.answer("导出失败", "Return")
-        check(kind in said, f"the refusal said {said!r}")
-        u.wait_active("查询统计")
+        export(u, "查询统计", "导出查询结果", target, kind)
     check(open(backup, "rb").read() == b"the shop's only backup", "the backup was written over")
     csv = os.path.join(u.work, "out", "list.csv")
     xlsx = os.path.join(u.work, "out", "list.xlsx")
     os.makedirs(os.path.dirname(csv))
     for target in (csv, xlsx):
-        u.key("alt+e")
-        save_as(u, "导出查询结果", target)
-        u.answer("已导出", "Return")
-        u.wait_active("查询统计")
+        export(u, "查询统计", "导出查询结果", target)
         check(os.path.getsize(target) > 0 and owner_only(target), f"{target} not written whole")
     check("大米" in open(csv, encoding="utf-8-sig").read(), "the CSV lacks the entries")
     # 按物品汇总 → 导出: the same guard, the same whole file.
     u.key("alt+i")
     u.wait_active("按物品汇总")
-    u.key("alt+e")
-    save_as(u, "导出按物品汇总", data, replace=True)
-    said = u.answer("导出失败", "Return")
-    check("是数据文件" in said, f"the refusal said {said!r}")
+    export(u, "按物品汇总", "导出按物品汇总", data, "是数据文件")
     items = os.path.join(u.work, "out", "items.csv")
-    u.wait_active("按物品汇总")
-    u.key("alt+e")
-    save_as(u, "导出按物品汇总", items)
-    u.answer("已导出", "Return")
+    export(u, "按物品汇总", "导出按物品汇总", items)
     check("面粉" in open(items, encoding="utf-8-sig").read() and owner_only(items),
           "the totals by item are not written whole")
-    u.wait_active("按物品汇总")
     u.key("alt+c")
     u.wait_active("查询统计")
     u.shot("query")

@@ -88,12 +88,15 @@ def set_password(u, old, new):
     u.wait_active("Quillory")
 
 
-def back_up(u, target):
+def back_up(u, target, replace=False):
+    """数据备份 to a typed path; over a file that is there, the question answered 是."""
     data_page(u)
     u.key("Tab")
     u.wait_focus("数据备份", role="text")
     u.fill(target)
     u.key("alt+o")
+    if replace:
+        u.answer("已经存在，是否替换它？", "alt+y")
     u.answer("数据备份成功！", "Return")
     u.key("Escape")
     u.wait_active("Quillory")
@@ -125,16 +128,7 @@ def restore_typed(u):
     os.makedirs(os.path.dirname(backup))
     back_up(u, backup)
     check(os.path.exists(backup), "the backup file is missing")
-    # Once more onto the same file: asked first, 是 replaces it.
-    data_page(u)
-    u.key("Tab")
-    u.wait_focus("数据备份", role="text")
-    u.fill(backup)
-    u.key("alt+o")
-    u.answer("已经存在，是否替换它？", "alt+y")
-    u.answer("数据备份成功！", "Return")
-    u.key("Escape")
-    u.wait_active("Quillory")
+    back_up(u, backup, replace=True)  # once more onto the same file: asked first
     delete_first(u)
     wait_total(u, "7.5 元")
     for answer, expected in (("alt+n", "7.5 元"), ("Return", "7.5 元"), ("alt+y", "20 元")):
