@@ -273,8 +273,12 @@ void FrmClose::print() {
     const CloseSlip::Content c = content();
     const CloseSlip::Paper p = paper();
     connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* device) {
-        if (!refusesPrintFile(&preview, m_session, device))
-            CloseSlip::paint(*device, p, c);
+        // Into a file: never one of the books', and in its place only when whole.
+        PrintFile file(&preview, m_session, device);
+        if (file.refused())
+            return;
+        CloseSlip::paint(*device, p, c);
+        file.finish();
     });
     preview.exec();
 }

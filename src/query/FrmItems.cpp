@@ -6,6 +6,7 @@
 #include "Money.h"
 #include "PrintPreview.h"
 #include "Twips.h"
+#include "WriteTarget.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextDocument>
+
+#include <optional>
 
 namespace {
 
@@ -152,7 +155,16 @@ void FrmItems::print() {
     preview.setObjectName(QStringLiteral("PrintPreview"));
     prepareForKeyboard(&preview);
     preview.setWindowTitle(QStringLiteral("打印预览 - 按物品汇总"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-            [&](QPrinter* device) { doc.print(device); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* device) {
+        std::optional<PrintFile> file;
+        if (m_session) {
+            file.emplace(&preview, *m_session, device);
+            if (file->refused())
+                return;
+        }
+        doc.print(device);
+        if (file)
+            file->finish();
+    });
     preview.exec();
 }

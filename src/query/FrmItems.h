@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class DataSession;
 class QTableWidget;
 
 // The rows a query lists, summed by item name: one line per name with its count, bought,
@@ -22,6 +23,8 @@ public:
              bool measures = false);
 
     QTableWidget* table() const { return m_table; }
+    // A print into a file is never written over the books of `session` (WriteTarget).
+    void guardPrintsWith(DataSession& session) { m_session = &session; }
 
 signals:
     void exportWanted();
@@ -34,4 +37,5 @@ private:
     QString m_caption;
     bool m_measures;
     QList<std::pair<QString, QString>> m_totalsLines;
+    DataSession* m_session = nullptr;
 };

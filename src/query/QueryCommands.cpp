@@ -147,17 +147,15 @@ void QueryCommands::printList(const Listed& listed) {
                 : QStringLiteral("打印预览 - 收支查询"));
         QObject::connect(
             &preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* device) {
-                if (refusesPrintFile(&preview, m_session, device))
+                // Into a file: never one of the books', and in its place only when whole.
+                PrintFile file(&preview, m_session, device);
+                if (file.refused())
                     return;
                 LongWork work(&preview, QStringLiteral("正在排版…"), listed.rows.size());
                 if (!report.paint(device, work.progress(), limit))
                     Msg::show(&preview, QStringLiteral("排版已取消，预览只有前面几页。"),
                               Msg::kTitleInfo, Msg::Icon::Information);
-                // A PDF of the books is the user's alone, like every file the program writes.
-                if (device->outputFormat() == QPrinter::PdfFormat &&
-                    !device->outputFileName().isEmpty())
-                    QFile::setPermissions(device->outputFileName(),
-                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                file.finish();
             });
         preview.exec();
     }
@@ -185,6 +183,7 @@ void QueryCommands::itemTotals(const Listed& listed) {
         caption += QStringLiteral("  查找：%1").arg(listed.search);
     FrmItems items(totals, rows.size(), rows.kindTotals(), listed.sums, caption, m_window,
                    listed.measures);
+    items.guardPrintsWith(m_session);
     QObject::connect(&items, &FrmItems::exportWanted, &items, [&] {
         const QString path =
             chooseTarget(listed, QStringLiteral("导出按物品汇总"), QStringLiteral("导出"),

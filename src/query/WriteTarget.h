@@ -17,3 +17,25 @@ Status refuseOwnFile(DataSession& session, const QString& target, const QString&
 // Whether a print into a file (Qt's print dialog, "打印到文件") aims at one of the books'
 // own files: then the user is told, and nothing may be painted on `printer`.
 bool refusesPrintFile(QWidget* window, DataSession& session, const QPrinter* printer);
+
+// A print into a file, painted whole before it takes the place of the file chosen: while
+// it lives, the printer writes a file of its own beside the target (readable by the owner
+// alone); finish() puts it in the target's place, or says why not. A print that is no
+// print into a file is left as it is. Refused (refused() true) when the target is one of
+// the books' own files: then nothing may be painted.
+class PrintFile {
+public:
+    PrintFile(QWidget* window, DataSession& session, QPrinter* printer);
+    ~PrintFile();
+    PrintFile(const PrintFile&) = delete;
+    PrintFile& operator=(const PrintFile&) = delete;
+    bool refused() const { return m_refused; }
+    // Once the painter has ended.
+    void finish();
+
+private:
+    QWidget* m_window;
+    QPrinter* m_printer;
+    QString m_target, m_temp;
+    bool m_refused = false;
+};

@@ -18,11 +18,13 @@
 #include "Msg.h"
 #include "SaveFile.h"
 #include "TestClock.h"
+#include "WriteTarget.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -347,6 +349,40 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("close.pdf")});
         w->reject();
+    }
+
+    // A print into a file (Qt's print dialog, 打印到文件) goes the same way: never onto the
+    // books, and in the place of the file chosen only when whole, owner-only.
+    void printIntoAFileSparesTheBooksAndReplacesWhole() {
+        MainWindowFixture m(kClosesOn);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QByteArray books = bytesOf(m.p.dataPath());
+        printer.setOutputFileName(m.p.dataPath());
+        {
+            PrintFile file(&m.main(), m.p.store().session, &printer);
+            QVERIFY(file.refused());
+        }
+        QVERIFY2(Msg::recorded().last().text.startsWith(QStringLiteral("打印失败：")) &&
+                     Msg::recorded().last().text.contains(QStringLiteral("是数据文件")),
+                 qPrintable(Msg::recorded().last().text));
+        QCOMPARE(bytesOf(m.p.dataPath()), books);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("close.pdf");
+        QVERIFY(writeFile(target, "an earlier file"));
+        printer.setOutputFileName(target);
+        {
+            PrintFile file(&m.main(), m.p.store().session, &printer);
+            QVERIFY(!file.refused());
+            QCOMPARE(bytesOf(target), QByteArray("an earlier file")); // until it is whole
+            CloseSlip::paint(printer, CloseSlip::Paper::A4, {QStringLiteral("日结单"), {}, {}});
+            file.finish();
+        }
+        QVERIFY(bytesOf(target).startsWith("%PDF"));
+        QCOMPARE(permissionsOf(target), 0);
+        QCOMPARE(printer.outputFileName(), target);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("close.pdf")});
     }
 
     void closeOnTheWrongPathIsRefused() {
