@@ -39,7 +39,7 @@ void countEntry(const Journal& j, qsizetype row, Figures& f) {
         for (const Credit::Payment& p :
              Credit::read(j.measure(row, Journal::Paid)).value_or(std::vector<Credit::Payment>()))
             if (p.at.toLatin1() <= dayEnd)
-                paid += p.cents;
+                ok = ok && add(paid, p.cents);
         ok = ok && add(sale ? f.creditSold : f.creditBought, cents) &&
              add(sale ? f.unpaidSold : f.unpaidBought, cents - paid);
     }
@@ -144,8 +144,9 @@ QList<ItemDay> byItem(const Journal& journal, const QDate& day) {
         }
         ItemDay& d = out[*found];
         ++d.entries;
-        if (journal.kindCode(row) != KindCode::Other)
-            (journal.kindCode(row) == KindCode::Sell ? d.sold : d.bought) += journal.cents(row);
+        if (journal.kindCode(row) != KindCode::Other &&
+            !add(journal.kindCode(row) == KindCode::Sell ? d.sold : d.bought, journal.cents(row)))
+            d.overflowed = true;
     });
     return out;
 }

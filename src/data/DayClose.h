@@ -64,6 +64,7 @@ struct ItemDay {
     QString item;
     qint64 entries = 0;
     qint64 bought = 0, sold = 0;
+    bool overflowed = false; // a sum went out of range: neither is to be shown
     bool operator==(const ItemDay&) const = default;
 };
 QList<ItemDay> byItem(const Journal& journal, const QDate& day);

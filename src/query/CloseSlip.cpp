@@ -38,6 +38,10 @@ QList<DayClose::Line> printedLines(const Content& c) {
     out.append({QStringLiteral("按物品"), QString()});
     for (const DayClose::ItemDay& i : c.items) {
         const QString item = QStringLiteral("%1（%2 笔）").arg(i.item).arg(i.entries);
+        if (i.overflowed) {
+            out.append({item, QStringLiteral("金额超出范围")});
+            continue;
+        }
         bool first = true;
         for (const auto& [caption, cents] : {std::pair{QStringLiteral("卖出"), i.sold},
                                              std::pair{QStringLiteral("买入"), i.bought}}) {

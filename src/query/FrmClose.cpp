@@ -165,9 +165,10 @@ void FrmClose::showDay(const QDate& day) {
 
     m_lvItems->clear();
     for (const DayClose::ItemDay& i : DayClose::byItem(m_journal, day)) {
-        auto* row =
-            new QTreeWidgetItem({i.item, QString::number(i.entries), Money::formatAmount(i.bought),
-                                 Money::formatAmount(i.sold)});
+        const QString outOfRange = QStringLiteral("超出范围");
+        auto* row = new QTreeWidgetItem({i.item, QString::number(i.entries),
+                                         i.overflowed ? outOfRange : Money::formatAmount(i.bought),
+                                         i.overflowed ? outOfRange : Money::formatAmount(i.sold)});
         for (int c = 1; c < 4; ++c)
             row->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         m_lvItems->addTopLevelItem(row);

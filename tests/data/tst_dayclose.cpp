@@ -136,6 +136,21 @@ private slots:
         QTest::newRow("less") << none << std::optional<qint64>(3650) << qint64(3700)
                               << QStringLiteral("短款 0.50 元");
     }
+    // A day's sums, and an item's, are checked: 100,000 sales of the largest amount run past
+    // 64 bits and are said to be out of range, never wrapped round.
+    void sumsOfADayNeverWrap() {
+        ProgramDir p;
+        p.exec("INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+               "SELECT '2026-06-15 10:00:00', '卖出', '米', '999999999999.99', NULL FROM n");
+        const Journal j = p.store().journal.loadJournal().value();
+        QVERIFY(DayClose::figures(j, QDate(2026, 6, 15)).overflowed);
+        const QList<DayClose::ItemDay> items = DayClose::byItem(j, QDate(2026, 6, 15));
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items[0].overflowed);
+        QCOMPARE(items[0].entries, 100000);
+    }
+
     void expectedCashAndDifference() {
         QFETCH(std::optional<qint64>, opening);
         QFETCH(std::optional<qint64>, counted);
