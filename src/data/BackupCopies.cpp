@@ -2,6 +2,7 @@
 
 #include "AutoBackup.h"
 #include "DataFile.h"
+#include "EngineError.h"
 #include "Sqlite.h"
 
 #include <QDir>
@@ -77,8 +78,13 @@ Read read(const QString& path, const QList<QByteArray>& keys, const QByteArray& 
             r.summary = CopySummary::read(*db);
             r.hasPassword = key != settingKey || r.summary->passwordRow;
             return r;
-        } catch (const SqlError&) {
-            continue; // another key, or a copy that does not read
+        } catch (const SqlError& e) {
+            // A key that opens the copy and then meets a page that does not read: the copy
+            // is damaged, whatever password it may have.
+            if (!EngineError::isWrongKey(e)) {
+                r.damaged = true;
+                return r;
+            }
         }
     }
     return r;

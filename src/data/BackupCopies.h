@@ -41,6 +41,8 @@ struct Read {
     // The logon will ask for a password: the copy is keyed with one (not the setting's
     // key), or its password row holds one.
     bool hasPassword = false;
+    // A key opened it, but not every page of it reads.
+    bool damaged = false;
 };
 Read read(const QString& path, const QList<QByteArray>& keys, const QByteArray& settingKey);
 

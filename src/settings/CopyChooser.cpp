@@ -129,7 +129,8 @@ void CopyChooser::showRead(int row, const BackupCopies::Read& read) {
     if (!read.summary) {
         item->setText(Entries, kUnknown);
         item->setText(Total, kUnknown);
-        item->setText(Password, QStringLiteral("需要输入密码"));
+        item->setText(Password,
+                      read.damaged ? QStringLiteral("已损坏") : QStringLiteral("需要输入密码"));
         return;
     }
     const CopySummary& s = *read.summary;

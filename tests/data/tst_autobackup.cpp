@@ -3,6 +3,7 @@
 // weeks and 12 months kept, over 400 days of the program's clock.
 
 #include "AutoBackup.h"
+#include "BackupCopies.h"
 #include "DataFile.h"
 #include "Files.h"
 #include "Fixture.h"
@@ -112,6 +113,25 @@ private slots:
                  qPrintable(c.error()));
         QCOMPARE(QDir(auto_.folder()).entryList(QDir::Files), QStringList());
         QVERIFY(auto_.dueOn(kFirstDay));
+    }
+
+    // The chooser's reading of a copy: one that a key opens but whose pages do not all
+    // read is damaged, not one that needs a password.
+    void aDamagedCopyReadsAsDamaged() {
+        ProgramDir p;
+        for (int i = 0; i < 2000; ++i)
+            p.addRaw(QStringLiteral("2026-01-01 10:00:00"), kBuy, QStringLiteral("1.25"));
+        p.store().session.close();
+        AutoBackup auto_(p.dataPath(), ProgramDir::key());
+        const Result<AutoBackup::Copy> c = auto_.makeCopy(kFirstDay);
+        QVERIFY(c);
+        const QList<QByteArray> keys{ProgramDir::key()};
+        QVERIFY(BackupCopies::read(c->path, keys, ProgramDir::key()).summary);
+        QVERIFY(!BackupCopies::read(c->path, {"another key"}, ProgramDir::key()).damaged);
+        QVERIFY(damagePage(c->path, 8));
+        const BackupCopies::Read read = BackupCopies::read(c->path, keys, ProgramDir::key());
+        QVERIFY(!read.summary);
+        QVERIFY(read.damaged);
     }
 
     // What a killed copy left in a chosen folder (a USB stick) goes at the next start, but
