@@ -14,7 +14,7 @@ packages=(
   libsodium-dev libssl-dev libharfbuzz-dev libxlsxwriter-dev libminizip-dev libbenchmark-dev
   unicode-data bzip2
   fonts-noto-cjk fonts-wqy-zenhei qt6-translations-l10n poppler-utils
-  xvfb xauth openbox dbus-daemon at-spi2-core python3-pyatspi xdotool imagemagick
+  xvfb xauth openbox dbus-daemon at-spi2-core python3-pyatspi xdotool imagemagick x11-utils
   "$@"
 )
 sqlcipher_packages=(libsqlcipher-dev sqlcipher)

@@ -29,9 +29,26 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 bus=$!
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
+# The accessibility bus answers before the program starts, or the program never joins it.
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null 2>&1 && break
+  sleep 0.1
+done
+# The program's first window must come up under the window manager, or nothing focuses it:
+# wait until openbox has taken the screen (its check window on the root), and start it
+# again should it not have.
+wm=
+for attempt in 1 2 3; do
+  openbox >"$work/openbox.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2
+    sleep 0.1
+  done
+  echo "e2e: openbox did not take the screen (try $attempt)" >&2
+  kill "$wm" 2>/dev/null || true
+done
 exe=$1 mkdata=$2 scenarios=$3
 shift 3
 rc=0

@@ -161,18 +161,36 @@ class User:
                     raise
                 return self.wait(f"the window {title!r} to be active", find, timeout - 5.0)
         self.bring_to_front(title)
+        try:
+            return self.wait(f"the window {title!r} to be active", find, 5.0)
+        except Failure:
+            pass
+        # Still behind: a click on its title bar, above the window's own area.
+        for w in self.windows():
+            if name_of(w) == title:
+                x, y, width, _ = w.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2),
+                                str(max(y - 8, 0)), "click", "1"], capture_output=True)
+        focus = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"],
+                               capture_output=True, text=True)
+        print(f"e2e: {title!r} came up behind; X focus on {focus.stdout.strip()!r}",
+              file=sys.stderr, flush=True)
         return self.wait(f"the window {title!r} to be active", find, timeout)
 
     def bring_to_front(self, title):
         """What a click on the task bar does: the window manager activates the window."""
         found = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid)],
                                capture_output=True, text=True).stdout.split()
+        print(f"e2e: bringing {title!r} to the front among {len(found)} windows",
+              file=sys.stderr, flush=True)
         for wid in found:
             name = subprocess.run(["xdotool", "getwindowname", wid], capture_output=True,
                                   text=True).stdout.strip()
             if name == title:
                 subprocess.run(["xdotool", "windowactivate", "--sync", wid], capture_output=True,
                                timeout=10)
+                # Without a window manager to ask, the focus is given directly.
+                subprocess.run(["xdotool", "windowfocus", wid], capture_output=True, timeout=10)
                 return
 
     def wait_message(self, text, timeout=TIMEOUT):
