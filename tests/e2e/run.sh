@@ -29,11 +29,14 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 bus=$!
-# The accessibility bus answers before the program starts, or the program never joins it.
+# The accessibility bus and its registry answer before the program starts, or neither the
+# program nor the user's reading of it joins them (a reader that cannot is aborted).
 for _ in $(seq 100); do
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-    >/dev/null 2>&1 && break
-  sleep 0.1
+    >/dev/null 2>&1 &&
+    /usr/bin/python3 -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount' \
+      >/dev/null 2>&1 && break
+  sleep 0.2
 done
 # The program's first window must come up under the window manager, or nothing focuses it:
 # wait until openbox has taken the screen (its check window on the root), and start it
