@@ -8,7 +8,7 @@ import os
 import stat
 import subprocess
 
-from safety_net import books, logon, seed, KEY
+from safety_net import KEY, books, logon, wait_total
 from user import check, run
 
 # Today's, which the query lists at first.
@@ -122,5 +122,34 @@ def close_pdf(u):
     logon(u)
 
 
+def long_report_pdf(u):
+    """打印 of a report too long to preview: 是 writes it straight into a PDF, never onto the
+    data file; the PDF written whole and owner-only."""
+    data = books(u, entries=())
+    sql = (f"PRAGMA key='{KEY}';INSERT INTO tb_jy (Ptime, Plx, Pname, Pcon, Pbz) "
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+           f"SELECT '{TODAY} 09:00:00', '卖出', '米', '1.00', '' FROM n;")
+    out = subprocess.run(["sqlcipher", data], input=sql, text=True, capture_output=True)
+    check(out.returncode == 0, out.stderr)
+    u.start(data)
+    logon(u)
+    u.key("f")
+    u.wait_active("查询统计")
+    pdf = os.path.join(u.work, "report.pdf")
+    for target, done in ((data, "写 PDF失败"), (pdf, "已写入")):
+        u.key("alt+p")
+        said = u.answer("是否直接把它写成 PDF 文件", "alt+y")
+        check("这份报表共有" in said, f"the question said {said!r}")
+        save_as(u, "写成 PDF 文件", target, replace=target == data)
+        said = u.answer(done, "Return", timeout=60)
+        check(target != data or "是数据文件" in said, f"the refusal said {said!r}")
+        u.wait_active("查询统计")
+    check(open(pdf, "rb").read(4) == b"%PDF" and owner_only(pdf), "the PDF is not whole")
+    u.key("alt+c")
+    u.wait_active("Quillory")
+    wait_total(u, "20000 元")
+
+
 if __name__ == "__main__":
-    run([("query_exports", query_exports), ("close_pdf", close_pdf)])
+    run([("query_exports", query_exports), ("close_pdf", close_pdf),
+         ("long_report_pdf", long_report_pdf)])

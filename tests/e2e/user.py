@@ -278,9 +278,9 @@ class User:
                 return t.getAccessibleAt(row, column)
         raise Failure(f"no table in {name_of(window)!r}")
 
-    def answer(self, text, *keys):
+    def answer(self, text, *keys, timeout=TIMEOUT):
         """Waits for the question or message showing `text`, then answers it by keys."""
-        box = self.wait_message(text)
+        box = self.wait_message(text, timeout)
         said = self.message_text(box)
         title = name_of(box)
         # Keys go where the focus is: once a control of the box has it, as a user sees.
