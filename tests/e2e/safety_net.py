@@ -88,15 +88,16 @@ def set_password(u, old, new):
     u.wait_active("Quillory")
 
 
-def back_up(u, target, replace=False):
-    """数据备份 to a typed path; over a file that is there, the question answered 是."""
+def back_up(u, target, asks=None):
+    """数据备份 to a typed path; the question it `asks` first (over a file that is there,
+    through a link) answered 是."""
     data_page(u)
     u.key("Tab")
     u.wait_focus("数据备份", role="text")
     u.fill(target)
     u.key("alt+o")
-    if replace:
-        u.answer("已经存在，是否替换它？", "alt+y")
+    if asks:
+        u.answer(asks, "alt+y")
     u.answer("数据备份成功！", "Return")
     u.key("Escape")
     u.wait_active("Quillory")
@@ -128,7 +129,12 @@ def restore_typed(u):
     os.makedirs(os.path.dirname(backup))
     back_up(u, backup)
     check(os.path.exists(backup), "the backup file is missing")
-    back_up(u, backup, replace=True)  # once more onto the same file: asked first
+    back_up(u, backup, asks="已经存在，是否替换它？")  # once more onto the same file
+    # Through a link the user made to it: asked where it points first.
+    link = os.path.join(u.work, "usb", "link.hdb")
+    os.symlink(backup, link)
+    back_up(u, link, asks="是一个链接，指向")
+    check(os.path.islink(link), "the link was replaced by a file")
     delete_first(u)
     wait_total(u, "7.5 元")
     for answer, expected in (("alt+n", "7.5 元"), ("Return", "7.5 元"), ("alt+y", "20 元")):
