@@ -3,11 +3,11 @@
 #include "BackupSchedule.h"
 #include "DataFile.h"
 #include "DataSession.h"
+#include "ExportFile.h"
 #include "FrmLogon.h"
 #include "FrmMain.h"
 #include "Msg.h"
 #include "SingleInstance.h"
-#include "XlsxExport.h"
 
 #include <QThreadPool>
 
@@ -41,7 +41,7 @@ bool Startup::start() {
     }
     // This copy holds the lock: whatever a killed restore left is nobody's work any more.
     DataFile::removeLeftovers(dataPath);
-    XlsxExport::removeLeftovers(QDateTime::currentDateTime());
+    ExportFile::removeLeftovers(QDateTime::currentDateTime());
     if (const Status made = DataFile::makeIfMissing(
             {dataPath, m_where.perUser, m_where.portableNew}, DataFile::key());
         !made) {

@@ -1,5 +1,6 @@
 #include "XlsxExport.h"
 
+#include "ExportFile.h"
 #include "FileCopy.h"
 #include "Measure.h"
 #include "Money.h"
@@ -68,8 +69,6 @@ private:
     std::vector<double> m_widths;
 };
 
-const QString kTempName = QStringLiteral("quillory-export-");
-
 double yuan(qint64 cents) {
     return double(cents) / 100.0;
 }
@@ -82,7 +81,7 @@ Result<bool> write(const Content& c, const QString& path, const Report::Progress
     // The workbook's writer needs a name of its own: it is made in the system's temporary
     // folder (where the next start removes what a killed export left, never beside the
     // user's files) and copied whole into the target's place.
-    QTemporaryFile temp(QDir::temp().filePath(kTempName + QStringLiteral("XXXXXX.xlsx")));
+    QTemporaryFile temp(ExportFile::tempTemplate(QStringLiteral("xlsx")));
     if (!temp.open())
         return Error{QStringLiteral("无法写入 %1（%2）").arg(path, temp.errorString())};
     const QByteArray tempPath = QFile::encodeName(temp.fileName());
@@ -204,20 +203,11 @@ Result<bool> write(const Content& c, const QString& path, const Report::Progress
     }
     // Copied into a file of its own beside the target, put in its place when whole, and
     // readable by the owner alone.
-    const Status copied = FileCopy::copyWhole(QString::fromUtf8(tempPath), path);
+    const Status copied = ExportFile::placeWhole(QString::fromUtf8(tempPath), path);
     QFile::remove(QString::fromUtf8(tempPath));
     if (!copied)
         return Error{QStringLiteral("无法写入 %1（%2）").arg(path, copied.error())};
     return true;
-}
-
-void removeLeftovers(const QDateTime& now) {
-    QDir temp = QDir::temp();
-    for (const QFileInfo& f :
-         temp.entryInfoList({kTempName + QStringLiteral("??????.xlsx")}, QDir::Files))
-        // Another run of the program may be exporting now.
-        if (f.lastModified().addSecs(10 * 60) < now && f.isWritable())
-            temp.remove(f.fileName());
 }
 
 } // namespace XlsxExport

@@ -30,8 +30,4 @@ struct Content {
 Result<bool> write(const Content& content, const QString& path,
                    const Report::Progress& progress = {});
 
-// Removes what an export killed midway left in the system's temporary folder, once it is
-// older than any export in progress could be.
-void removeLeftovers(const QDateTime& now);
-
 } // namespace XlsxExport

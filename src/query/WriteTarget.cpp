@@ -1,14 +1,15 @@
 #include "WriteTarget.h"
 
+#include "ExportFile.h"
 #include "Msg.h"
 #include "OwnFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryFile>
 
-#include <cstdio>
 #include <utility>
 
 Status refuseOwnFile(DataSession& session, const QString& target, const QString& what) {
@@ -25,8 +26,8 @@ PrintFile::PrintFile(QWidget* window, DataSession& session, QPrinter* printer)
     m_refused = refusesPrintFile(window, session, printer);
     if (m_refused)
         return;
-    // A name of its own beside the target, made new and private; the printer writes it.
-    QTemporaryFile temp(m_target + QStringLiteral(".print-XXXXXX"));
+    // A name of its own, made new and private; the printer writes it.
+    QTemporaryFile temp(ExportFile::tempTemplate(QStringLiteral("pdf")));
     temp.setAutoRemove(false);
     if (!temp.open()) {
         Msg::warn(window, QStringLiteral("打印失败：无法写入 %1（%2）")
@@ -50,16 +51,13 @@ void PrintFile::finish() {
         return;
     m_printer->setOutputFileName(m_target);
     const QString temp = std::exchange(m_temp, QString());
-    QFile written(temp);
-    const bool whole = written.size() > 0 &&
-                       written.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // rename() puts it in the place of the file there in one step.
-    if (!whole || ::rename(QFile::encodeName(temp).constData(),
-                           QFile::encodeName(m_target).constData()) != 0) {
-        QFile::remove(temp);
-        Msg::warn(m_window, QStringLiteral("打印失败：无法写入 %1，原来的文件没有改动。")
-                                .arg(QDir::toNativeSeparators(m_target)));
-    }
+    const bool painted = QFileInfo(temp).size() > 0;
+    const Status placed = painted ? ExportFile::placeWhole(temp, m_target)
+                                  : Status(Error{QStringLiteral("没有画出任何一页")});
+    QFile::remove(temp);
+    if (!placed)
+        Msg::warn(m_window, QStringLiteral("打印失败：无法写入 %1（%2），原来的文件没有改动。")
+                                .arg(QDir::toNativeSeparators(m_target), placed.error()));
 }
 
 bool refusesPrintFile(QWidget* window, DataSession& session, const QPrinter* printer) {

@@ -1,6 +1,7 @@
 // The query's list as an Excel workbook: real numbers and times, the three sheets with
 // their Chinese names, and the same rows and cents as the CSV export.
 
+#include "ExportFile.h"
 #include "Fixture.h"
 #include "JournalQuery.h"
 #include "Report.h"
@@ -99,7 +100,7 @@ private slots:
         };
         QVERIFY(left("quillory-export-Ab12Cd.xlsx", 30));
         QVERIFY(left("quillory-export-Xy34Zw.xlsx", 1)); // being written now
-        XlsxExport::removeLeftovers(now);
+        ExportFile::removeLeftovers(now);
         QVERIFY(!QFileInfo::exists(QDir::temp().filePath("quillory-export-Ab12Cd.xlsx")));
         QVERIFY(QFile::remove(QDir::temp().filePath("quillory-export-Xy34Zw.xlsx")));
     }
