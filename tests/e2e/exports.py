@@ -150,6 +150,42 @@ def long_report_pdf(u):
     wait_total(u, "20000 元")
 
 
+def print_to_file(u):
+    """日结 → 打印 → the print dialog's 打印到文件 (PDF): onto the data file refused after the
+    dialog's own 覆盖？ 是; onto a file of the user's written whole, owner-only."""
+    data = books(u, entries=ENTRIES)
+    setting(data, "boolclose", "1")
+    before = open(data, "rb").read()
+    pdf = os.path.join(u.work, "printed.pdf")
+    u.start(data)
+    logon(u)
+    u.key("ctrl+j")
+    u.wait_active("日结")
+    for target, said in ((data, "打印失败"), (pdf, None)):
+        u.key("alt+p")
+        preview = u.wait_active("打印预览 - 日结")
+        u.click(u.button(preview, "打印"))  # the preview's tool bar
+        u.wait_active("打印")
+        u.key("alt+f")
+        u.wait_focus("输出文件(F)：")
+        u.fill(target)
+        u.key("alt+p")
+        if target == data:
+            u.answer("覆盖", "alt+y")
+            told = u.answer(said, "Return")
+            check("是数据文件" in told, f"the refusal said {told!r}")
+        u.wait("the print to end", lambda: "打印" not in u.titles())
+        if "打印预览 - 日结" in u.titles():
+            u.wait_active("打印预览 - 日结")
+            u.key("Escape")
+        u.wait_active("日结")
+    check(open(data, "rb").read() == before, "the data file was written")
+    u.wait("the PDF", lambda: os.path.exists(pdf))
+    check(open(pdf, "rb").read(4) == b"%PDF" and owner_only(pdf), "the PDF is not whole")
+    check(sorted(f for f in os.listdir(u.work) if f.endswith(".pdf")) == ["printed.pdf"],
+          "something was left beside the PDF")
+
+
 if __name__ == "__main__":
     run([("query_exports", query_exports), ("close_pdf", close_pdf),
-         ("long_report_pdf", long_report_pdf)])
+         ("long_report_pdf", long_report_pdf), ("print_to_file", print_to_file)])
