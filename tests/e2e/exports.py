@@ -186,6 +186,28 @@ def print_to_file(u):
           "something was left beside the PDF")
 
 
+def closed_day(u):
+    """日结 → 结账; a delete on the closed day asks to open it again: 否 keeps the entry,
+    是 opens the day and deletes it."""
+    data = books(u, entries=ENTRIES)
+    setting(data, "boolclose", "1")
+    u.start(data)
+    logon(u)
+    u.key("ctrl+j")
+    u.wait_active("日结")
+    u.key("alt+k")
+    u.wait("the day closed", lambda: any(t.startswith("已结账") for t in u.texts(u.active())))
+    u.key("Escape")
+    main = u.wait_active("Quillory")
+    for answer, total in (("alt+n", "20 元"), ("alt+y", "7.5 元")):
+        u.click(u.cell(main, 0, 1))
+        u.key("Delete")
+        u.answer("是否删除本条记录？", "alt+y")
+        u.answer("该日已结账，是否重新打开？", answer)
+        wait_total(u, total)
+
+
 if __name__ == "__main__":
     run([("query_exports", query_exports), ("close_pdf", close_pdf),
-         ("long_report_pdf", long_report_pdf), ("print_to_file", print_to_file)])
+         ("long_report_pdf", long_report_pdf), ("print_to_file", print_to_file),
+         ("closed_day", closed_day)])
