@@ -94,14 +94,20 @@ def query_exports(u):
     logon(u)
 
 
-def close_pdf(u):
-    """日结 → 存为 PDF: onto the data file refused after 替换？ 是; a PDF written, owner-only."""
+def open_close(u):
+    """Today's two entries with the day's close on; 日结 opened (Ctrl+J). The data file."""
     data = books(u, entries=ENTRIES)
     setting(data, "boolclose", "1")
     u.start(data)
     logon(u)
     u.key("ctrl+j")
     u.wait_active("日结")
+    return data
+
+
+def close_pdf(u):
+    """日结 → 存为 PDF: onto the data file refused after 替换？ 是; a PDF written, owner-only."""
+    data = open_close(u)
     u.key("alt+f")
     save_as(u, "存为 PDF", data, replace=True)
     said = u.answer("存为 PDF 失败", "Return")
@@ -189,12 +195,7 @@ def print_to_file(u):
 def closed_day(u):
     """日结 → 结账; a delete on the closed day asks to open it again: 否 keeps the entry,
     是 opens the day and deletes it."""
-    data = books(u, entries=ENTRIES)
-    setting(data, "boolclose", "1")
-    u.start(data)
-    logon(u)
-    u.key("ctrl+j")
-    u.wait_active("日结")
+    data = open_close(u)
     u.key("alt+k")
     u.wait("the day closed", lambda: any(t.startswith("已结账") for t in u.texts(u.active())))
     u.key("Escape")
