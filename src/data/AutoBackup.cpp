@@ -199,9 +199,8 @@ Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
     // rights it has (a USB stick may not take any), and only the copies are private. One
     // that is missing is never made again: a stick that was pulled would have its folder
     // made on the PC's own disk, and the copy said to be safe there.
-    if (m_chosenFolder && !QFileInfo(m_folder).isDir())
-        return Error{prefix + QStringLiteral("备份目录 %1 不存在：U 盘没有插上？")
-                                  .arg(QDir::toNativeSeparators(m_folder))};
+    if (Status s = chosenFolderThere(); !s)
+        return Error{prefix + s.error()};
     if (!m_chosenFolder)
         if (Status s = DataFile::makeCopyFolder(m_folder); !s)
             return Error{prefix + s.error()};
@@ -209,6 +208,13 @@ Result<AutoBackup::Copy> AutoBackup::makeCopy(const QDateTime& now) {
     if (copy)
         retain(now);
     return copy;
+}
+
+Status AutoBackup::chosenFolderThere() const {
+    if (!m_chosenFolder || QFileInfo(m_folder).isDir())
+        return Done{};
+    return Error{QStringLiteral("备份目录 %1 不存在：U 盘没有插上？")
+                     .arg(QDir::toNativeSeparators(m_folder))};
 }
 
 Result<AutoBackup::Copy> AutoBackup::keepBeforePassword(const QDateTime& now) {
@@ -221,9 +227,8 @@ Result<AutoBackup::Copy> AutoBackup::keepBeforePassword(const QDateTime& now) {
     if (!kept || !m_chosenFolder)
         return kept;
     // And where the other copies go (a USB stick), so that it outlives the PC's disk.
-    if (!QFileInfo(m_folder).isDir())
-        return Error{prefix + QStringLiteral("备份目录 %1 不存在：U 盘没有插上？")
-                                  .arg(QDir::toNativeSeparators(m_folder))};
+    if (Status s = chosenFolderThere(); !s)
+        return Error{prefix + s.error()};
     Result<Copy> there = writeVerified(QDir(m_folder).filePath(name), now, prefix);
     return there ? kept : there;
 }

@@ -93,6 +93,8 @@ private:
     // Writes a verified copy of the data file at `path` (through `path`.part), dated `now`;
     // the error starts with `prefix`.
     Result<Copy> writeVerified(const QString& path, const QDateTime& now, const QString& prefix);
+    // A folder the user chose that is missing (a USB stick pulled) is never made again.
+    Status chosenFolderThere() const;
     // What a copy must hold: as many entries as the file held then.
     struct Expected {
         qint64 entries = 0;

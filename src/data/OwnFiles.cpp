@@ -3,12 +3,11 @@
 #include "AutoBackup.h"
 #include "DataFile.h"
 #include "DataSession.h"
+#include "FileCopy.h"
 #include "OptionStore.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -18,11 +17,8 @@ bool sameFile(const QString& a, const QString& b) {
         return false;
     if (DataFile::realPath(a) == DataFile::realPath(b))
         return true;
-    struct stat x {
-    }, y{};
-    return ::stat(QFile::encodeName(a).constData(), &x) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &y) == 0 && x.st_dev == y.st_dev &&
-           x.st_ino == y.st_ino;
+    const quint64 id = FileCopy::fileId(a);
+    return id != 0 && id == FileCopy::fileId(b);
 }
 
 bool inFolder(const QString& target, const QString& folder) {

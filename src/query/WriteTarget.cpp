@@ -19,6 +19,19 @@ Status refuseOwnFile(DataSession& session, const QString& target, const QString&
     return own->refuse(target, what);
 }
 
+namespace {
+// Whether a print into a file aims at one of the books' own files: then the user is told.
+bool refusesPrintFile(QWidget* window, DataSession& session, const QPrinter* printer) {
+    const QString file = printer->outputFileName();
+    if (file.isEmpty())
+        return false;
+    const Status s = refuseOwnFile(session, file, QStringLiteral("打印"));
+    if (!s)
+        Msg::warn(window, QStringLiteral("打印失败：%1").arg(s.error()));
+    return !s;
+}
+} // namespace
+
 PrintFile::PrintFile(QWidget* window, DataSession& session, QPrinter* printer)
     : m_window(window), m_printer(printer), m_target(printer->outputFileName()) {
     if (m_target.isEmpty())
@@ -58,14 +71,4 @@ void PrintFile::finish() {
     if (!placed)
         Msg::warn(m_window, QStringLiteral("打印失败：无法写入 %1（%2），原来的文件没有改动。")
                                 .arg(QDir::toNativeSeparators(m_target), placed.error()));
-}
-
-bool refusesPrintFile(QWidget* window, DataSession& session, const QPrinter* printer) {
-    const QString file = printer->outputFileName();
-    if (file.isEmpty())
-        return false;
-    const Status s = refuseOwnFile(session, file, QStringLiteral("打印"));
-    if (!s)
-        Msg::warn(window, QStringLiteral("打印失败：%1").arg(s.error()));
-    return !s;
 }

@@ -14,10 +14,6 @@ class QWidget;
 // books' own files (the data file, a copy, the backup file); the error says which.
 Status refuseOwnFile(DataSession& session, const QString& target, const QString& what);
 
-// Whether a print into a file (Qt's print dialog, "打印到文件") aims at one of the books'
-// own files: then the user is told, and nothing may be painted on `printer`.
-bool refusesPrintFile(QWidget* window, DataSession& session, const QPrinter* printer);
-
 // A print into a file, painted whole before it takes the place of the file chosen: while
 // it lives, the printer writes a file of its own beside the target (readable by the owner
 // alone); finish() puts it in the target's place, or says why not. A print that is no
