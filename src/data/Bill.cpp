@@ -169,9 +169,11 @@ QString fromSerial(const QString& cell) {
     const double serial = cell.toDouble(&ok);
     if (!ok || serial < 1 || serial > 2958465)
         return QString();
+    // A serial is a wall-clock time: counted without any time zone (local time would add
+    // Asia/Shanghai's offset of 1899, 8:05:43, and turn 12:45:27 into 12:39:44).
     const qint64 seconds = qRound64(serial * 86400.0);
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0))
-        .addSecs(seconds)
+    const QDate day = QDate(1899, 12, 30).addDays(seconds / 86400);
+    return QDateTime(day, QTime(0, 0).addSecs(int(seconds % 86400)), Qt::UTC)
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
